@@ -1,11 +1,11 @@
 #include "controller/desktopscreenshot.h"
-#include "controller/screenrecorder.h"
-#include "controller/sessionend.h"
+#include "controller/desktopscreenshotcontext.h"
 
 #include "controller/controllerlog.h"
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/evidencecontroller.h"
 #include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
@@ -13,6 +13,7 @@
 #include "foundation/uniquestamp.h"
 #include "session/sessioninfo.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,49 +27,55 @@ constexpr int SnapshotSettleMs = 150;
 
 } // namespace
 
-Quillon::DesktopScreenshot::DesktopScreenshot(Quillon &controller)
-    : m_controller(controller)
+DesktopScreenshot::DesktopScreenshot(EvidenceController &session,
+                                     DesktopScreenshotContext &context)
+    : m_session(session)
+    , m_context(context)
 {
 }
 
-void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
+QString DesktopScreenshot::takingScreenshotText()
 {
-    if (!m_controller.m_configuration->isScreenCapture || !m_controller.m_screenRecorder->recorder()
-        || m_controller.m_sessionEnd->ending() || m_controller.isBusy())
+    return QCoreApplication::translate("Quillon", "Taking\nScreenshot");
+}
+
+void DesktopScreenshot::take(bool region, QRect selectedRegion)
+{
+    if (!m_session.configuration()->isScreenCapture || !m_context.windowRecorder()
+        || m_context.sessionEnding() || m_context.isBusy())
         return;
     if (!selectedRegion.isNull()) {
         // A live selection is in pixels of the recorded area; a window target has none.
-        const QSize recorded = m_controller.screenRecordingRegionPixelSize();
+        const QSize recorded = m_context.screenRecordingRegionPixelSize();
         const bool fits = region && !selectedRegion.isEmpty() && recorded.isValid()
                           && QRect(QPoint(0, 0), recorded).contains(selectedRegion);
         if (!fits) {
-            emit m_controller.screenSnapshotFailed();
+            emit snapshotFailed();
             return;
         }
     }
     m_regionMode = region;
-    m_controller.setBusyText(takingScreenshotText());
-    m_controller.setIsBusy(true);
-    emit m_controller.screenSnapshotCapturing(true);
-    // The calls are queued on the controller: they end with it.
-    Quillon *controller = &m_controller;
-    const QPointer<Quillon> self(controller);
-    QTimer::singleShot(0, controller, [this, controller, self, selectedRegion] {
+    m_session.setBusyText(takingScreenshotText());
+    m_context.setIsBusy(true);
+    emit snapshotCapturing(true);
+    // The calls are queued on the screenshot: they end with it.
+    const QPointer<DesktopScreenshot> self(this);
+    QTimer::singleShot(0, this, [this, self, selectedRegion] {
         // The panel hides itself: the window system must have done so first.
         QGuiApplication::sync();
         if (!self)
             return;
-        QTimer::singleShot(SnapshotSettleMs, controller,
+        QTimer::singleShot(SnapshotSettleMs, this,
                            [this, selectedRegion] { requestSnapshot(selectedRegion); });
     });
 }
 
-void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
+void DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 {
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
-    if (m_controller.m_sessionEnd->ending() || !recorder) {
-        emit m_controller.screenSnapshotCapturing(false);
-        m_controller.setIsBusy(false);
+    GstRecorder *recorder = m_context.windowRecorder();
+    if (m_context.sessionEnding() || !recorder) {
+        emit snapshotCapturing(false);
+        m_context.setIsBusy(false);
         return;
     }
     const QPointer<QObject> reports(&m_reports);
@@ -80,19 +87,19 @@ void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
     });
 }
 
-void Quillon::DesktopScreenshot::onSnapshot(const QString &path, QRect selectedRegion)
+void DesktopScreenshot::onSnapshot(const QString &path, QRect selectedRegion)
 {
-    emit m_controller.screenSnapshotCapturing(false);
-    if (m_controller.m_sessionEnd->ending()) {
+    emit snapshotCapturing(false);
+    if (m_context.sessionEnding()) {
         if (!path.isEmpty())
             QFile::remove(path);
-        m_controller.setIsBusy(false);
+        m_context.setIsBusy(false);
         return;
     }
     m_waitingSnapshotPath = path;
     if (path.isEmpty()) {
-        m_controller.setIsBusy(false);
-        emit m_controller.screenSnapshotFailed();
+        m_context.setIsBusy(false);
+        emit snapshotFailed();
         return;
     }
     if (!m_regionMode || !selectedRegion.isNull()) {
@@ -100,10 +107,10 @@ void Quillon::DesktopScreenshot::onSnapshot(const QString &path, QRect selectedR
         return;
     }
     // The operator draws the rectangle on this image, then finishes.
-    emit m_controller.screenSnapshotReady(QUrl::fromLocalFile(path));
+    emit snapshotReady(QUrl::fromLocalFile(path));
 }
 
-void Quillon::DesktopScreenshot::finish(QRect region)
+void DesktopScreenshot::finish(QRect region)
 {
     if (m_waitingSnapshotPath.isEmpty())
         return;
@@ -113,63 +120,63 @@ void Quillon::DesktopScreenshot::finish(QRect region)
     if (m_regionMode) {
         // An empty rectangle is a cancelled selection.
         if (region.isEmpty() || !image.rect().contains(region)) {
-            m_controller.setIsBusy(false);
+            m_context.setIsBusy(false);
             return;
         }
         image = image.copy(region);
     }
-    if (m_controller.m_sessionEnd->ending()) {
-        m_controller.setIsBusy(false);
+    if (m_context.sessionEnding()) {
+        m_context.setIsBusy(false);
         return;
     }
     if (image.isNull()) {
         // A snapshot that cannot be read is a failed screenshot, not a cancelled one.
         qCWarning(lcController)
             << "The desktop snapshot could not be read; no screenshot was stored";
-        m_controller.setIsBusy(false);
-        emit m_controller.screenSnapshotFailed();
+        m_context.setIsBusy(false);
+        emit snapshotFailed();
         return;
     }
     store(image);
 }
 
-void Quillon::DesktopScreenshot::store(QImage &image)
+void DesktopScreenshot::store(QImage &image)
 {
     const Enums::EvidenceType type =
         m_regionMode ? Enums::EvidenceType::Regionshot : Enums::EvidenceType::Screenshot;
-    m_controller.m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
-    m_controller.m_session->setEvidenceType(type);
-    Vevovovir *forensics = m_controller.vevovovir();
+    m_session.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
+    m_session.session()->setEvidenceType(type);
+    Vevovovir *forensics = m_session.vevovovir();
     forensics->resetCaptureContext();
     forensics->_currentSide = Enums::SideTypes::NoSide;
     m_storing = true;
     const QString none;
-    const bool stored = m_controller.m_acquisitionEvidence->SaveScreenshot(
+    const bool stored = m_context.acquisitionEvidence()->SaveScreenshot(
         image, none, none, none, none, none, none, type, 0, true);
     if (stored)
-        m_controller.storeEvidenceComment();
+        m_context.storeEvidenceComment();
     m_storing = false;
-    m_controller.setIsBusy(false);
+    m_context.setIsBusy(false);
     if (!stored)
-        emit m_controller.screenSnapshotFailed();
+        emit snapshotFailed();
     // The operator ended the acquisition while the screenshot was stored.
     if (m_pendingEndReason >= 0)
-        m_controller.endSession(m_pendingEndReason);
+        m_context.endSession(m_pendingEndReason);
 }
 
-void Quillon::DesktopScreenshot::endAcquisition(int reason)
+void DesktopScreenshot::endAcquisition(int reason)
 {
-    if (!m_controller.m_configuration->isScreenCapture || m_controller.m_sessionEnd->ending())
+    if (!m_session.configuration()->isScreenCapture || m_context.sessionEnding())
         return;
     m_pendingEndReason = reason;
-    if (GstRecorder *recorder = m_controller.m_screenRecorder->recorder())
+    if (GstRecorder *recorder = m_context.windowRecorder())
         recorder->stop();
     // A screenshot being stored ends the session once it is stored.
     if (!m_storing)
-        m_controller.endSession(reason);
+        m_context.endSession(reason);
 }
 
-void Quillon::DesktopScreenshot::discardWaitingSnapshot()
+void DesktopScreenshot::discardWaitingSnapshot()
 {
     if (m_waitingSnapshotPath.isEmpty())
         return;

@@ -6,6 +6,7 @@
 #include "controller/capturereadiness.h"
 #include "controller/desktopscreenshot.h"
 #include "controller/enginecallbacks.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/renderercrashnotice.h"
 #include "controller/reviewvideodurationprobe.h"
@@ -113,16 +114,27 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
                                                   m_session));
     m_isBusy = false;
-    m_webProfiles = std::make_unique<WebProfiles>(*this);
+    m_webProfiles = std::make_unique<WebProfiles>(
+        *this, static_cast<WebProfilesContext &>(*this), m_interceptor);
     m_readiness =
         std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
-    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
+    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
+        *this, static_cast<DesktopScreenshotContext &>(*this));
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,
+            &Quillon::screenSnapshotCapturing);
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotReady, this,
+            &Quillon::screenSnapshotReady);
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotFailed, this,
+            &Quillon::screenSnapshotFailed);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(
         *this, static_cast<EvidenceDownloadSequenceContext &>(*this));
-    m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
+    m_baselineCapture = std::make_unique<EvidenceBaselineCapture>(
+        *this, static_cast<EvidenceBaselineContext &>(*this), m_interceptor);
+    m_standaloneDownload = std::make_unique<StandaloneDownload>(
+        *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
         return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();
     });
@@ -165,7 +177,7 @@ void Quillon::createCaptureEngine(Telemetry *telemetry)
     if (m_interceptor)
         m_interceptor->setController(this);
     m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
-        prepareAutoscrollBaseline(item, std::move(done));
+        m_baselineCapture->prepareAutoscrollBaseline(item, std::move(done));
     });
     connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);

@@ -3,10 +3,15 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/autoscrollfinishcontext.h"
 #include "controller/capturereadinesscontext.h"
+#include "controller/desktopscreenshotcontext.h"
+#include "controller/evidencebaselinecontext.h"
 #include "controller/evidencedownloadsequencecontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/sessionendcontext.h"
+#include "controller/standalonedownloadcontext.h"
+#include "controller/videoevidencecontext.h"
+#include "controller/webprofilescontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -47,15 +52,15 @@ class CookieConsentController;
 class CookieExporter;
 class CookieReviewModel;
 class Crawler;
+class DesktopScreenshot;
 class Event;
 class EventModel;
 class EvidenceBaseline;
-struct BaselineSide;
-class EncodedScreenshot;
-class EvidenceBaselinePreparation;
+class EvidenceBaselineCapture;
 class EvidenceDownloadSequence;
 class EvidenceFile;
 class EvidenceReviewModel;
+class GstRecorder;
 class HarReviewModel;
 class MailController;
 class MobileController;
@@ -79,15 +84,18 @@ class SecureArchiveExport;
 class SessionEnd;
 class SessionInfo;
 class SocialInfoModel;
+class StandaloneDownload;
 class Storage;
 class SummaryTextPreviewModel;
 class TableViewModel;
 class Telemetry;
 class TlsCertificateReviewModel;
 class Vevovovir;
+class VideoEvidenceScope;
 class ViewDiagnosticsRegistry;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
+class WebProfiles;
 class WebUrlRequestInterceptor;
 class YtDlpEmbeddedResults;
 struct YtDlpOutputFile;
@@ -102,7 +110,12 @@ class Quillon : public QObject,
                 private SessionEndContext,
                 private CaptureReadinessContext,
                 private AutoscrollFinishContext,
-                private EvidenceDownloadSequenceContext
+                private EvidenceDownloadSequenceContext,
+                private StandaloneDownloadContext,
+                private DesktopScreenshotContext,
+                private WebProfilesContext,
+                private VideoEvidenceContext,
+                private EvidenceBaselineContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -210,7 +223,7 @@ public:
     void setRrModel(TableViewModel *model);
     Crawler *crawler() const override;
     Vevovovir *vevovovir() const override;
-    Scrapper *scrapper() const;
+    Scrapper *scrapper() const override;
     Proxy *proxy() const;
     CookieExporter *cookieExporter() const;
     MailController *mailController() const;
@@ -262,14 +275,14 @@ public:
     bool isBaselineCurrent(const EvidenceBaseline &baseline) const override;
     // The stored baseline of the session's evidence; null without one or a recorder.
     QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const override;
-    bool finalizeCurrentEvidence();
+    bool finalizeCurrentEvidence() override;
     void storeEvidenceComment() override;
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized) override;
     void scheduleIdleCheck() override;
     void closePageShotProgress() override;
     bool verifyWrittenFile(const QString &path, const QString &label) const override;
     void releaseCapture() override;
-    void cancelCapture();
+    void cancelCapture() override;
     // The page sources of a capture stopped before it was sealed go, files
     // and index rows, as those of a stopped video or download do; the chain
     // of custody keeps its rows.
@@ -278,7 +291,7 @@ public:
     // was stopped in the MHTML wait; false once goOn no longer holds after
     // either (each runs a nested event loop).
     bool takePageSources(QQuickWebEngineView *view, const QVariant &left, const QVariant &right,
-                         const std::function<bool()> &goOn);
+                         const std::function<bool()> &goOn) override;
 
     // The page capture engine's results (its callbacks land here).
     // Finishing step of an autoscroll run (quillonfinalize.cpp).
@@ -289,13 +302,13 @@ public:
     // A page source, as evidence or as a background copy (quillonpagesource.cpp).
     bool savePageSource(const QString &source, const bool &autoscroll, const bool &evidence,
                         const bool &fullPage) override;
-    // The engine's pre-capture notice (quillonbaseline.cpp).
+    // The engine's pre-capture notice (quilloncapturestate.cpp).
     void captureStarting();
 
     // Downloads of the web profiles (quillondownloads.cpp): every new request
     // of a profile arrives here with the profile's split flag and capture item.
     void routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool split,
-                              QQuickWebEngineProfile *profile, QQuickItem *item);
+                              QQuickWebEngineProfile *profile, QQuickItem *item) override;
     void handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
                                QQuickWebEngineProfile *profile, QQuickItem *item,
                                const bool &asPartOfEvidence, const bool &split);
@@ -305,11 +318,11 @@ public:
     bool addDownloadedVideos(bool required, bool *noVideo = nullptr,
                              const DigestedFiles &digested = DigestedFiles());
 
-    // Evidence baseline tests (quillonbaseline.cpp).
+    // Evidence baseline tests (quilloncapturestate.cpp).
     bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
 
     // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
-    QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view);
+    QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view) override;
 
     // The crash notice of a view's renderer (quillonrenderer.cpp).
     void noteRendererCrash(QQuickWebEngineView *view, int status);
@@ -361,9 +374,9 @@ public slots:
     // Capture readiness and the scroll-only run (quillonreadiness.cpp).
     void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback);
     void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback,
-                            qlonglong diagnosticAttempt);
+                            qlonglong diagnosticAttempt) override;
     void justScroll(QVariant web, bool expand);
-    // Autoscroll capture preparation (quillonbaseline.cpp).
+    // Autoscroll capture preparation (quilloncapturestate.cpp).
     void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
                                   QJSValue callback);
     void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
@@ -399,7 +412,7 @@ public slots:
     QString screenCaptureTitle();
     QRectF screenRecordingRegion();
     QRectF screenScreenshotRegion();
-    QSize screenRecordingRegionPixelSize();
+    QSize screenRecordingRegionPixelSize() override;
     int screenRecordingRegionScreen();
     bool excludeCaptureWindow(QVariant window);
     // Review files, the application HAR, the video duration probe and the
@@ -502,43 +515,15 @@ private:
     // Shared step of the capture preparations.
     void stopCrawl() override;
 
-    // The evidence baseline of a capture (quillonbaseline.cpp).
-    void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
-                                 QQuickWebEngineView *right, std::function<void(bool)> done,
-                                 const QRect &region, const QSize &grabSize, bool primaryIsSplit,
-                                 bool resetUiOnFailure, bool forDownload, int settlingMs);
-    // The capture start gate of the engine's autoscrolls.
-    void prepareAutoscrollBaseline(QQuickItem *item, std::function<void(bool)> done);
-    // Helpers of the evidence baseline (quillonbaseline.cpp).
-    bool crawlerConsentHolds(bool forDownload) const;
-    EvidenceBaseline baselineRequest(QQuickWebEngineView *left, QQuickWebEngineView *right,
-                                     const QRect &region, bool primaryIsSplit, bool consentGated);
-    BaselineSide baselineSide(QQuickWebEngineView *view, const QString &side,
-                              const QString &userAgent) const;
-    std::function<bool()> consentReadiness(const EvidenceBaseline &request) const;
-    // The baseline image is encoded on a worker that touches nothing of the
-    // controller; its files and records are written here, on the GUI thread.
-    bool persistBaselineImage(const EncodedScreenshot &image, const EvidenceBaseline &baseline);
-    void completeEvidenceBaseline(const QString &evidenceId, qint64 generation,
-                                  const QSharedPointer<const EvidenceBaseline> &baseline,
-                                  const QString &reason, const std::function<void(bool)> &done,
-                                  bool resetUiOnFailure);
-    void logSocialCollection(const EvidenceBaseline &baseline);
-    void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
-    void abandonAutoscroll(const QString &evidenceId);
     // A capture given up before it was sealed (stopped, its view or page
     // gone, its print failed, or prepared and released): its baseline, index
     // rows and files go, the files through the audited removal; the chain of
     // custody stays, and a sealed evidence keeps everything.
-    void discardAbandonedCapture(const QString &evidenceId);
+    void discardAbandonedCapture(const QString &evidenceId) override;
     // The same for a capture that lost the capture state before it was handed
     // to finalisation, unless its id is still the session's: a newer
     // preparation of that evidence, or the session end, owns what it stored.
     void discardSupersededCapture(const QString &evidenceId);
-    void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
-                                   bool ready, const QJSValue &callback);
-    void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
-                             std::function<void(bool)> done);
 
     // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
     enum class WebCaptureEnd { Superseded, Released, Finalized };
@@ -588,7 +573,6 @@ private:
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
     // left; videoevidencescope.h holds the finishing step that every path ends in.
-    struct VideoEvidenceScope;
     bool videoEvidenceRefused() const;
     void runVideoDownloadStep(bool ok, const QVariant &web, const QVariant &web2,
                               const std::shared_ptr<VideoEvidenceScope> &scope);
@@ -667,13 +651,6 @@ private:
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;
-    // The running baseline preparation, and an autoscroll's prepared baseline
-    // waiting for the engine's pre-capture notice.
-    QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
-    bool m_autoscrollBaselineReady = false;
-    // The evidence id an autoscroll preparation drew; cleared by the engine's
-    // next pre-capture notice.
-    QString m_preparedAutoscrollId;
 
     // Session header (quillonrecording.cpp), mail and mobile screenshots
     // (quillonscreenshots.cpp).
@@ -682,8 +659,6 @@ private:
     std::optional<DnsMode> requestedDnsMode() const;
     // Whether the engine applied that mode, into the acquisition's metadata rows.
     void recordDnsOverHttpsOutcome() override;
-    // The busy text of every screenshot.
-    static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
     // capture stopped being current, which leaves the state to its new owner.
     using WindowShot = std::function<bool(const QString &evidencePath,
@@ -712,21 +687,37 @@ private:
     TlsCertificateTimelineRecorder *tlsTimeline() const override;
     void saveIncompleteSocialWarning() override;
     // What the readiness run asks of the controller (quillonreadiness.cpp).
-    CookieConsentController *cookieConsent() const override;
-    bool sessionEnding() const override;
     void openPageShotProgress() override;
     void reportCapturePreparationFailure(const QString &message) override;
-    // What the finishing step of the autoscroll runs asks of the controller
-    // (quillonfinalize.cpp).
-    AcquisitionEvidence *acquisitionEvidence() const override;
+    // What several capabilities ask of the session (quilloncapabilities.cpp).
     qint64 captureGeneration() const override;
+    AcquisitionEvidence *acquisitionEvidence() const override;
+    bool sessionEnding() const override;
+    CookieConsentController *cookieConsent() const override;
+    void prepareDownloadBaseline(QQuickItem *item, QQuickWebEngineView *view, bool split,
+                                 std::function<void(bool)> done) override;
+    void cancelBaselinePreparation(const QString &reason) override;
+    bool recordCustodyEvent(Event *event) override;
+    void forgetIncompleteSocialEvidence(const QString &evidenceId) override;
+    RunningVideoEvidence &runningVideo() override;
+    void announceVideoDownloadState() override;
+    int takeDeferredEndReason() override;
+    qint64 advanceCaptureGeneration() override;
+    void cancelStandaloneDownload() override;
+    QWindow *captureWindow() const override;
+    QQuickWebEngineProfile *mainProfile() const override;
+    void noteIncompleteSocialEvidence(const QString &evidenceId) override;
+    void autoscrollStarted(const QString &evidenceId) override;
+    qint64 activeAutoscrollAttempt() const override;
+    bool autoscrollInProgress() const override;
+    void whenCaptureReady(const QVariant &left, const QVariant &right,
+                          std::function<void(bool)> done) override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
     // The end of the session, first: the others still ask whether it began.
     std::unique_ptr<SessionEnd> m_sessionEnd;
     // The web profiles with their cookie exporter and timelines.
-    class WebProfiles;
     std::unique_ptr<WebProfiles> m_webProfiles;
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
@@ -736,8 +727,9 @@ private:
     std::unique_ptr<CaptureReadiness> m_readiness;
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
+    // The evidence baseline of every capture and the engine's autoscroll gate.
+    std::unique_ptr<EvidenceBaselineCapture> m_baselineCapture;
     // A download started while idle, as an evidence of its own.
-    class StandaloneDownload;
     std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The downloads the engine awaits during a running evidence.
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
@@ -745,7 +737,6 @@ private:
     class ScreenRecorder;
     std::unique_ptr<ScreenRecorder> m_screenRecorder;
     // The desktop screenshot of a screen acquisition and the end that waits for it.
-    class DesktopScreenshot;
     std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;
     // What the screen acquisition panel asks of its target.
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;

@@ -1,4 +1,6 @@
 #include "controller/quillon.h"
+#include "controller/enginecallbacks.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/sessionend.h"
 #include "controller/renderercrashnotice.h"
 #include "controller/evidenceartifactremoval.h"
@@ -169,4 +171,39 @@ double Quillon::windowDevicePixelRatio(QWindow *window)
     if (window->devicePixelRatio() > 0)
         return window->devicePixelRatio();
     return window->screen() ? window->screen()->devicePixelRatio() : 1;
+}
+
+void onCaptureStarting(QObject *context)
+{
+    if (Quillon *controller = qobject_cast<Quillon *>(context))
+        controller->captureStarting();
+}
+
+void Quillon::captureStarting()
+{
+    m_baselineCapture->captureStarting();
+}
+
+bool Quillon::isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const
+{
+    return m_baselineCapture->isStillValid(baseline);
+}
+
+void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
+                                       QJSValue callback)
+{
+    prepareAutoscrollCapture(std::move(webLeft), std::move(webRight), std::move(control),
+                             std::move(callback), 0);
+}
+
+void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
+                                       QJSValue callback, qlonglong diagnosticAttempt)
+{
+    m_baselineCapture->prepareAutoscrollCapture(webLeft, webRight, control, callback,
+                                                diagnosticAttempt);
+}
+
+bool Quillon::releaseUnstartedCapture()
+{
+    return m_baselineCapture->releaseUnstartedCapture();
 }

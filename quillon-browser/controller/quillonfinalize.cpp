@@ -14,13 +14,3 @@ void Quillon::finalize(const QString &text)
 {
     m_autoscrollFinish->finish(text);
 }
-
-AcquisitionEvidence *Quillon::acquisitionEvidence() const
-{
-    return m_acquisitionEvidence.data();
-}
-
-qint64 Quillon::captureGeneration() const
-{
-    return m_captureGeneration;
-}

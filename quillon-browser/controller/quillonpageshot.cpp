@@ -1,5 +1,6 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/webprofiles.h"
 #include "controller/capturereadiness.h"
 #include "controller/webviewvariant.h"
@@ -63,13 +64,15 @@ void Quillon::pageshot(QVariant webLeft, QVariant webRight, QVariant window, int
     beginWebCapture(type == EnginePageshot && right ? Enums::SideTypes::Left
                                                     : Enums::SideTypes::NoSide,
                     Enums::EvidenceType::Pageshot, tr("Taking\nPageshot"), true);
-    prepareEvidenceBaseline(
-        item, left, right,
-        [this, left, right, item, type](bool ready) {
-            if (ready)
-                preparePageshotReadiness(left, right, item, type);
-        },
-        QRect(), QSize(), false, true, false, automated ? AutomatedSettlingMs : 0);
+    BaselineCaptureRequest request;
+    request.item = item;
+    request.left = left;
+    request.right = right;
+    request.settlingMs = automated ? AutomatedSettlingMs : 0;
+    m_baselineCapture->prepare(request, [this, left, right, item, type](bool ready) {
+        if (ready)
+            preparePageshotReadiness(left, right, item, type);
+    });
 }
 
 void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,

@@ -31,16 +31,6 @@ void Quillon::stopCrawl()
     m_crawler->setIsCrawling(false);
 }
 
-CookieConsentController *Quillon::cookieConsent() const
-{
-    return m_cookieConsent;
-}
-
-bool Quillon::sessionEnding() const
-{
-    return m_sessionEnd->ending();
-}
-
 void Quillon::openPageShotProgress()
 {
     invokeOnRoot("openPageShotProgress", {});

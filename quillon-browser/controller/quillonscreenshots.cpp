@@ -26,11 +26,6 @@ constexpr int WindowRedrawMs = 100;
 
 } // namespace
 
-QString Quillon::takingScreenshotText()
-{
-    return tr("Taking\nScreenshot");
-}
-
 void Quillon::screenshotScreen(bool region, QRect selectedRegion)
 {
     m_desktopScreenshot->take(region, selectedRegion);
@@ -52,7 +47,7 @@ void Quillon::startWindowScreenshot(const WindowShot &take)
     setIsScreenshot(true);
     m_isBusy = true;
     emit isBusyChanged();
-    setBusyText(takingScreenshotText());
+    setBusyText(DesktopScreenshot::takingScreenshotText());
     QTimer::singleShot(WindowRedrawMs, this, [this, take, evidenceId, generation] {
         const auto current = [this, evidenceId, generation] {
             return isCaptureCurrent(evidenceId, generation);

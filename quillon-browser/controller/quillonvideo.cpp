@@ -1,6 +1,7 @@
 // Video evidence: the page's video downloaded with yt-dlp, packaged with its
 // metadata and finalised like every other capture.
 #include "controller/quillon.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/webprofiles.h"
 #include "controller/videoevidencescope.h"
 #include "controller/webviewvariant.h"
@@ -61,13 +62,15 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
                     true);
     const QString evidenceId = m_session->evidenceId();
-    auto scope = std::make_shared<VideoEvidenceScope>(this, evidenceId,
-                                                      m_storage->EvidenceRootDirectory(),
-                                                      m_runningVideo.begin(evidenceId));
-    prepareEvidenceBaseline(
-        captureItemOf(control), webViewOf(web), webViewOf(web2),
-        [this, web, web2, scope](bool ok) { runVideoDownloadStep(ok, web, web2, scope); },
-        QRect(), QSize(), false, true, false, 0);
+    auto scope = std::make_shared<VideoEvidenceScope>(
+        this, static_cast<VideoEvidenceContext *>(this), evidenceId,
+        m_storage->EvidenceRootDirectory(), m_runningVideo.begin(evidenceId));
+    BaselineCaptureRequest request;
+    request.item = captureItemOf(control);
+    request.left = webViewOf(web);
+    request.right = webViewOf(web2);
+    m_baselineCapture->prepare(
+        request, [this, web, web2, scope](bool ok) { runVideoDownloadStep(ok, web, web2, scope); });
 }
 
 bool Quillon::videoEvidenceRefused() const

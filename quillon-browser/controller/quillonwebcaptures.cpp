@@ -1,5 +1,6 @@
 // Screenshots of the acquisition window, region shots and page sources.
 #include "controller/quillon.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/sessionend.h"
 #include "controller/webviewvariant.h"
 
@@ -97,13 +98,15 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
     m_forensics->setWebViews(webLeft, webRight);
     beginWebCapture(Enums::SideTypes::NoSide, type, busyText, true);
     const WebCaptureViews views{left, left, right};
-    prepareEvidenceBaseline(
-        itemOf(window), left, right,
-        [this, views, ended](bool ready) {
-            if (ready)
-                ended(takeWebEvidence(views));
-        },
-        QRect(), QSize(), false, true, false, settlingMs);
+    BaselineCaptureRequest request;
+    request.item = itemOf(window);
+    request.left = left;
+    request.right = right;
+    request.settlingMs = settlingMs;
+    m_baselineCapture->prepare(request, [this, views, ended](bool ready) {
+        if (ready)
+            ended(takeWebEvidence(views));
+    });
 }
 
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
@@ -114,11 +117,11 @@ void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
                     tr("Taking\nScreenshot"), false);
     auto *window = qobject_cast<QQuickWindow *>(m_window.data());
     const double ratio = windowDevicePixelRatio(m_window);
-    prepareEvidenceBaseline(
-        window ? window->contentItem() : nullptr, nullptr, nullptr,
-        [this](bool ready) { finishRegionCapture(ready); },
-        devicePixels(x, y, width, height, ratio), deviceGrabSize(window, ratio), false, true,
-        false, 0);
+    BaselineCaptureRequest request;
+    request.item = window ? window->contentItem() : nullptr;
+    request.region = devicePixels(x, y, width, height, ratio);
+    request.grabSize = deviceGrabSize(window, ratio);
+    m_baselineCapture->prepare(request, [this](bool ready) { finishRegionCapture(ready); });
 }
 
 void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, int width,
@@ -136,14 +139,16 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
     auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
     const double ratio = windowDevicePixelRatio(m_window);
     const WebCaptureViews views{view, view, nullptr, true, side};
-    prepareEvidenceBaseline(
-        quickWindow ? quickWindow->contentItem() : nullptr, view, nullptr,
-        [this, views](bool ready) {
-            if (ready)
-                takeWebEvidence(views);
-        },
-        devicePixels(x, y, width, height, ratio), deviceGrabSize(quickWindow, ratio), split, true,
-        false, 0);
+    BaselineCaptureRequest request;
+    request.item = quickWindow ? quickWindow->contentItem() : nullptr;
+    request.left = view;
+    request.region = devicePixels(x, y, width, height, ratio);
+    request.grabSize = deviceGrabSize(quickWindow, ratio);
+    request.primaryIsSplit = split;
+    m_baselineCapture->prepare(request, [this, views](bool ready) {
+        if (ready)
+            takeWebEvidence(views);
+    });
 }
 
 // screenshot, pageshot and source: a crawl starts its captures while the

@@ -2,14 +2,15 @@
 
 #include "controller/evidenceartifactremoval.h"
 #include "controller/securedownloadarchive.h"
+#include "controller/standalonedownloadcontext.h"
 #include "controller/standalonedownloadjob.h"
 #include "controller/webviewvariant.h"
 
 #include "evidence/downloadsummaries/downloadsummary.h"
 #include "evidence/downloadsummaries/timestampstem.h"
 #include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/evidencecontroller.h"
 #include "capture/preparation/evidencebaseline.h"
-#include "capture/preparation/evidencebaselinepreparation.h"
 #include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
@@ -24,6 +25,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -55,12 +57,14 @@ const char *enumeratorName(Enum value)
 
 } // namespace
 
-Quillon::StandaloneDownload::StandaloneDownload(Quillon &controller)
-    : m_controller(controller)
+StandaloneDownload::StandaloneDownload(EvidenceController &session,
+                                       StandaloneDownloadContext &context)
+    : m_session(session)
+    , m_context(context)
 {
 }
 
-void Quillon::StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
+void StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
                                         QQuickWebEngineProfile *profile, QQuickItem *item,
                                         bool split)
 {
@@ -69,40 +73,40 @@ void Quillon::StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
         request->cancel();
         return;
     }
-    m_controller.vevovovir()->resetCaptureContext();
-    m_controller.vevovovir()->setWebViews(split ? QVariant() : variantOf(view),
+    m_session.vevovovir()->resetCaptureContext();
+    m_session.vevovovir()->setWebViews(split ? QVariant() : variantOf(view),
                                           split ? variantOf(view) : QVariant());
-    m_controller.vevovovir()->_currentSide =
+    m_session.vevovovir()->_currentSide =
         split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
-    m_controller.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
-    m_controller.session()->setEvidenceType(Enums::EvidenceType::FileDownload);
+    m_session.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
+    m_session.session()->setEvidenceType(Enums::EvidenceType::FileDownload);
 
     auto job = std::make_shared<StandaloneDownloadJob>();
-    job->evidenceId = m_controller.session()->evidenceId();
-    job->generation = m_controller.m_captureGeneration + 1;
-    job->evidenceRoot = m_controller.storage()->EvidenceRootDirectory();
+    job->evidenceId = m_session.session()->evidenceId();
+    job->generation = m_context.captureGeneration() + 1;
+    job->evidenceRoot = m_session.storage()->EvidenceRootDirectory();
     job->request = request;
     job->view = view;
     job->pageUrl = view->url();
     job->downloadUrl = request->url().toString();
     job->originalName = originalNameOf(request);
     job->split = split;
-    job->secure = m_controller.configuration()->secureDownload;
+    job->secure = m_session.configuration()->secureDownload;
     if (job->secure)
-        job->password = m_controller.configuration()->secureDownloadPassword;
+        job->password = m_session.configuration()->secureDownloadPassword;
     if (job->secure
         && !SecureDownloadArchive::prepare(*job, request,
-                                           m_controller.storage()->TempDirectory())) {
+                                           m_session.storage()->TempDirectory())) {
         qWarning() << "Secure download refused: missing password, archive storage or memory"
                       " transport";
         request->cancel();
-        m_controller.session()->setEvidenceId(QString());
+        m_session.session()->setEvidenceId(QString());
         return;
     }
 
     // Only the checked extension of the suggested name reaches the file name.
     const QString folder =
-        QFileInfo(m_controller.storage()->EvidencePath(0, Enums::EvidenceType::FileDownload,
+        QFileInfo(m_session.storage()->EvidencePath(0, Enums::EvidenceType::FileDownload,
                                                        QString(), Enums::SideTypes::NoSide, false))
             .absolutePath();
     job->stem = nextUniqueTimestampStem(folder);
@@ -113,10 +117,10 @@ void Quillon::StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
     request->setDownloadFileName(transfer.fileName());
     request->setDownloadDirectory(transfer.absolutePath());
 
-    m_controller.setIsBusy(true);
-    m_controller.setIsScreenshot(true);
-    m_controller.setCanNavigate(false);
-    m_controller.setBusyText(Quillon::tr("Downloading"));
+    m_context.setIsBusy(true);
+    m_context.setIsScreenshot(true);
+    m_context.setCanNavigate(false);
+    m_session.setBusyText(QCoreApplication::translate("Quillon", "Downloading"));
 
     job->context = new QObject(&m_contexts);
     QObject::connect(request, &QWebEngineDownloadRequest::stateChanged, job->context.data(),
@@ -124,24 +128,21 @@ void Quillon::StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
     m_running = job;
     watch(job, profile);
 
-    m_controller.prepareEvidenceBaseline(
-        item, view, nullptr,
-        [this, job](bool ready) {
-            if (!ready) {
-                fail(job, QStringLiteral("baseline_unavailable"));
-                return;
-            }
-            if (!job->failed)
-                job->baselineReady = true;
-            tryComplete(job);
-        },
-        QRect(), QSize(), split, false, true, 0);
+    m_context.prepareDownloadBaseline(item, view, split, [this, job](bool ready) {
+        if (!ready) {
+            fail(job, QStringLiteral("baseline_unavailable"));
+            return;
+        }
+        if (!job->failed)
+            job->baselineReady = true;
+        tryComplete(job);
+    });
     if (!job->finished)
         request->accept();
 }
 
 // Every way the request, its profile or its page can go fails the download.
-void Quillon::StandaloneDownload::watch(const Job &job, QQuickWebEngineProfile *profile)
+void StandaloneDownload::watch(const Job &job, QQuickWebEngineProfile *profile)
 {
     QObject *context = job->context;
     const auto failWith = [this, job](const char *reason) {
@@ -167,7 +168,7 @@ void Quillon::StandaloneDownload::watch(const Job &job, QQuickWebEngineProfile *
 // The engine resumes an interrupted transfer under a new request of the same
 // id, and tells the old one nothing more: the interruption ends the download,
 // whose payload could no longer be vouched for.
-bool Quillon::StandaloneDownload::endResumed(QQuickWebEngineDownloadRequest *request)
+bool StandaloneDownload::endResumed(QQuickWebEngineDownloadRequest *request)
 {
     const std::shared_ptr<StandaloneDownloadJob> job = m_running.lock();
     if (!job || !job->request || job->request == request || job->request->id() != request->id())
@@ -180,7 +181,7 @@ bool Quillon::StandaloneDownload::endResumed(QQuickWebEngineDownloadRequest *req
     return true;
 }
 
-void Quillon::StandaloneDownload::onStateChanged(const Job &job, int state)
+void StandaloneDownload::onStateChanged(const Job &job, int state)
 {
     if (job->finished)
         return;
@@ -210,7 +211,7 @@ void Quillon::StandaloneDownload::onStateChanged(const Job &job, int state)
     }
 }
 
-void Quillon::StandaloneDownload::tryComplete(const Job &job)
+void StandaloneDownload::tryComplete(const Job &job)
 {
     if (job->finished || !current(job))
         return;
@@ -225,15 +226,15 @@ void Quillon::StandaloneDownload::tryComplete(const Job &job)
 
 // False, after failing the job, once another capture or the session end owns
 // the capture state.
-bool Quillon::StandaloneDownload::current(const Job &job)
+bool StandaloneDownload::current(const Job &job)
 {
-    if (m_controller.isCaptureCurrent(job->evidenceId, job->generation))
+    if (m_context.isCaptureCurrent(job->evidenceId, job->generation))
         return true;
     fail(job, QStringLiteral("evidence_replaced"));
     return false;
 }
 
-void Quillon::StandaloneDownload::startSecureArchive(const Job &job)
+void StandaloneDownload::startSecureArchive(const Job &job)
 {
     if (!job->pageUnchanged()) {
         fail(job, QStringLiteral("document_changed"));
@@ -250,7 +251,7 @@ void Quillon::StandaloneDownload::startSecureArchive(const Job &job)
                                  [this, job](bool written) { publishSecureArchive(job, written); });
 }
 
-void Quillon::StandaloneDownload::publishSecureArchive(const Job &job, bool written)
+void StandaloneDownload::publishSecureArchive(const Job &job, bool written)
 {
     if (job->finished || !current(job))
         return;
@@ -265,7 +266,7 @@ void Quillon::StandaloneDownload::publishSecureArchive(const Job &job, bool writ
     record(job);
 }
 
-void Quillon::StandaloneDownload::record(const Job &job)
+void StandaloneDownload::record(const Job &job)
 {
     if (job->finished || !current(job))
         return;
@@ -273,28 +274,29 @@ void Quillon::StandaloneDownload::record(const Job &job)
         fail(job, QStringLiteral("document_changed"));
         return;
     }
-    if (!m_controller.m_acquisitionEvidence->GetEvidenceBaseline(job->evidenceId)
-        || !m_controller.verifyWrittenFile(job->targetPath,
+    if (!m_context.acquisitionEvidence()->GetEvidenceBaseline(job->evidenceId)
+        || !m_context.verifyWrittenFile(job->targetPath,
                                            QStringLiteral("downloaded file artifact"))) {
         fail(job, QStringLiteral("download_artifact_unavailable"));
         return;
     }
     auto *payload =
-        new EvidenceFile(job->targetPath, m_controller.storage()->AcquisitionDirecotry(),
-                         Enums::EvidenceType::FileDownload, job->evidenceId, &m_controller);
+        new EvidenceFile(job->targetPath, m_session.storage()->AcquisitionDirecotry(),
+                         Enums::EvidenceType::FileDownload, job->evidenceId,
+                         m_session.controllerObject());
     FileInfo *payloadInfo = payload->fileInfo();
     QString domain;
-    if (!recordEvent(*job, Enums::EventType::User, Quillon::tr("File Download"), payload,
-                     &domain)) {
+    if (!recordEvent(*job, Enums::EventType::User,
+                     QCoreApplication::translate("Quillon", "File Download"), payload, &domain)) {
         fail(job, QStringLiteral("download_event_failed"));
         return;
     }
     if (!current(job))
         return;
     const QString summary =
-        payloadInfo->saveSummaryJson(job->targetPath, QString(), m_controller.session().data(),
+        payloadInfo->saveSummaryJson(job->targetPath, QString(), m_session.session().data(),
                                      true, job->downloadUrl, domain, QString(), QString(), false);
-    if (!m_controller.verifyWrittenFile(summary, QStringLiteral("file download summary"))) {
+    if (!m_context.verifyWrittenFile(summary, QStringLiteral("file download summary"))) {
         fail(job, QStringLiteral("download_summary_failed"));
         return;
     }
@@ -309,9 +311,11 @@ void Quillon::StandaloneDownload::record(const Job &job)
     if (!current(job))
         return;
     auto *summaryFile =
-        new EvidenceFile(summary, m_controller.storage()->AcquisitionDirecotry(),
-                         Enums::EvidenceType::Summary, job->evidenceId, &m_controller);
-    if (!recordEvent(*job, Enums::EventType::System, Quillon::tr("Evidence summary saved (JSON)"),
+        new EvidenceFile(summary, m_session.storage()->AcquisitionDirecotry(),
+                         Enums::EvidenceType::Summary, job->evidenceId,
+                         m_session.controllerObject());
+    if (!recordEvent(*job, Enums::EventType::System,
+                     QCoreApplication::translate("Quillon", "Evidence summary saved (JSON)"),
                      summaryFile, nullptr)) {
         fail(job, QStringLiteral("download_summary_event_failed"));
         return;
@@ -319,12 +323,12 @@ void Quillon::StandaloneDownload::record(const Job &job)
     finish(job);
 }
 
-bool Quillon::StandaloneDownload::recordEvent(const StandaloneDownloadJob &job,
+bool StandaloneDownload::recordEvent(const StandaloneDownloadJob &job,
                                               Enums::EventType type, const QString &description,
                                               EvidenceFile *file, QString *domain)
 {
     const QSharedPointer<const EvidenceBaseline> baseline =
-        m_controller.m_acquisitionEvidence->GetEvidenceBaseline(job.evidenceId);
+        m_context.acquisitionEvidence()->GetEvidenceBaseline(job.evidenceId);
     const QString side = job.split ? QStringLiteral("right") : QStringLiteral("left");
     auto *event = new Event(type, description, job.downloadUrl, QString(),
                             baseline ? baseline->userAgentFor(side) : QString(), QString(),
@@ -332,31 +336,31 @@ bool Quillon::StandaloneDownload::recordEvent(const StandaloneDownloadJob &job,
                             Enums::EvidenceType::FileDownload);
     if (domain)
         *domain = event->domain;
-    return m_controller.recordEvent(event);
+    return m_context.recordCustodyEvent(event);
 }
 
 // The page's MHTML and source, then finalisation. Each of them runs nested
 // event loops, after which another capture may own the state: the job then
 // stops without a trace of its own.
-void Quillon::StandaloneDownload::finish(const Job &job)
+void StandaloneDownload::finish(const Job &job)
 {
     const auto abandoned = [this, &job] {
-        return job->finished || !m_controller.isCaptureCurrent(job->evidenceId, job->generation);
+        return job->finished || !m_context.isCaptureCurrent(job->evidenceId, job->generation);
     };
     if (!current(job))
         return;
-    if (!m_controller.takePageSources(job->view, variantOf(job->view), QVariant(),
+    if (!m_context.takePageSources(job->view, variantOf(job->view), QVariant(),
                                       [&abandoned] { return !abandoned(); })) {
         // A download that failed meanwhile is never sealed: what its baseline
         // and page sources stored goes, whatever its own discard had to keep.
         if (job->failed)
-            m_controller.discardAbandonedCapture(job->evidenceId);
+            m_context.discardAbandonedCapture(job->evidenceId);
         return;
     }
-    m_controller.vevovovir()->_currentSide =
+    m_session.vevovovir()->_currentSide =
         job->split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
     const bool finalized =
-        !m_controller.vevovovir()->pageShotCancelled() && m_controller.finalizeCurrentEvidence();
+        !m_session.vevovovir()->pageShotCancelled() && m_context.finalizeCurrentEvidence();
     if (abandoned())
         return;
     if (!finalized) {
@@ -364,14 +368,14 @@ void Quillon::StandaloneDownload::finish(const Job &job)
         return;
     }
     job->finished = true;
-    m_controller.storeEvidenceComment();
+    m_context.storeEvidenceComment();
     forget(*job);
-    m_controller.releaseCapture();
+    m_context.releaseCapture();
     if (job->context)
         job->context->deleteLater();
 }
 
-void Quillon::StandaloneDownload::fail(const Job &job, const QString &reason)
+void StandaloneDownload::fail(const Job &job, const QString &reason)
 {
     if (job->finished)
         return;
@@ -380,10 +384,10 @@ void Quillon::StandaloneDownload::fail(const Job &job, const QString &reason)
     job->failed = true;
     if (job->request && !job->request->isFinished())
         job->request->cancel();
-    if (m_controller.m_acquisitionEvidence)
-        m_controller.m_acquisitionEvidence->RemoveEvidenceBaseline(job->evidenceId);
+    if (m_context.acquisitionEvidence())
+        m_context.acquisitionEvidence()->RemoveEvidenceBaseline(job->evidenceId);
     forget(*job);
-    discardFailed(*job, reason, m_controller.isCaptureCurrent(job->evidenceId, job->generation));
+    discardFailed(*job, reason, m_context.isCaptureCurrent(job->evidenceId, job->generation));
     if (job->request)
         job->request->deleteLater();
     if (job->context)
@@ -393,43 +397,43 @@ void Quillon::StandaloneDownload::fail(const Job &job, const QString &reason)
 // The download's own rows and files go whoever owns the capture state now:
 // a capture that took over never discards them. The state itself is released
 // only while it still belongs to the download.
-void Quillon::StandaloneDownload::discardFailed(const StandaloneDownloadJob &job,
+void StandaloneDownload::discardFailed(const StandaloneDownloadJob &job,
                                                 const QString &reason, bool current)
 {
-    if (current && m_controller.m_baselinePreparation)
-        m_controller.m_baselinePreparation->cancel(reason);
+    if (current)
+        m_context.cancelBaselinePreparation(reason);
     qWarning() << "Evidence baseline" << job.evidenceId << "download_failed" << reason;
     if (current) {
-        m_controller.vevovovir()->setPageShotCancelled(true);
-        m_controller.vevovovir()->setEndStatus(Vevovovir::UserCancellation);
+        m_session.vevovovir()->setPageShotCancelled(true);
+        m_session.vevovovir()->setEndStatus(Vevovovir::UserCancellation);
     }
     const bool discarded =
-        m_controller.acquisitionDatabase()
-        && m_controller.acquisitionDatabase()->DiscardFailedDownloadEvidence(job.evidenceId);
+        m_session.acquisitionDatabase()
+        && m_session.acquisitionDatabase()->DiscardFailedDownloadEvidence(job.evidenceId);
     if (discarded) {
-        m_controller.m_incompleteSocialEvidence.forget(job.evidenceId);
+        m_context.forgetIncompleteSocialEvidence(job.evidenceId);
         if (!removeEvidenceArtifacts(job.evidenceRoot, job.evidenceId))
             qCritical() << "Failed download baseline file cleanup incomplete" << job.evidenceId;
     }
     if (!current)
         return;
     if (discarded) {
-        m_controller.scrapper()->discardScrap();
-        m_controller.vevovovir()->resetCaptureContext();
-        m_controller.setEvidenceComment(QString());
-        if (m_controller.session()->evidenceId() == job.evidenceId)
-            m_controller.session()->setEvidenceId(QString());
+        m_context.scrapper()->discardScrap();
+        m_session.vevovovir()->resetCaptureContext();
+        m_context.setEvidenceComment(QString());
+        if (m_session.session()->evidenceId() == job.evidenceId)
+            m_session.session()->setEvidenceId(QString());
     }
-    m_controller.releaseCapture();
+    m_context.releaseCapture();
 }
 
-void Quillon::StandaloneDownload::forget(const StandaloneDownloadJob &job)
+void StandaloneDownload::forget(const StandaloneDownloadJob &job)
 {
     if (m_running.lock().get() == &job)
         m_running.reset();
 }
 
-void Quillon::StandaloneDownload::cancelRunning()
+void StandaloneDownload::cancelRunning()
 {
     if (const Job running = m_running.lock())
         fail(running, QStringLiteral("capture_cancelled"));

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "controller/quillon.h"
+#include "foundation/enums.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
+class EvidenceController;
 class EvidenceFile;
 class QQuickItem;
 class QQuickWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
+class StandaloneDownloadContext;
 struct StandaloneDownloadJob;
 
 // The standalone download evidence: a download the investigator starts while
@@ -18,10 +20,10 @@ struct StandaloneDownloadJob;
 // with its summary, the page's MHTML and source, and handed to finalisation.
 // The baseline and the transfer run side by side; whichever ends last goes on.
 // One runs at a time. GUI thread.
-class Quillon::StandaloneDownload
+class StandaloneDownload
 {
 public:
-    explicit StandaloneDownload(Quillon &controller);
+    StandaloneDownload(EvidenceController &session, StandaloneDownloadContext &context);
     Q_DISABLE_COPY_MOVE(StandaloneDownload)
 
     void start(QQuickWebEngineDownloadRequest *request, QQuickWebEngineProfile *profile,
@@ -48,11 +50,12 @@ private:
     void discardFailed(const StandaloneDownloadJob &job, const QString &reason, bool current);
     void forget(const StandaloneDownloadJob &job);
 
-    Quillon &m_controller;
+    EvidenceController &m_session;
+    StandaloneDownloadContext &m_context;
     // The running download.
     std::weak_ptr<StandaloneDownloadJob> m_running;
     // Parent of the downloads' connection contexts. A member, so that they go
-    // before the controller's children (the profiles, whose destruction
-    // would otherwise call into a controller being destroyed).
+    // before the session's children (the profiles, whose destruction
+    // would otherwise call into a session being destroyed).
     QObject m_contexts;
 };

@@ -1,9 +1,11 @@
 #include "controller/videoevidencescope.h"
-#include "controller/sessionend.h"
+#include "controller/runningvideoevidence.h"
+#include "controller/videoevidencecontext.h"
 
 #include "controller/evidenceartifactremoval.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "capture/vevovovir.h"
 #include "database/acquisitiondatabase.h"
@@ -32,67 +34,69 @@ void waitUntilFinished(const QPointer<QWebEngineDownloadRequest> &request)
 
 } // namespace
 
-Quillon::VideoEvidenceScope::VideoEvidenceScope(Quillon *controller, const QString &evidenceId,
-                                                const QString &evidenceRoot,
-                                                std::shared_ptr<std::atomic<bool>> cancellation)
-    : m_controller(controller)
+VideoEvidenceScope::VideoEvidenceScope(EvidenceController *session,
+                                       VideoEvidenceContext *context, const QString &evidenceId,
+                                       const QString &evidenceRoot,
+                                       std::shared_ptr<std::atomic<bool>> cancellation)
+    : m_controller(session->controllerObject())
+    , m_session(session)
+    , m_context(context)
     , m_evidenceId(evidenceId)
     , m_evidenceRoot(evidenceRoot)
     , m_cancellation(std::move(cancellation))
 {
 }
 
-Quillon::VideoEvidenceScope::~VideoEvidenceScope()
+VideoEvidenceScope::~VideoEvidenceScope()
 {
     if (m_finished || !m_controller)
         return;
-    QPointer<Quillon> controller = m_controller;
+    // Queued on the controller object: a call that would outlive it never runs.
     QMetaObject::invokeMethod(
-        controller,
-        [controller, id = m_evidenceId, root = m_evidenceRoot, flag = m_cancellation] {
-            VideoEvidenceScope(controller, id, root, flag).finish();
-        },
+        m_controller,
+        [session = m_session, context = m_context, id = m_evidenceId, root = m_evidenceRoot,
+         flag = m_cancellation] { VideoEvidenceScope(session, context, id, root, flag).finish(); },
         Qt::QueuedConnection);
 }
 
-const std::shared_ptr<std::atomic<bool>> &Quillon::VideoEvidenceScope::cancellation() const
+const std::shared_ptr<std::atomic<bool>> &VideoEvidenceScope::cancellation() const
 {
     return m_cancellation;
 }
 
-bool Quillon::VideoEvidenceScope::cancelled() const
+bool VideoEvidenceScope::cancelled() const
 {
     return m_cancellation && m_cancellation->load();
 }
 
-void Quillon::VideoEvidenceScope::finish()
+void VideoEvidenceScope::finish()
 {
     if (m_finished || !m_controller)
         return;
     m_finished = true;
-    Quillon &controller = *m_controller;
-    controller.m_runningVideo.setDownloading(false);
-    emit controller.videoDownloadStateChanged();
-    if (controller.m_acquisitionEvidence)
-        controller.m_acquisitionEvidence->RemoveEvidenceBaseline(m_evidenceId);
+    VideoEvidenceContext &context = *m_context;
+    context.runningVideo().setDownloading(false);
+    context.announceVideoDownloadState();
+    if (AcquisitionEvidence *evidence = context.acquisitionEvidence())
+        evidence->RemoveEvidenceBaseline(m_evidenceId);
     if (cancelled()) {
         cancelTrackedDownloads();
         discardCancelledEvidence();
         if (!m_controller)
             return;
     }
-    controller.m_runningVideo.end();
-    controller.releaseCapture();
-    const int reason = controller.m_sessionEnd->takeDeferredReason();
+    context.runningVideo().end();
+    context.releaseCapture();
+    const int reason = context.takeDeferredEndReason();
     if (reason >= 0)
-        controller.endSession(reason);
+        context.endSession(reason);
 }
 
-void Quillon::VideoEvidenceScope::cancelTrackedDownloads()
+void VideoEvidenceScope::cancelTrackedDownloads()
 {
     // The waits below run events: a download that starts meanwhile is not ours.
     const QList<QPointer<QWebEngineDownloadRequest>> requests =
-        m_controller->m_runningVideo.trackedDownloads();
+        m_context->runningVideo().trackedDownloads();
     for (const QPointer<QWebEngineDownloadRequest> &request : requests) {
         if (!request || !m_controller)
             continue;
@@ -103,21 +107,22 @@ void Quillon::VideoEvidenceScope::cancelTrackedDownloads()
     }
 }
 
-void Quillon::VideoEvidenceScope::discardCancelledEvidence()
+void VideoEvidenceScope::discardCancelledEvidence()
 {
     if (!m_controller)
         return;
-    Quillon &controller = *m_controller;
-    controller.m_incompleteSocialEvidence.forget(m_evidenceId);
-    controller.m_scrapper->discardScrap();
-    controller.m_forensics->resetCaptureContext();
+    VideoEvidenceContext &context = *m_context;
+    context.forgetIncompleteSocialEvidence(m_evidenceId);
+    context.scrapper()->discardScrap();
+    m_session->vevovovir()->resetCaptureContext();
     const bool filesRemoved = removeEvidenceArtifacts(m_evidenceRoot, m_evidenceId);
-    const bool indexRemoved = controller.m_database->DiscardFailedVideoEvidence(m_evidenceId);
+    const bool indexRemoved =
+        m_session->acquisitionDatabase()->DiscardFailedVideoEvidence(m_evidenceId);
     qInfo().noquote() << "Video evidence cancellation cleanup" << m_evidenceId << "filesRemoved"
                       << filesRemoved << "indexRemoved" << indexRemoved;
     if (!filesRemoved || !indexRemoved)
         qCritical().noquote() << "Cancelled video evidence cleanup incomplete" << m_evidenceId;
-    controller.setEvidenceComment(QString());
-    if (controller.m_session->evidenceId() == m_evidenceId)
-        controller.m_session->setEvidenceId(QString());
+    context.setEvidenceComment(QString());
+    if (m_session->session()->evidenceId() == m_evidenceId)
+        m_session->session()->setEvidenceId(QString());
 }

@@ -3,7 +3,9 @@
 #include "controller/controllerlog.h"
 #include "controller/tlsobservationbuilder.h"
 #include "controller/useragentpolicybuilder.h"
+#include "controller/webprofilescontext.h"
 #include "controller/viewstartupdiagnostics.h"
+#include "evidence/recorder/evidencecontroller.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "process/startup/configuration.h"
@@ -99,50 +101,54 @@ bool describes(const QVariantMap &info, const QWebEngineLoadingInfo &load)
 
 } // namespace
 
-Quillon::WebProfiles::WebProfiles(Quillon &controller)
-    : m_controller(controller)
+WebProfiles::WebProfiles(EvidenceController &session, WebProfilesContext &context,
+                         WebUrlRequestInterceptor *interceptor)
+    : m_session(session)
+    , m_context(context)
+    , m_interceptor(interceptor)
 {
 }
 
-QQuickWebEngineProfile *Quillon::WebProfiles::mainProfile() const
+QQuickWebEngineProfile *WebProfiles::mainProfile() const
 {
     return m_mainProfile;
 }
 
-CookieExporter *Quillon::WebProfiles::cookieExporter() const
+CookieExporter *WebProfiles::cookieExporter() const
 {
     return m_cookieExporter;
 }
 
-CookieTimelineRecorder *Quillon::WebProfiles::cookieTimeline() const
+CookieTimelineRecorder *WebProfiles::cookieTimeline() const
 {
     return m_cookieTimeline;
 }
 
-TlsCertificateTimelineRecorder *Quillon::WebProfiles::tlsTimeline() const
+TlsCertificateTimelineRecorder *WebProfiles::tlsTimeline() const
 {
     return m_tlsTimeline;
 }
 
-void Quillon::WebProfiles::createTimelines()
+void WebProfiles::createTimelines()
 {
-    const Configuration &configuration = *m_controller.m_configuration;
-    const Storage &storage = *m_controller.m_storage;
+    const Configuration &configuration = *m_session.configuration();
+    const Storage &storage = *m_session.storage();
+    QObject *parent = m_session.controllerObject();
     if (configuration.deepCookiesCollectionEnabled)
         m_cookieTimeline = new CookieTimelineRecorder(storage.AcquisitionCookiesDbFileOfRun(),
-                                                      &m_controller, 2000);
+                                                      parent, 2000);
     if (configuration.certificatesCollectionEnabled)
         m_tlsTimeline = new TlsCertificateTimelineRecorder(
-            storage.AcquisitionCertificatesDbFileOfRun(), &m_controller, 2000);
+            storage.AcquisitionCertificatesDbFileOfRun(), parent, 2000);
 }
 
-void Quillon::WebProfiles::attach(const QVariant &view, const QVariant &window, bool isSplit)
+void WebProfiles::attach(const QVariant &view, const QVariant &window, bool isSplit)
 {
     auto *webView = qobject_cast<QQuickWebEngineView *>(view.value<QObject *>());
     if (!webView)
         return;
     const QSharedPointer<ViewStartupDiagnostics> diagnostics =
-        m_controller.startupDiagnosticsFor(webView);
+        m_context.startupDiagnosticsFor(webView);
     diagnostics->profile = sideName(isSplit);
     QQuickWebEngineProfile *&profile = isSplit ? m_splitProfile : m_mainProfile;
     diagnostics->logStage(webView, QStringLiteral("profile-before"),
@@ -160,63 +166,63 @@ void Quillon::WebProfiles::attach(const QVariant &view, const QVariant &window, 
         webView->setProperty(TlsConnectedProperty, true);
         watchTlsOf(webView, isSplit);
     }
-    if (m_controller.m_cookieConsent)
-        m_controller.m_cookieConsent->attachView(webView);
+    if (CookieConsentController *consent = m_context.cookieConsent())
+        consent->attachView(webView);
     diagnostics->logStage(
         webView, QStringLiteral("profile-ready"),
-        {{QStringLiteral("interceptor_configured"), m_controller.m_interceptor != nullptr},
+        {{QStringLiteral("interceptor_configured"), m_interceptor != nullptr},
          {QStringLiteral("cookie_timeline_present"), m_cookieTimeline != nullptr},
          {QStringLiteral("tls_timeline_present"), m_tlsTimeline != nullptr}});
 }
 
-QQuickWebEngineProfile *Quillon::WebProfiles::create(const QVariant &item, bool isSplit)
+QQuickWebEngineProfile *WebProfiles::create(const QVariant &item, bool isSplit)
 {
     const QString suffix = isSplit ? QStringLiteral("-split") : QString();
-    auto *profile = new QQuickWebEngineProfile(&m_controller);
+    QObject *controller = m_session.controllerObject();
+    auto *profile = new QQuickWebEngineProfile(controller);
     profile->setStorageName(QStringLiteral("norva") + suffix);
-    if (m_controller.m_configuration->i2pEnabled
+    if (m_session.configuration()->i2pEnabled
         && !IsolatedProxy::setIsolatedProxy(profile, QNetworkProxy::applicationProxy())) {
         qCCritical(lcController) << "Refusing to open a browser profile without I2P isolation.";
         delete profile;
         return nullptr;
     }
-    keepProfileIn(profile, m_controller.m_storage->BrowserProfileDirecotry() + suffix);
+    keepProfileIn(profile, m_session.storage()->BrowserProfileDirecotry() + suffix);
     installUserAgentRefresher(profile, isSplit);
-    WebUrlRequestInterceptor *interceptor = m_controller.m_interceptor;
-    if (interceptor)
-        interceptor->installOn(profile, QStringLiteral("norva") + suffix);
+    if (m_interceptor)
+        m_interceptor->installOn(profile, QStringLiteral("norva") + suffix);
     if (!isSplit) {
-        m_cookieExporter = new CookieExporter(profile->persistentStoragePath(), &m_controller);
+        m_cookieExporter = new CookieExporter(profile->persistentStoragePath(), controller);
         m_cookieExporter->attachCookieStore(profile->cookieStore());
     }
     if (m_cookieTimeline && !m_cookieTimeline->attachProfile(profile, sideName(isSplit)))
         qCWarning(lcController) << "Cookie timeline profile attachment failed:"
                                 << m_cookieTimeline->lastError();
     profile->setProperty(SplitProfileProperty, isSplit);
-    if (m_controller.m_configuration->secureDownload)
-        holdDownloadsInMemory(profile, &m_controller, m_controller.vevovovir());
+    if (m_session.configuration()->secureDownload)
+        holdDownloadsInMemory(profile, controller, m_session.vevovovir());
     // The item that holds the browsers becomes the capture item of a download's evidence.
     const QPointer<QQuickItem> captureItem(qobject_cast<QQuickItem *>(item.value<QObject *>()));
-    Quillon *controller = &m_controller;
+    WebProfilesContext *context = &m_context;
     QObject::connect(
         profile, &QQuickWebEngineProfile::downloadRequested, controller,
-        [controller, isSplit, profile, captureItem](QQuickWebEngineDownloadRequest *request) {
-            controller->routeDownloadRequest(request, isSplit, profile, captureItem);
+        [context, isSplit, profile, captureItem](QQuickWebEngineDownloadRequest *request) {
+            context->routeDownloadRequest(request, isSplit, profile, captureItem);
         });
     return profile;
 }
 
 // The profile's agents follow the side's configured agent for the life of the
 // profile; the engine's inputs are taken once, now.
-void Quillon::WebProfiles::installUserAgentRefresher(QQuickWebEngineProfile *profile,
+void WebProfiles::installUserAgentRefresher(QQuickWebEngineProfile *profile,
                                                      bool isSplit)
 {
-    Vevovovir *engine = m_controller.vevovovir();
+    Vevovovir *engine = m_session.vevovovir();
     const UserAgentPolicyBuilder builder(QQuickWebEngineProfile::defaultProfile()->httpUserAgent(),
                                          engine ? engine->fullUserAgentDomains() : QStringList(),
                                          webApplicationAgents(engine));
-    const QPointer<WebUrlRequestInterceptor> interceptor(m_controller.m_interceptor);
-    Configuration *configuration = m_controller.m_configuration.data();
+    const QPointer<WebUrlRequestInterceptor> interceptor(m_interceptor);
+    Configuration *configuration = m_session.configuration().data();
     const auto refresh = [profile, isSplit, interceptor, configuration, builder] {
         const QString agent = isSplit ? configuration->splitAgent() : configuration->defaultAgent();
         applyUserAgentPolicy(profile, isSplit ? 1 : 0, interceptor, builder.build(agent));
@@ -228,9 +234,9 @@ void Quillon::WebProfiles::installUserAgentRefresher(QQuickWebEngineProfile *pro
                      profile, refresh);
 }
 
-void Quillon::WebProfiles::watchTlsOf(QQuickWebEngineView *view, bool isSplit)
+void WebProfiles::watchTlsOf(QQuickWebEngineView *view, bool isSplit)
 {
-    LoadTlsInfo *tls = m_controller.startupDiagnosticsFor(view)->loadTlsInfo(view);
+    LoadTlsInfo *tls = m_context.startupDiagnosticsFor(view)->loadTlsInfo(view);
     // The chain arrives shortly after the load may have ended: a finished load
     // whose facts are not in yet waits for them until the view's next load.
     auto pending = std::make_shared<QMetaObject::Connection>();
@@ -255,10 +261,10 @@ void Quillon::WebProfiles::watchTlsOf(QQuickWebEngineView *view, bool isSplit)
         });
 }
 
-void Quillon::WebProfiles::observeTls(QQuickWebEngineView *view,
+void WebProfiles::observeTls(QQuickWebEngineView *view,
                                       const QWebEngineLoadingInfo &load, bool isSplit)
 {
-    const QVariantMap info = m_controller.startupDiagnosticsFor(view)->loadTlsInfo(view)->tlsInfo();
+    const QVariantMap info = m_context.startupDiagnosticsFor(view)->loadTlsInfo(view)->tlsInfo();
     if (!m_tlsTimeline || load.status() == QWebEngineLoadingInfo::LoadStartedStatus
         || info.isEmpty()) {
         return;

@@ -1,26 +1,29 @@
 #pragma once
 
-#include "controller/quillon.h"
-
 #include <QObject>
 #include <QVariant>
 
 class CookieExporter;
 class CookieTimelineRecorder;
+class EvidenceController;
 class QQuickWebEngineProfile;
 class QQuickWebEngineView;
 class QWebEngineLoadingInfo;
 class TlsCertificateTimelineRecorder;
+class WebProfilesContext;
+class WebUrlRequestInterceptor;
 
 // The web profiles of a web acquisition, one a side, made on the first view
 // of their side, and what hangs on them: the user agents they send, the
 // cookie exporter of the main one, the routing of their downloads and the
 // cookie and TLS certificate timelines, when collected. The profiles and
-// recorders are children of the controller. GUI thread.
-class Quillon::WebProfiles
+// recorders are children of the controller object. GUI thread.
+class WebProfiles
 {
 public:
-    explicit WebProfiles(Quillon &controller);
+    // interceptor, when given, captures the traffic of every profile.
+    WebProfiles(EvidenceController &session, WebProfilesContext &context,
+                WebUrlRequestInterceptor *interceptor);
     Q_DISABLE_COPY_MOVE(WebProfiles)
 
     // The recorders the configuration asks for; once, before the first view.
@@ -41,7 +44,9 @@ private:
     void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
 
-    Quillon &m_controller;
+    EvidenceController &m_session;
+    WebProfilesContext &m_context;
+    WebUrlRequestInterceptor *m_interceptor = nullptr;
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;
     CookieExporter *m_cookieExporter = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "idleevidencecontroller.h"
 #include "quillonfixture.h"
 
 #include "custody/chain/chainofcustody.h"
 #include "custody/eventlist/eventmodel.h"
-#include "evidence/recorder/evidencecontroller.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -13,7 +13,7 @@ class AcquisitionDatabase;
 
 // What the browser's interceptor needs of the acquisition controller: its
 // chain of custody and event list, over a fixture's session, on the test's thread.
-class CustodyController : public QObject, public EvidenceController
+class CustodyController : public QObject, public IdleEvidenceController
 {
 public:
     CustodyController(QuillonFixture &fixture, QSharedPointer<AcquisitionDatabase> database)
@@ -36,13 +36,6 @@ public:
         return m_database;
     }
     EventModel *eventModel() const override { return &m_events; }
-    Vevovovir *vevovovir() const override { return nullptr; }
-    Telemetry *telemetry() const override { return nullptr; }
-    QString evidenceComment() const override { return {}; }
-    void setBusyText(const QString &) override {}
-    void showMessage(QString) override {}
-    QList<ImageResource> imageResources() const override { return {}; }
-    bool importDownloadedVideos(const DigestedFiles &) override { return true; }
 
 private:
     QuillonFixture &m_fixture;

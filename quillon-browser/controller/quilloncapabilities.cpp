@@ -1,0 +1,121 @@
+// What the capability objects ask of the session.
+#include "controller/quillon.h"
+#include "controller/autoscrollfinish.h"
+#include "controller/capturereadiness.h"
+#include "controller/evidencebaselinecapture.h"
+#include "controller/screenrecorder.h"
+#include "controller/sessionend.h"
+#include "controller/standalonedownload.h"
+#include "controller/webprofiles.h"
+
+#include "evidence/recorder/acquisitionevidence.h"
+
+#include <QWindow>
+
+qint64 Quillon::captureGeneration() const
+{
+    return m_captureGeneration;
+}
+
+AcquisitionEvidence *Quillon::acquisitionEvidence() const
+{
+    return m_acquisitionEvidence.data();
+}
+
+void Quillon::prepareDownloadBaseline(QQuickItem *item, QQuickWebEngineView *view, bool split,
+                                      std::function<void(bool)> done)
+{
+    BaselineCaptureRequest request;
+    request.item = item;
+    request.left = view;
+    request.primaryIsSplit = split;
+    request.resetUiOnFailure = false;
+    request.forDownload = true;
+    m_baselineCapture->prepare(request, std::move(done));
+}
+
+void Quillon::cancelBaselinePreparation(const QString &reason)
+{
+    m_baselineCapture->cancelPreparation(reason);
+}
+
+bool Quillon::recordCustodyEvent(Event *event)
+{
+    return recordEvent(event);
+}
+
+void Quillon::forgetIncompleteSocialEvidence(const QString &evidenceId)
+{
+    m_incompleteSocialEvidence.forget(evidenceId);
+}
+
+bool Quillon::sessionEnding() const
+{
+    return m_sessionEnd->ending();
+}
+
+CookieConsentController *Quillon::cookieConsent() const
+{
+    return m_cookieConsent;
+}
+
+RunningVideoEvidence &Quillon::runningVideo()
+{
+    return m_runningVideo;
+}
+
+void Quillon::announceVideoDownloadState()
+{
+    emit videoDownloadStateChanged();
+}
+
+int Quillon::takeDeferredEndReason()
+{
+    return m_sessionEnd->takeDeferredReason();
+}
+
+qint64 Quillon::advanceCaptureGeneration()
+{
+    return ++m_captureGeneration;
+}
+
+void Quillon::cancelStandaloneDownload()
+{
+    m_standaloneDownload->cancelRunning();
+}
+
+QWindow *Quillon::captureWindow() const
+{
+    return m_window;
+}
+
+QQuickWebEngineProfile *Quillon::mainProfile() const
+{
+    return m_webProfiles->mainProfile();
+}
+
+void Quillon::noteIncompleteSocialEvidence(const QString &evidenceId)
+{
+    m_incompleteSocialEvidence.note(evidenceId);
+}
+
+void Quillon::autoscrollStarted(const QString &evidenceId)
+{
+    m_autoscrollFinish->started(evidenceId);
+}
+
+qint64 Quillon::activeAutoscrollAttempt() const
+{
+    return m_autoscrollFinish->activeAttempt();
+}
+
+bool Quillon::autoscrollInProgress() const
+{
+    return m_autoscrollFinish->inProgress();
+}
+
+void Quillon::whenCaptureReady(const QVariant &left, const QVariant &right,
+                               std::function<void(bool)> done)
+{
+    m_readiness->whenReady(left, right, std::move(done), 0, 0);
+}
