@@ -116,7 +116,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness = std::make_unique<CaptureReadiness>(*this);
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
-    m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
+    m_screenRecorder = std::make_unique<ScreenRecorder>(static_cast<ScreenRecorderContext &>(*this),
+                                                        m_storage, m_configuration);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);

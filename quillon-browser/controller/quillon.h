@@ -3,6 +3,7 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
+#include "controller/screenrecordercontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -67,6 +68,7 @@ class RendererCrashNotice;
 class ReviewDialogs;
 class ReviewVideoDurationProbe;
 class ScreenCaptureTarget;
+class ScreenRecorder;
 class Scrapper;
 class SecureArchiveExport;
 class SessionInfo;
@@ -89,7 +91,7 @@ struct YtDlpOutputFile;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject, public EvidenceController
+class Quillon : public QObject, public EvidenceController, private ScreenRecorderContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -444,6 +446,11 @@ private:
     void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
     void onCrawlingChanged();
     void invokeOnRoot(const char *function, const QVariantList &arguments);
+    // What the video recorder asks of the session (quillonrecording.cpp).
+    QObject *recorderOwner() override;
+    bool sessionEnding() const override;
+    void recordSystemEvent(const QString &description) override;
+    void callWindow(const char *function) override;
     void recordExitCountry();
     // Container start-up (quillonstartbrowser.cpp).
     void startBrowser();
@@ -711,7 +718,6 @@ private:
     class EvidenceDownloadSequence;
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
     // The video recorder of the acquisition window.
-    class ScreenRecorder;
     std::unique_ptr<ScreenRecorder> m_screenRecorder;
     // The desktop screenshot of a screen acquisition and the end that waits for it.
     class DesktopScreenshot;

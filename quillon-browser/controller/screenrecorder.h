@@ -1,20 +1,24 @@
 #pragma once
 
-#include "controller/quillon.h"
+#include <QSharedPointer>
 
 #include <memory>
 
+class Configuration;
 class GstRecorder;
 class QWindow;
+class ScreenRecorderContext;
+class Storage;
 
 // The video recorder of an acquisition window: its start, settled once by its
 // first frame, its failure or a timeout, and for a screen acquisition the
-// confirmation to the case manager that it records. The recorder is a child
-// of the controller; its reports are queued on it. GUI thread.
-class Quillon::ScreenRecorder
+// confirmation to the case manager that it records. The recorder is a child of
+// the context's owner; its reports are queued on it. GUI thread.
+class ScreenRecorder
 {
 public:
-    explicit ScreenRecorder(Quillon &controller);
+    ScreenRecorder(ScreenRecorderContext &context, QSharedPointer<Storage> storage,
+                   QSharedPointer<Configuration> configuration);
     Q_DISABLE_COPY_MOVE(ScreenRecorder)
 
     // Records the window's screen, or from left and top without one.
@@ -29,6 +33,8 @@ private:
     void onStartResult(const std::shared_ptr<Start> &start, bool started);
     bool confirmScreenRecording();
 
-    Quillon &m_controller;
+    ScreenRecorderContext &m_context;
+    QSharedPointer<Storage> m_storage;
+    QSharedPointer<Configuration> m_configuration;
     GstRecorder *m_recorder = nullptr;
 };
