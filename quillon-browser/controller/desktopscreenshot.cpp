@@ -4,7 +4,7 @@
 
 #include "controller/controllerlog.h"
 
-#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "evidence/recorder/acquisitionevidence.h"
 #include "process/startup/configuration.h"
 
@@ -65,7 +65,7 @@ void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
 
 void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 {
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
+    RecorderClient *recorder = m_controller.m_screenRecorder->recorder();
     if (m_controller.m_sessionEnd->ending() || !recorder) {
         emit m_controller.screenSnapshotCapturing(false);
         m_controller.setIsBusy(false);
@@ -162,7 +162,7 @@ void Quillon::DesktopScreenshot::endAcquisition(int reason)
     if (!m_controller.m_configuration->isScreenCapture || m_controller.m_sessionEnd->ending())
         return;
     m_pendingEndReason = reason;
-    if (GstRecorder *recorder = m_controller.m_screenRecorder->recorder())
+    if (RecorderClient *recorder = m_controller.m_screenRecorder->recorder())
         recorder->stop();
     // A screenshot being stored ends the session once it is stored.
     if (!m_storing)

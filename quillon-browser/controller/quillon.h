@@ -36,12 +36,14 @@ class AcquisitionEvidence;
 class AcquisitionInformationModel;
 class AcquisitionReview;
 class AcquisitionTimelineModel;
+class BrowserNeighbours;
 class ChainOfCustody;
 class Configuration;
 class CookieConsentController;
 class CookieExporter;
 class CookieReviewModel;
 class Crawler;
+class DeviceMirror;
 class Event;
 class EventModel;
 class EvidenceBaseline;
@@ -52,7 +54,6 @@ class EvidenceFile;
 class EvidenceReviewModel;
 class HarReviewModel;
 class MailController;
-class MobileController;
 class ObjectBase;
 class Proxy;
 class QGuiApplication;
@@ -166,11 +167,13 @@ class Quillon : public QObject, public EvidenceController, private ScreenRecorde
 public:
     // Throws std::runtime_error when the acquisition database cannot be opened.
     // proxiedRoute: whether the acquisition's route leaves through the proxy.
+    // neighbours makes the objects the session drives; it outlives the controller.
     Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
             QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
             QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
             const DnsMode &dnsMode, bool proxiedRoute,
-            std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent = nullptr);
+            std::unique_ptr<QQmlApplicationEngine> engine, const BrowserNeighbours &neighbours,
+            QObject *parent = nullptr);
     ~Quillon() override;
 
     // Publishes the context properties and loads the container of the session's
@@ -617,6 +620,7 @@ private:
     QSharedPointer<AcquisitionDatabase> m_database;
     QSharedPointer<ChainOfCustody> m_chainOfCustody;
     QSharedPointer<AcquisitionEvidence> m_acquisitionEvidence;
+    const BrowserNeighbours &m_neighbours;
     Telemetry *m_telemetry = nullptr;
     Proxy *m_proxy = nullptr;
     QGuiApplication *m_application = nullptr;
@@ -632,7 +636,7 @@ private:
     Scrapper *m_scrapper = nullptr;
     Crawler *m_crawler = nullptr;
     CookieConsentController *m_cookieConsent = nullptr;
-    MobileController *m_mobileController = nullptr;
+    DeviceMirror *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
     EventModel *m_eventModel = nullptr;
     AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;

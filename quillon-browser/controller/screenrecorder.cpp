@@ -1,9 +1,10 @@
 #include "controller/screenrecorder.h"
 
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
 #include "controller/screenrecordercontext.h"
 
-#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "process/startup/configuration.h"
 #include "process/startup/readinesshandshake.h"
 
@@ -45,15 +46,17 @@ QScreen *captureScreenForWindow(QWindow *window, int screenIndex)
 
 } // namespace
 
-ScreenRecorder::ScreenRecorder(ScreenRecorderContext &context, QSharedPointer<Storage> storage,
+ScreenRecorder::ScreenRecorder(ScreenRecorderContext &context, const BrowserNeighbours &neighbours,
+                               QSharedPointer<Storage> storage,
                                QSharedPointer<Configuration> configuration)
     : m_context(context)
+    , m_neighbours(neighbours)
     , m_storage(std::move(storage))
     , m_configuration(std::move(configuration))
 {
 }
 
-GstRecorder *ScreenRecorder::recorder() const
+RecorderClient *ScreenRecorder::recorder() const
 {
     return m_recorder;
 }
@@ -77,9 +80,9 @@ void ScreenRecorder::start(QWindow *window, int left, int top)
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(left, top);
     // The X11 window id: the recorder finds the window by it.
     QObject *controller = m_context.recorderOwner();
-    m_recorder = new GstRecorder(m_storage.data(), configuration,
-                                 QString::number(window->winId()), origin.x(), origin.y(),
-                                 screen, window, controller);
+    m_recorder = m_neighbours.startRecorder(m_storage.data(), configuration,
+                                            QString::number(window->winId()), origin.x(),
+                                            origin.y(), screen, window, controller);
     const auto start = std::make_shared<Start>();
     auto *timer = new QTimer(controller);
     timer->setSingleShot(true);
@@ -89,14 +92,14 @@ void ScreenRecorder::start(QWindow *window, int left, int top)
             << "Video recorder startup timed out after 60000 ms; no ready signal received";
         onStartResult(start, false);
     });
-    QObject::connect(m_recorder, &GstRecorder::frameCome, controller,
-                     [this, start] { onStartResult(start, true); });
-    QObject::connect(m_recorder, &GstRecorder::recordingFailed, controller, [this, start] {
+    const auto firstFrame = [this, start] { onStartResult(start, true); };
+    const auto failed = [this, start] {
         // A screen acquisition records nothing once its recorder is gone.
         if (start->settled && m_configuration->isScreenCapture && !m_context.sessionEnding())
             m_context.callWindow("closeVideoProgressWithError");
         onStartResult(start, false);
-    });
+    };
+    m_recorder->connectReports(controller, firstFrame, failed);
     timer->start(RecorderStartTimeoutMs);
 }
 

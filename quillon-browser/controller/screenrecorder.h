@@ -4,27 +4,28 @@
 
 #include <memory>
 
+class BrowserNeighbours;
 class Configuration;
-class GstRecorder;
 class QWindow;
+class RecorderClient;
 class ScreenRecorderContext;
 class Storage;
 
 // The video recorder of an acquisition window: its start, settled once by its
 // first frame, its failure or a timeout, and for a screen acquisition the
-// confirmation to the case manager that it records. The recorder is a child of
-// the context's owner; its reports are queued on it. GUI thread.
+// confirmation to the case manager that it records. The recorder client is a
+// child of the context's owner; its reports are queued on it. GUI thread.
 class ScreenRecorder
 {
 public:
-    ScreenRecorder(ScreenRecorderContext &context, QSharedPointer<Storage> storage,
-                   QSharedPointer<Configuration> configuration);
+    ScreenRecorder(ScreenRecorderContext &context, const BrowserNeighbours &neighbours,
+                   QSharedPointer<Storage> storage, QSharedPointer<Configuration> configuration);
     Q_DISABLE_COPY_MOVE(ScreenRecorder)
 
     // Records the window's screen, or from left and top without one.
     void start(QWindow *window, int left, int top);
     // Null before the start and without video.
-    GstRecorder *recorder() const;
+    RecorderClient *recorder() const;
     void pause();
     void resume();
 
@@ -34,7 +35,8 @@ private:
     bool confirmScreenRecording();
 
     ScreenRecorderContext &m_context;
+    const BrowserNeighbours &m_neighbours;
     QSharedPointer<Storage> m_storage;
     QSharedPointer<Configuration> m_configuration;
-    GstRecorder *m_recorder = nullptr;
+    RecorderClient *m_recorder = nullptr;
 };

@@ -8,15 +8,15 @@
 #include "controller/standalonedownload.h"
 #include "controller/webprofiles.h"
 
-#include "acquisitionkinds/gstrecorder.h"
-#include "acquisitionkinds/mobilecontroller.h"
+#include "acquisitionkinds/devicemirror.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "custody/chain/chainofcustody.h"
 #include "traffic/har/harrecorder.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "process/startup/configuration.h"
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimeline.h"
+#include "traffic/timelines/tlscertificatetimeline.h"
 
 #include "osint/scrapper.h"
 #include "review/acquisitioninfo/backgroundresult.h"
@@ -47,16 +47,6 @@ namespace {
 QString failureReason(const QString &error)
 {
     return error.isEmpty() ? Quillon::tr("finalized output file is missing") : error;
-}
-
-// Asks the recorder to seal its timeline; reported runs on context once the
-// sealing reported.
-template <typename Recorder, typename Reported>
-void sealThen(Recorder *recorder, QObject *context, Reported reported)
-{
-    QObject::connect(recorder, &Recorder::finalizationReported, context, reported,
-                     Qt::SingleShotConnection);
-    recorder->requestFinalization();
 }
 
 } // namespace
@@ -147,7 +137,7 @@ void Quillon::SessionEnd::endAcquisition(int reason)
 {
     m_controller.setIsBusy(true);
     m_controller.setBusyText(Quillon::tr("Closing Session"));
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
+    RecorderClient *recorder = m_controller.m_screenRecorder->recorder();
     if (m_controller.m_configuration->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->requestStop();";
         recorder->stop();
@@ -181,7 +171,7 @@ void Quillon::SessionEnd::recordClose()
 {
     qCDebug(lcController) << "stop session ending";
     quint32 duration = 0;
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
+    RecorderClient *recorder = m_controller.m_screenRecorder->recorder();
     if (m_controller.m_configuration->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->stop();";
         duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));
@@ -200,12 +190,12 @@ void Quillon::SessionEnd::recordClose()
 // timer starts meanwhile finds the session ending.
 void Quillon::SessionEnd::sealCookieTimeline()
 {
-    CookieTimelineRecorder *cookies = m_controller.m_webProfiles->cookieTimeline();
+    CookieTimeline *cookies = m_controller.m_webProfiles->cookieTimeline();
     if (!cookies) {
         sealTlsTimeline();
         return;
     }
-    sealThen(cookies, &m_controller, [this, cookies] {
+    cookies->sealThen(&m_controller, [this, cookies] {
         recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
                               Quillon::tr("Browser cookie database finalized (SQLite)"),
                               Quillon::tr("Browser cookie %1 finalization failed: %2")
@@ -217,12 +207,12 @@ void Quillon::SessionEnd::sealCookieTimeline()
 
 void Quillon::SessionEnd::sealTlsTimeline()
 {
-    TlsCertificateTimelineRecorder *certificates = m_controller.m_webProfiles->tlsTimeline();
+    TlsCertificateTimeline *certificates = m_controller.m_webProfiles->tlsTimeline();
     if (!certificates) {
         recordSessionClosed();
         return;
     }
-    sealThen(certificates, &m_controller, [this, certificates] {
+    certificates->sealThen(&m_controller, [this, certificates] {
         recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
                               Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
                               Quillon::tr("Browser TLS certificate %1 finalization failed: %2")

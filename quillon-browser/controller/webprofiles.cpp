@@ -1,5 +1,6 @@
 #include "controller/webprofiles.h"
 
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
 #include "controller/tlsobservationbuilder.h"
 #include "controller/useragentpolicybuilder.h"
@@ -7,8 +8,8 @@
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "process/startup/configuration.h"
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimeline.h"
+#include "traffic/timelines/tlscertificatetimeline.h"
 
 #include "capture/vevovovir.h"
 #include "enginebridge/engineuseragentpolicy.h"
@@ -99,8 +100,9 @@ bool describes(const QVariantMap &info, const QWebEngineLoadingInfo &load)
 
 } // namespace
 
-Quillon::WebProfiles::WebProfiles(Quillon &controller)
+Quillon::WebProfiles::WebProfiles(Quillon &controller, const BrowserNeighbours &neighbours)
     : m_controller(controller)
+    , m_neighbours(neighbours)
 {
 }
 
@@ -114,12 +116,12 @@ CookieExporter *Quillon::WebProfiles::cookieExporter() const
     return m_cookieExporter;
 }
 
-CookieTimelineRecorder *Quillon::WebProfiles::cookieTimeline() const
+CookieTimeline *Quillon::WebProfiles::cookieTimeline() const
 {
     return m_cookieTimeline;
 }
 
-TlsCertificateTimelineRecorder *Quillon::WebProfiles::tlsTimeline() const
+TlsCertificateTimeline *Quillon::WebProfiles::tlsTimeline() const
 {
     return m_tlsTimeline;
 }
@@ -129,10 +131,10 @@ void Quillon::WebProfiles::createTimelines()
     const Configuration &configuration = *m_controller.m_configuration;
     const Storage &storage = *m_controller.m_storage;
     if (configuration.deepCookiesCollectionEnabled)
-        m_cookieTimeline = new CookieTimelineRecorder(storage.AcquisitionCookiesDbFileOfRun(),
-                                                      &m_controller, 2000);
+        m_cookieTimeline = m_neighbours.cookieTimeline(storage.AcquisitionCookiesDbFileOfRun(),
+                                                       &m_controller, 2000);
     if (configuration.certificatesCollectionEnabled)
-        m_tlsTimeline = new TlsCertificateTimelineRecorder(
+        m_tlsTimeline = m_neighbours.tlsCertificateTimeline(
             storage.AcquisitionCertificatesDbFileOfRun(), &m_controller, 2000);
 }
 

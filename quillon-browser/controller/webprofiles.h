@@ -5,12 +5,13 @@
 #include <QObject>
 #include <QVariant>
 
+class BrowserNeighbours;
 class CookieExporter;
-class CookieTimelineRecorder;
+class CookieTimeline;
 class QQuickWebEngineProfile;
 class QQuickWebEngineView;
 class QWebEngineLoadingInfo;
-class TlsCertificateTimelineRecorder;
+class TlsCertificateTimeline;
 
 // The web profiles of a web acquisition, one a side, made on the first view
 // of their side, and what hangs on them: the user agents they send, the
@@ -20,7 +21,8 @@ class TlsCertificateTimelineRecorder;
 class Quillon::WebProfiles
 {
 public:
-    explicit WebProfiles(Quillon &controller);
+    // The timelines are made by neighbours.
+    WebProfiles(Quillon &controller, const BrowserNeighbours &neighbours);
     Q_DISABLE_COPY_MOVE(WebProfiles)
 
     // The recorders the configuration asks for; once, before the first view.
@@ -31,8 +33,8 @@ public:
 
     QQuickWebEngineProfile *mainProfile() const;
     CookieExporter *cookieExporter() const;
-    CookieTimelineRecorder *cookieTimeline() const;
-    TlsCertificateTimelineRecorder *tlsTimeline() const;
+    CookieTimeline *cookieTimeline() const;
+    TlsCertificateTimeline *tlsTimeline() const;
 
 private:
     QQuickWebEngineProfile *create(const QVariant &item, bool isSplit);
@@ -42,11 +44,12 @@ private:
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
 
     Quillon &m_controller;
+    const BrowserNeighbours &m_neighbours;
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;
     CookieExporter *m_cookieExporter = nullptr;
-    CookieTimelineRecorder *m_cookieTimeline = nullptr;
-    TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
+    CookieTimeline *m_cookieTimeline = nullptr;
+    TlsCertificateTimeline *m_tlsTimeline = nullptr;
     // The context of the views' TLS connections: they end with the profiles.
     QObject m_connections;
 };

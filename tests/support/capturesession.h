@@ -50,6 +50,8 @@ public:
         // The domain settings the controller opens with, given the page server's base
         // address ("http://127.0.0.1:<port>"), which is known only once it listens.
         std::function<QJsonArray(const QString &pagesBase)> domains;
+        // The neighbours the controller is given as the program's instead of their doubles.
+        TestNeighbours::Neighbours programNeighbours;
         // Run on the fixture just before the controller opens; false fails the set-up.
         std::function<bool(QuillonFixture &fixture)> beforeOpen;
     };
