@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -358,6 +359,13 @@ void GstRecorder::pause()
 void GstRecorder::resume()
 {
     sendControlCommand(QStringLiteral("unpause"));
+}
+
+void GstRecorder::connectReports(QObject *context, std::function<void()> firstFrame,
+                                 std::function<void()> failed)
+{
+    connect(this, &GstRecorder::frameCome, context, std::move(firstFrame));
+    connect(this, &GstRecorder::recordingFailed, context, std::move(failed));
 }
 
 void GstRecorder::stop()

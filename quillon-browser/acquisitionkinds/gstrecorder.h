@@ -1,5 +1,7 @@
 #pragma once
 
+#include "acquisitionkinds/recorderclient.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointF>
@@ -20,7 +22,7 @@ class Storage;
 // The client of the screen recorder child process that records the
 // acquisition's window or screen: started at construction, driven over its
 // authenticated control channel, stopped with the duration it reports.
-class GstRecorder : public QObject
+class GstRecorder : public QObject, public RecorderClient
 {
     Q_OBJECT
 
@@ -31,15 +33,14 @@ public:
                 int y, QScreen *screen, QWindow *window, QObject *parent = nullptr);
     ~GstRecorder() override;
 
-    // Sends the stop once (a pending snapshot fails).
-    void stop();
-    // Stops if not yet stopped, waits for the recorder's duration, ends the
-    // process if it lingers and returns the duration in ms (0 when none came).
-    int stopAndWait();
-    void pause();
-    void resume();
-    // done gets the path of a PNG of one frame, or an empty text when none came.
-    void requestSnapshot(std::function<void(const QString &path)> done);
+    void connectReports(QObject *context, std::function<void()> firstFrame,
+                        std::function<void()> failed) override;
+    void stop() override;
+    // Ends the process, too, if it lingers after its duration.
+    int stopAndWait() override;
+    void pause() override;
+    void resume() override;
+    void requestSnapshot(std::function<void(const QString &path)> done) override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -59,10 +59,10 @@ public:
     // Signs in and counts the messages, with the window's progress popup;
     // returns when done. A failure is recorded and shown by the window's
     // showMailFailure(text).
-    void login(const QVariant &window);
+    virtual void login(const QVariant &window);
     // Further trusted root certificates (PEM) for the mail server, beside the
     // system's; before login().
-    void setCaFile(const QString &path);
+    virtual void setCaFile(const QString &path);
 
     QDateTime since() const;
     void setSince(const QDateTime &value);

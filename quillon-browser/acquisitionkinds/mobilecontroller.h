@@ -1,5 +1,7 @@
 #pragma once
 
+#include "acquisitionkinds/devicemirror.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,7 @@ class ScrcpyManager;
 // OpenGL, registers the screen item for QML, owns the mirroring manager and
 // publishes it as the context property "ScrcpyManager". Created by the
 // acquisition controller before the mobile window is loaded; GUI thread.
-class MobileController : public QObject
+class MobileController : public QObject, public DeviceMirror
 {
     Q_OBJECT
 
@@ -20,12 +22,8 @@ public:
                      const QString &videoDevicePath, QObject *parent = nullptr);
     ~MobileController() override;
 
-    // Ends the mirroring of the acquisition's device.
-    void disconnectFromDevice();
-    // Writes the device's last frame to the path as PNG before it returns;
-    // nothing when no device is connected or no frame came yet. The caller
-    // checks the file.
-    void screenshot(const QString &path);
+    void disconnectFromDevice() override;
+    void screenshot(const QString &path) override;
 
 private:
     ScrcpyManager *m_manager = nullptr;

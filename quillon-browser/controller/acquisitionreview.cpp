@@ -1,5 +1,6 @@
 #include "controller/acquisitionreview.h"
 
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
 #include "traffic/har/harreviewmodel.h"
 #include "traffic/interception/rrtablemodel.h"
@@ -29,9 +30,11 @@ const QStringList VideoPatterns = {QStringLiteral("*Video*.mp4"), QStringLiteral
 
 } // namespace
 
-AcquisitionReview::AcquisitionReview(QSharedPointer<Storage> storage, QObject *parent)
+AcquisitionReview::AcquisitionReview(QSharedPointer<Storage> storage,
+                                     const BrowserNeighbours &neighbours, QObject *parent)
     : QObject(parent)
     , m_storage(std::move(storage))
+    , m_neighbours(neighbours)
     , m_harModel(new HarReviewModel(this))
     , m_summaryTextPreviewModel(new SummaryTextPreviewModel(this))
 {
@@ -57,13 +60,13 @@ bool AcquisitionReview::open(const QSharedPointer<AcquisitionDatabase> &database
     m_acquisition = qobject_cast<Acquisition *>(m_case->acquisitions().constFirst());
     m_evidenceModel = new EvidenceReviewModel(this);
     m_evidenceModel->setAcquisition(folder, m_acquisition->allEvidences(), evidenceComments());
-    m_timelineModel = new AcquisitionTimelineModel(this);
+    m_timelineModel = m_neighbours.acquisitionTimelineModel(this);
     // The latest run's timelines, as for the HAR.
     const QString cookies = m_storage->LatestCookiesDbFile();
     const QString certificates = m_storage->LatestCertificatesDbFile();
     m_timelineModel->open(m_storage->AcquisitionDbFile(), cookies, certificates);
-    m_cookieModel = new CookieReviewModel(cookies, this);
-    m_tlsCertificateModel = new TlsCertificateReviewModel(certificates, this);
+    m_cookieModel = m_neighbours.cookieReviewModel(cookies, this);
+    m_tlsCertificateModel = m_neighbours.tlsCertificateReviewModel(certificates, this);
     m_allFiles.setRootPath(folder);
     if (withVideos)
         collectVideos(folder);

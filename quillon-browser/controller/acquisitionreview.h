@@ -10,6 +10,7 @@
 class Acquisition;
 class AcquisitionDatabase;
 class AcquisitionTimelineModel;
+class BrowserNeighbours;
 class Case;
 class CookieReviewModel;
 class EvidenceReviewModel;
@@ -31,7 +32,9 @@ class AcquisitionReview : public QObject
     Q_OBJECT
 
 public:
-    explicit AcquisitionReview(QSharedPointer<Storage> storage, QObject *parent = nullptr);
+    // The timeline, cookie and TLS certificate models are made by neighbours.
+    AcquisitionReview(QSharedPointer<Storage> storage, const BrowserNeighbours &neighbours,
+                      QObject *parent = nullptr);
 
     // Loads the acquisition of the database with its models; false when the
     // database holds other than exactly one acquisition.
@@ -59,6 +62,7 @@ private:
     void collectVideos(const QString &folder);
 
     QSharedPointer<Storage> m_storage;
+    const BrowserNeighbours &m_neighbours;
     HarReviewModel *m_harModel = nullptr;
     SummaryTextPreviewModel *m_summaryTextPreviewModel = nullptr;
     Case *m_case = nullptr;

@@ -1,5 +1,6 @@
 #include "controller/browsersession.h"
 
+#include "controller/programneighbours.h"
 #include "controller/quillon.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "process/startup/browserhandover.h"
@@ -20,12 +21,13 @@
 namespace {
 
 std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
-                                         WebUrlRequestInterceptor &interceptor)
+                                         WebUrlRequestInterceptor &interceptor,
+                                         const BrowserNeighbours &neighbours)
 {
     auto controller = std::make_unique<Quillon>(
         handOver.session, handOver.storage, handOver.configuration, handOver.telemetry,
         handOver.proxy, handOver.application, &interceptor, handOver.dnsMode,
-        handOver.proxiedRoute, std::move(handOver.engine));
+        handOver.proxiedRoute, std::move(handOver.engine), neighbours);
     controller->openQml(handOver.configuration->logEnabled);
     return controller;
 }
@@ -48,7 +50,8 @@ int runBrowserSession(BrowserHandOver &handOver)
                                       handOver.session->acquisitionId(),
                                       handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy
                                                             : HarRecorder::Route::Direct);
-    std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
+    const ProgramNeighbours neighbours;
+    std::unique_ptr<Quillon> controller = startController(handOver, interceptor, neighbours);
     QObject::connect(termination.get(), &TerminationSignals::requested, controller.get(),
                      &Quillon::endSessionOnSignal);
     termination->startDelivery();

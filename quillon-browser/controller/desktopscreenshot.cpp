@@ -3,7 +3,7 @@
 
 #include "controller/controllerlog.h"
 
-#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "evidence/recorder/acquisitionevidence.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "process/startup/configuration.h"
@@ -72,7 +72,7 @@ void DesktopScreenshot::take(bool region, QRect selectedRegion)
 
 void DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 {
-    GstRecorder *recorder = m_context.windowRecorder();
+    RecorderClient *recorder = m_context.windowRecorder();
     if (m_context.sessionEnding() || !recorder) {
         emit snapshotCapturing(false);
         m_context.setIsBusy(false);
@@ -169,7 +169,7 @@ void DesktopScreenshot::endAcquisition(int reason)
     if (!m_session.configuration()->isScreenCapture || m_context.sessionEnding())
         return;
     m_pendingEndReason = reason;
-    if (GstRecorder *recorder = m_context.windowRecorder())
+    if (RecorderClient *recorder = m_context.windowRecorder())
         recorder->stop();
     // A screenshot being stored ends the session once it is stored.
     if (!m_storing)

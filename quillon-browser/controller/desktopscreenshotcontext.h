@@ -3,7 +3,7 @@
 #include <QSize>
 
 class AcquisitionEvidence;
-class GstRecorder;
+class RecorderClient;
 
 // What a desktop screenshot asks of the session beyond what the evidence
 // recorder does: the recorder it takes its frame from, the session's end it
@@ -12,7 +12,7 @@ class DesktopScreenshotContext
 {
 public:
     // The recorder of the screen acquisition; null when none runs.
-    virtual GstRecorder *windowRecorder() const = 0;
+    virtual RecorderClient *windowRecorder() const = 0;
     virtual bool sessionEnding() const = 0;
     virtual bool isBusy() const = 0;
     virtual void setIsBusy(bool value) = 0;

@@ -73,11 +73,13 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                  QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
                  QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
                  const DnsMode &dnsMode, bool proxiedRoute,
-                 std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
+                 std::unique_ptr<QQmlApplicationEngine> engine,
+                 const BrowserNeighbours &neighbours, QObject *parent)
     : QObject(parent)
     , m_session(std::move(session))
     , m_storage(std::move(storage))
     , m_configuration(std::move(configuration))
+    , m_neighbours(neighbours)
     , m_application(application)
     , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
     , m_reviewDialogs(std::make_unique<WidgetReviewDialogs>())
@@ -97,7 +99,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                 QTimer::singleShot(0, this, [this] { endSession(0); });
             });
     }
-    m_review = std::make_unique<AcquisitionReview>(m_storage);
+    m_review = std::make_unique<AcquisitionReview>(m_storage, m_neighbours);
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
     m_socialInfoModel = new SocialInfoModel(this);
     openDatabase(review);
@@ -115,12 +117,13 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                                                   m_session));
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(
-        *this, static_cast<WebProfilesContext &>(*this), m_interceptor);
+        *this, static_cast<WebProfilesContext &>(*this), m_interceptor, m_neighbours);
     m_readiness =
         std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
-    m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
+    m_screenRecorder = std::make_unique<ScreenRecorder>(
+        static_cast<ScreenRecorderContext &>(*this), m_neighbours, m_storage, m_configuration);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
         *this, static_cast<DesktopScreenshotContext &>(*this));
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,

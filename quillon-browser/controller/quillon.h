@@ -8,6 +8,7 @@
 #include "controller/evidencedownloadsequencecontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
+#include "controller/screenrecordercontext.h"
 #include "controller/sessionendcontext.h"
 #include "controller/standalonedownloadcontext.h"
 #include "controller/videoevidencecontext.h"
@@ -45,14 +46,17 @@ class AcquisitionInformationModel;
 class AcquisitionReview;
 class AcquisitionTimelineModel;
 class AutoscrollFinish;
+class BrowserNeighbours;
 class CaptureReadiness;
 class ChainOfCustody;
 class Configuration;
 class CookieConsentController;
 class CookieExporter;
 class CookieReviewModel;
+class CookieTimeline;
 class Crawler;
 class DesktopScreenshot;
+class DeviceMirror;
 class Event;
 class EventModel;
 class EvidenceBaseline;
@@ -60,26 +64,26 @@ class EvidenceBaselineCapture;
 class EvidenceDownloadSequence;
 class EvidenceFile;
 class EvidenceReviewModel;
-class GstRecorder;
 class HarReviewModel;
 class MailController;
-class MobileController;
 class ObjectBase;
 class Proxy;
 class QGuiApplication;
 class QImage;
 class QQmlApplicationEngine;
 class QQmlContext;
+class QQuickItem;
 class QQuickWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
-class QQuickItem;
 class QQuickWebEngineView;
 class QWindow;
+class RecorderClient;
 class RendererCrashNotice;
 class ReviewDialogs;
 class ReviewVideoDurationProbe;
-class ScreenCaptureTarget;
 class Scrapper;
+class ScreenCaptureTarget;
+class ScreenRecorder;
 class SecureArchiveExport;
 class SessionEnd;
 class SessionInfo;
@@ -90,6 +94,7 @@ class SummaryTextPreviewModel;
 class TableViewModel;
 class Telemetry;
 class TlsCertificateReviewModel;
+class TlsCertificateTimeline;
 class Vevovovir;
 class VideoEvidenceScope;
 class ViewDiagnosticsRegistry;
@@ -115,7 +120,8 @@ class Quillon : public QObject,
                 private DesktopScreenshotContext,
                 private WebProfilesContext,
                 private VideoEvidenceContext,
-                private EvidenceBaselineContext
+                private EvidenceBaselineContext,
+                private ScreenRecorderContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -190,11 +196,13 @@ class Quillon : public QObject,
 public:
     // Throws std::runtime_error when the acquisition database cannot be opened.
     // proxiedRoute: whether the acquisition's route leaves through the proxy.
+    // neighbours makes the objects the session drives; it outlives the controller.
     Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
             QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
             QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
             const DnsMode &dnsMode, bool proxiedRoute,
-            std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent = nullptr);
+            std::unique_ptr<QQmlApplicationEngine> engine, const BrowserNeighbours &neighbours,
+            QObject *parent = nullptr);
     ~Quillon() override;
 
     // Publishes the context properties and loads the container of the session's
@@ -470,6 +478,10 @@ private:
     void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
     void onCrawlingChanged();
     void invokeOnRoot(const char *function, const QVariantList &arguments);
+    // What the video recorder asks of the session (quillonrecording.cpp).
+    QObject *recorderOwner() override;
+    void recordSystemEvent(const QString &description) override;
+    void callWindow(const char *function) override;
     void recordExitCountry();
     // Container start-up (quillonstartbrowser.cpp).
     void startBrowser();
@@ -607,6 +619,7 @@ private:
     QSharedPointer<AcquisitionDatabase> m_database;
     QSharedPointer<ChainOfCustody> m_chainOfCustody;
     QSharedPointer<AcquisitionEvidence> m_acquisitionEvidence;
+    const BrowserNeighbours &m_neighbours;
     Telemetry *m_telemetry = nullptr;
     Proxy *m_proxy = nullptr;
     QGuiApplication *m_application = nullptr;
@@ -622,7 +635,7 @@ private:
     Scrapper *m_scrapper = nullptr;
     Crawler *m_crawler = nullptr;
     CookieConsentController *m_cookieConsent = nullptr;
-    MobileController *m_mobileController = nullptr;
+    DeviceMirror *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
     EventModel *m_eventModel = nullptr;
     AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;
@@ -681,10 +694,10 @@ private:
     void cancelRunningCaptures() override;
     void shutDownWaitingWork() override;
     void closeReview() override;
-    GstRecorder *windowRecorder() const override;
+    RecorderClient *windowRecorder() const override;
     void disconnectMobileDevice() override;
-    CookieTimelineRecorder *cookieTimeline() const override;
-    TlsCertificateTimelineRecorder *tlsTimeline() const override;
+    CookieTimeline *cookieTimeline() const override;
+    TlsCertificateTimeline *tlsTimeline() const override;
     void saveIncompleteSocialWarning() override;
     // What the readiness run asks of the controller (quillonreadiness.cpp).
     void openPageShotProgress() override;
@@ -734,7 +747,6 @@ private:
     // The downloads the engine awaits during a running evidence.
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
     // The video recorder of the acquisition window.
-    class ScreenRecorder;
     std::unique_ptr<ScreenRecorder> m_screenRecorder;
     // The desktop screenshot of a screen acquisition and the end that waits for it.
     std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;

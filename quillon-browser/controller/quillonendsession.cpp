@@ -86,7 +86,7 @@ void Quillon::closeReview()
     m_review->close();
 }
 
-GstRecorder *Quillon::windowRecorder() const
+RecorderClient *Quillon::windowRecorder() const
 {
     return m_screenRecorder->recorder();
 }
@@ -97,12 +97,12 @@ void Quillon::disconnectMobileDevice()
         m_mobileController->disconnectFromDevice();
 }
 
-CookieTimelineRecorder *Quillon::cookieTimeline() const
+CookieTimeline *Quillon::cookieTimeline() const
 {
     return m_webProfiles->cookieTimeline();
 }
 
-TlsCertificateTimelineRecorder *Quillon::tlsTimeline() const
+TlsCertificateTimeline *Quillon::tlsTimeline() const
 {
     return m_webProfiles->tlsTimeline();
 }

@@ -4,6 +4,7 @@
 #include "controller/quillon.h"
 #include "controller/screenrecorder.h"
 #include "controller/desktopscreenshot.h"
+#include "controller/sessionend.h"
 
 #include "acquisitionkinds/mailcontroller.h"
 #include "evidence/hostfacts/rootcertificates.h"
@@ -218,6 +219,21 @@ void Quillon::pauseRecording()
 void Quillon::resumeRecording()
 {
     m_screenRecorder->resume();
+}
+
+QObject *Quillon::recorderOwner()
+{
+    return this;
+}
+
+void Quillon::recordSystemEvent(const QString &description)
+{
+    recordEvent(Enums::EventType::System, description);
+}
+
+void Quillon::callWindow(const char *function)
+{
+    invokeOnRoot(function, {});
 }
 
 void Quillon::endScreenAcquisition(int reason)

@@ -4,7 +4,7 @@
 #include "controller/sessionend.h"
 #include "controller/desktopscreenshot.h"
 
-#include "acquisitionkinds/mobilecontroller.h"
+#include "acquisitionkinds/devicemirror.h"
 #include "evidence/recorder/acquisitionevidence.h"
 #include "evidence/output/newevidencefile.h"
 

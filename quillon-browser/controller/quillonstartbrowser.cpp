@@ -4,13 +4,14 @@
 #include "controller/quillon.h"
 #include "controller/webprofiles.h"
 #include "controller/acquisitionreview.h"
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
 
 #include "controller/reviewclosechannel.h"
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
 #include "review/acquisitioninfo/webarchivemodel.h"
+#include "acquisitionkinds/devicemirror.h"
 #include "acquisitionkinds/mailcontroller.h"
-#include "acquisitionkinds/mobilecontroller.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "custody/eventlist/eventmodel.h"
 #include "evidence/recorder/acquisitionevidence.h"
@@ -23,8 +24,8 @@
 #include "process/startup/browserstartup.h"
 #include "process/startup/configuration.h"
 #include "process/startup/startupwindow.h"
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimeline.h"
+#include "traffic/timelines/tlscertificatetimeline.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/event.h"
@@ -36,6 +37,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
+#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -53,6 +55,12 @@ const QUrl WebDocument(QStringLiteral("qrc:/Container.qml"));
 const QUrl MailDocument(QStringLiteral("qrc:/ContainerMail.qml"));
 const QUrl MobileDocument(QStringLiteral("qrc:/ContainerMobile.qml"));
 const QUrl ScreenDocument(QStringLiteral("qrc:/ContainerScreen.qml"));
+
+// The live panel's model of a timeline; null when it is not collected.
+QObject *panelModel(SealedTimeline *timeline)
+{
+    return timeline ? timeline->model() : nullptr;
+}
 
 QString applicationFolder(const QString &name)
 {
@@ -128,7 +136,7 @@ void Quillon::startAcquisition()
 {
     m_guard.enable(tr("An acquisition is in progress. Finish it in Sablonet before shutting "
                       "down, restarting or signing out."));
-    m_acquisitionEvidence.reset(new AcquisitionEvidence(this));
+    m_acquisitionEvidence.reset(m_neighbours.evidenceRecorder(this));
     m_socialInfoModel->setRules(m_acquisitionEvidence->socialMetadataRules(),
                                 m_interceptor ? m_interceptor->createSocialMetadataReader()
                                               : SocialMetadataReader(),
@@ -140,7 +148,7 @@ void Quillon::startAcquisition()
                                       QVariant::fromValue<QObject *>(nullptr));
     recordOpeningEvents();
     if (m_configuration->isMobile) {
-        m_mobileController = new MobileController(
+        m_mobileController = m_neighbours.mirrorDevice(
             m_engine.get(), m_configuration->mobileDevice,
             m_configuration->isVideoEnabled ? m_storage->VideoDevicePath() : QString(), this);
         loadContainer(MobileDocument);
@@ -149,9 +157,9 @@ void Quillon::startAcquisition()
     } else if (m_configuration->isWeb()) {
         startWebAcquisition();
     } else {
-        m_mailController = new MailController(m_engine.get(), m_configuration.data(),
-                                              m_session.data(), this, m_storage.data(),
-                                              m_acquisitionEvidence.data(), this);
+        m_mailController = m_neighbours.mailController(m_engine.get(), m_configuration.data(),
+                                                       m_session.data(), this, m_storage.data(),
+                                                       m_acquisitionEvidence.data(), this);
         m_mailController->setCaFile(m_configuration->mailCaFile);
         loadContainer(MailDocument);
     }
@@ -208,10 +216,10 @@ void Quillon::startWebAcquisition()
     m_webProfiles->createTimelines();
     m_rootContext->setContextProperty(
         QStringLiteral("cookieTimeline"),
-        QVariant::fromValue<QObject *>(m_webProfiles->cookieTimeline()));
+        QVariant::fromValue<QObject *>(panelModel(m_webProfiles->cookieTimeline())));
     m_rootContext->setContextProperty(
         QStringLiteral("tlsCertificateTimeline"),
-        QVariant::fromValue<QObject *>(m_webProfiles->tlsTimeline()));
+        QVariant::fromValue<QObject *>(panelModel(m_webProfiles->tlsTimeline())));
     m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
                                       QVariant::fromValue<QObject *>(m_webArchiveModel));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(

@@ -1,14 +1,16 @@
 #include "controller/screenrecorder.h"
 
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
-#include "controller/sessionend.h"
+#include "controller/screenrecordercontext.h"
 
-#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "process/startup/configuration.h"
 #include "process/startup/readinesshandshake.h"
 
 #include "session/storage.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -17,7 +19,7 @@
 
 // The outcome of the one recorder start, shared by its three handlers: the
 // first to run settles it.
-struct Quillon::ScreenRecorder::Start
+struct ScreenRecorder::Start
 {
     bool settled = false;
     QPointer<QTimer> timer;
@@ -44,38 +46,43 @@ QScreen *captureScreenForWindow(QWindow *window, int screenIndex)
 
 } // namespace
 
-Quillon::ScreenRecorder::ScreenRecorder(Quillon &controller)
-    : m_controller(controller)
+ScreenRecorder::ScreenRecorder(ScreenRecorderContext &context, const BrowserNeighbours &neighbours,
+                               QSharedPointer<Storage> storage,
+                               QSharedPointer<Configuration> configuration)
+    : m_context(context)
+    , m_neighbours(neighbours)
+    , m_storage(std::move(storage))
+    , m_configuration(std::move(configuration))
 {
 }
 
-GstRecorder *Quillon::ScreenRecorder::recorder() const
+RecorderClient *ScreenRecorder::recorder() const
 {
     return m_recorder;
 }
 
-void Quillon::ScreenRecorder::pause()
+void ScreenRecorder::pause()
 {
     if (m_recorder)
         m_recorder->pause();
 }
 
-void Quillon::ScreenRecorder::resume()
+void ScreenRecorder::resume()
 {
     if (m_recorder)
         m_recorder->resume();
 }
 
-void Quillon::ScreenRecorder::start(QWindow *window, int left, int top)
+void ScreenRecorder::start(QWindow *window, int left, int top)
 {
-    Configuration *configuration = m_controller.m_configuration.data();
+    Configuration *configuration = m_configuration.data();
     QScreen *screen = captureScreenForWindow(window, configuration->screenIndex);
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(left, top);
     // The X11 window id: the recorder finds the window by it.
-    Quillon *controller = &m_controller;
-    m_recorder = new GstRecorder(m_controller.m_storage.data(), configuration,
-                                 QString::number(window->winId()), origin.x(), origin.y(),
-                                 screen, window, controller);
+    QObject *controller = m_context.recorderOwner();
+    m_recorder = m_neighbours.startRecorder(m_storage.data(), configuration,
+                                            QString::number(window->winId()), origin.x(),
+                                            origin.y(), screen, window, controller);
     const auto start = std::make_shared<Start>();
     auto *timer = new QTimer(controller);
     timer->setSingleShot(true);
@@ -85,19 +92,18 @@ void Quillon::ScreenRecorder::start(QWindow *window, int left, int top)
             << "Video recorder startup timed out after 60000 ms; no ready signal received";
         onStartResult(start, false);
     });
-    QObject::connect(m_recorder, &GstRecorder::frameCome, controller,
-                     [this, start] { onStartResult(start, true); });
-    QObject::connect(m_recorder, &GstRecorder::recordingFailed, controller, [this, start] {
+    const auto firstFrame = [this, start] { onStartResult(start, true); };
+    const auto failed = [this, start] {
         // A screen acquisition records nothing once its recorder is gone.
-        if (start->settled && m_controller.m_configuration->isScreenCapture
-            && !m_controller.m_sessionEnd->ending())
-            m_controller.invokeOnRoot("closeVideoProgressWithError", {});
+        if (start->settled && m_configuration->isScreenCapture && !m_context.sessionEnding())
+            m_context.callWindow("closeVideoProgressWithError");
         onStartResult(start, false);
-    });
+    };
+    m_recorder->connectReports(controller, firstFrame, failed);
     timer->start(RecorderStartTimeoutMs);
 }
 
-void Quillon::ScreenRecorder::onStartResult(const std::shared_ptr<Start> &start, bool started)
+void ScreenRecorder::onStartResult(const std::shared_ptr<Start> &start, bool started)
 {
     if (start->settled)
         return;
@@ -106,24 +112,25 @@ void Quillon::ScreenRecorder::onStartResult(const std::shared_ptr<Start> &start,
         start->timer->stop();
         start->timer->deleteLater();
     }
-    if (started && m_controller.m_configuration->isScreenCapture) {
+    if (started && m_configuration->isScreenCapture) {
         started = confirmScreenRecording();
-        if (m_controller.m_sessionEnd->ending())
+        if (m_context.sessionEnding())
             return;
     }
+    // Translated in the controller's context, where the texts have always been.
     if (started) {
-        m_controller.recordEvent(Enums::EventType::System, Quillon::tr("Recording Started"));
-        m_controller.invokeOnRoot("closeVideoProgress", {});
+        m_context.recordSystemEvent(QCoreApplication::translate("Quillon", "Recording Started"));
+        m_context.callWindow("closeVideoProgress");
     } else {
-        m_controller.recordEvent(Enums::EventType::System,
-                                 Quillon::tr("Recording Start failed"));
-        m_controller.invokeOnRoot("closeVideoProgressWithError", {});
+        m_context.recordSystemEvent(QCoreApplication::translate("Quillon",
+                                                                "Recording Start failed"));
+        m_context.callWindow("closeVideoProgressWithError");
     }
 }
 
 // The case manager shows the screen acquisition as running only once it
 // hears that the recorder records.
-bool Quillon::ScreenRecorder::confirmScreenRecording()
+bool ScreenRecorder::confirmScreenRecording()
 {
     QString error;
     const bool confirmed = ReadinessHandshake::notifyAcquisitionManager(

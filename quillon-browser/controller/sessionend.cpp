@@ -5,13 +5,13 @@
 #include "controller/controllerlog.h"
 #include "evidence/recorder/evidencecontroller.h"
 
-#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/recorderclient.h"
 #include "custody/chain/chainofcustody.h"
 #include "traffic/har/harrecorder.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "process/startup/configuration.h"
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimeline.h"
+#include "traffic/timelines/tlscertificatetimeline.h"
 
 #include "review/acquisitioninfo/backgroundresult.h"
 
@@ -129,7 +129,7 @@ void SessionEnd::endAcquisition(int reason)
 {
     m_context.setIsBusy(true);
     m_controller.setBusyText(tr("Closing Session"));
-    GstRecorder *recorder = m_context.windowRecorder();
+    RecorderClient *recorder = m_context.windowRecorder();
     if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->requestStop();";
         recorder->stop();
@@ -162,7 +162,7 @@ void SessionEnd::recordClose()
 {
     qCDebug(lcController) << "stop session ending";
     quint32 duration = 0;
-    GstRecorder *recorder = m_context.windowRecorder();
+    RecorderClient *recorder = m_context.windowRecorder();
     if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->stop();";
         duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));
@@ -181,38 +181,39 @@ void SessionEnd::recordClose()
 // timer starts meanwhile finds the session ending.
 void SessionEnd::sealCookieTimeline()
 {
-    sealTimeline(m_context.cookieTimeline(), tr("Browser cookie database finalized (SQLite)"),
-                 tr("Browser cookie %1 finalization failed: %2"),
-                 &CookieTimelineRecorder::sqliteFinalizationError, [this] { sealTlsTimeline(); });
+    CookieTimeline *cookies = m_context.cookieTimeline();
+    sealTimeline(
+        cookies, tr("Browser cookie database finalized (SQLite)"),
+        tr("Browser cookie %1 finalization failed: %2"),
+        [cookies] { return cookies->sqliteFinalizationError(); }, [this] { sealTlsTimeline(); });
 }
 
 void SessionEnd::sealTlsTimeline()
 {
-    sealTimeline(m_context.tlsTimeline(),
-                 tr("Browser TLS certificate database finalized (SQLite)"),
-                 tr("Browser TLS certificate %1 finalization failed: %2"),
-                 &TlsCertificateTimelineRecorder::sqliteLastError,
-                 [this] { recordSessionClosed(); });
+    TlsCertificateTimeline *certificates = m_context.tlsTimeline();
+    sealTimeline(
+        certificates, tr("Browser TLS certificate database finalized (SQLite)"),
+        tr("Browser TLS certificate %1 finalization failed: %2"),
+        [certificates] { return certificates->sqliteLastError(); },
+        [this] { recordSessionClosed(); });
 }
 
-// failureText takes the artifact's name and the recorder's error.
-template <typename Recorder>
-void SessionEnd::sealTimeline(Recorder *recorder, const QString &finalizedText,
-                              const QString &failureText, QString (Recorder::*error)() const,
+void SessionEnd::sealTimeline(SealedTimeline *timeline, const QString &finalizedText,
+                              const QString &failureText, const std::function<QString()> &error,
                               const std::function<void()> &next)
 {
-    if (!recorder) {
+    if (!timeline) {
         next();
         return;
     }
-    const auto reported = [this, recorder, finalizedText, failureText, error, next] {
-        recordArtifactOutcome(
-            recorder->sqliteFinalized(), recorder->sqliteOutputPath(), finalizedText,
-            failureText.arg(tr("database (SQLite)"), failureReason((recorder->*error)())), next);
-    };
-    QObject::connect(recorder, &Recorder::finalizationReported, m_controller.controllerObject(),
-                     reported, Qt::SingleShotConnection);
-    recorder->requestFinalization();
+    timeline->sealThen(m_controller.controllerObject(),
+                       [this, timeline, finalizedText, failureText, error, next] {
+                           recordArtifactOutcome(
+                               timeline->sqliteFinalized(), timeline->sqliteOutputPath(),
+                               finalizedText,
+                               failureText.arg(tr("database (SQLite)"), failureReason(error())),
+                               next);
+                       });
 }
 
 void SessionEnd::recordSessionClosed()

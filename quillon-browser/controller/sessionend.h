@@ -6,6 +6,7 @@
 #include <functional>
 
 class EvidenceController;
+class SealedTimeline;
 class SessionEndContext;
 
 // The end of the session: once asked, the running work stops and a review
@@ -44,11 +45,12 @@ private:
     void recordHarOutcome(const std::function<void()> &next);
     void sealCookieTimeline();
     void sealTlsTimeline();
-    // Asks the recorder to seal its timeline and records the outcome once the
-    // sealing reported, then runs next; next at once without a recorder.
-    template <typename Recorder>
-    void sealTimeline(Recorder *recorder, const QString &finalizedText, const QString &failureText,
-                      QString (Recorder::*error)() const, const std::function<void()> &next);
+    // Seals the timeline and records the outcome once the sealing reported,
+    // then runs next; next at once without a timeline. failureText takes the
+    // artifact's name and the timeline's error.
+    void sealTimeline(SealedTimeline *timeline, const QString &finalizedText,
+                      const QString &failureText, const std::function<QString()> &error,
+                      const std::function<void()> &next);
     void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
                                const QString &failureText, const std::function<void()> &next);

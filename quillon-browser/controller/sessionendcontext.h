@@ -4,10 +4,10 @@
 
 #include <QString>
 
-class CookieTimelineRecorder;
+class CookieTimeline;
 class Event;
-class GstRecorder;
-class TlsCertificateTimelineRecorder;
+class RecorderClient;
+class TlsCertificateTimeline;
 class WebUrlRequestInterceptor;
 
 // What the end of the session needs of the session's controller beyond the
@@ -32,11 +32,11 @@ public:
 
     virtual void setIsBusy(bool value) = 0;
     // The recorder of the acquisition window; null without one.
-    virtual GstRecorder *windowRecorder() const = 0;
+    virtual RecorderClient *windowRecorder() const = 0;
     virtual void disconnectMobileDevice() = 0;
-    // The sealed timelines' recorders; null when the session keeps none.
-    virtual CookieTimelineRecorder *cookieTimeline() const = 0;
-    virtual TlsCertificateTimelineRecorder *tlsTimeline() const = 0;
+    // The sealed timelines; null when the session keeps none.
+    virtual CookieTimeline *cookieTimeline() const = 0;
+    virtual TlsCertificateTimeline *tlsTimeline() const = 0;
 
     // Records one chain-of-custody event.
     virtual bool recordEvent(Enums::EventType type, const QString &description,

@@ -1,5 +1,6 @@
 #include "controller/webprofiles.h"
 
+#include "controller/browserneighbours.h"
 #include "controller/controllerlog.h"
 #include "controller/tlsobservationbuilder.h"
 #include "controller/useragentpolicybuilder.h"
@@ -9,8 +10,8 @@
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "process/startup/configuration.h"
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimeline.h"
+#include "traffic/timelines/tlscertificatetimeline.h"
 
 #include "capture/vevovovir.h"
 #include "enginebridge/engineuseragentpolicy.h"
@@ -102,10 +103,12 @@ bool describes(const QVariantMap &info, const QWebEngineLoadingInfo &load)
 } // namespace
 
 WebProfiles::WebProfiles(EvidenceController &session, WebProfilesContext &context,
-                         WebUrlRequestInterceptor *interceptor)
+                         WebUrlRequestInterceptor *interceptor,
+                         const BrowserNeighbours &neighbours)
     : m_session(session)
     , m_context(context)
     , m_interceptor(interceptor)
+    , m_neighbours(neighbours)
 {
 }
 
@@ -119,12 +122,12 @@ CookieExporter *WebProfiles::cookieExporter() const
     return m_cookieExporter;
 }
 
-CookieTimelineRecorder *WebProfiles::cookieTimeline() const
+CookieTimeline *WebProfiles::cookieTimeline() const
 {
     return m_cookieTimeline;
 }
 
-TlsCertificateTimelineRecorder *WebProfiles::tlsTimeline() const
+TlsCertificateTimeline *WebProfiles::tlsTimeline() const
 {
     return m_tlsTimeline;
 }
@@ -135,10 +138,10 @@ void WebProfiles::createTimelines()
     const Storage &storage = *m_session.storage();
     QObject *parent = m_session.controllerObject();
     if (configuration.deepCookiesCollectionEnabled)
-        m_cookieTimeline = new CookieTimelineRecorder(storage.AcquisitionCookiesDbFileOfRun(),
-                                                      parent, 2000);
+        m_cookieTimeline =
+            m_neighbours.cookieTimeline(storage.AcquisitionCookiesDbFileOfRun(), parent, 2000);
     if (configuration.certificatesCollectionEnabled)
-        m_tlsTimeline = new TlsCertificateTimelineRecorder(
+        m_tlsTimeline = m_neighbours.tlsCertificateTimeline(
             storage.AcquisitionCertificatesDbFileOfRun(), parent, 2000);
 }
 

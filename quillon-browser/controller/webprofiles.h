@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QVariant>
 
+class BrowserNeighbours;
 class CookieExporter;
-class CookieTimelineRecorder;
+class CookieTimeline;
 class EvidenceController;
 class QQuickWebEngineProfile;
 class QQuickWebEngineView;
 class QWebEngineLoadingInfo;
-class TlsCertificateTimelineRecorder;
+class TlsCertificateTimeline;
 class WebProfilesContext;
 class WebUrlRequestInterceptor;
 
@@ -21,9 +22,10 @@ class WebUrlRequestInterceptor;
 class WebProfiles
 {
 public:
-    // interceptor, when given, captures the traffic of every profile.
+    // interceptor, when given, captures the traffic of every profile; the
+    // timelines are made by the neighbours.
     WebProfiles(EvidenceController &session, WebProfilesContext &context,
-                WebUrlRequestInterceptor *interceptor);
+                WebUrlRequestInterceptor *interceptor, const BrowserNeighbours &neighbours);
     Q_DISABLE_COPY_MOVE(WebProfiles)
 
     // The recorders the configuration asks for; once, before the first view.
@@ -34,8 +36,8 @@ public:
 
     QQuickWebEngineProfile *mainProfile() const;
     CookieExporter *cookieExporter() const;
-    CookieTimelineRecorder *cookieTimeline() const;
-    TlsCertificateTimelineRecorder *tlsTimeline() const;
+    CookieTimeline *cookieTimeline() const;
+    TlsCertificateTimeline *tlsTimeline() const;
 
 private:
     QQuickWebEngineProfile *create(const QVariant &item, bool isSplit);
@@ -47,11 +49,12 @@ private:
     EvidenceController &m_session;
     WebProfilesContext &m_context;
     WebUrlRequestInterceptor *m_interceptor = nullptr;
+    const BrowserNeighbours &m_neighbours;
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;
     CookieExporter *m_cookieExporter = nullptr;
-    CookieTimelineRecorder *m_cookieTimeline = nullptr;
-    TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
+    CookieTimeline *m_cookieTimeline = nullptr;
+    TlsCertificateTimeline *m_tlsTimeline = nullptr;
     // The context of the views' TLS connections: they end with the profiles.
     QObject m_connections;
 };

@@ -82,6 +82,7 @@ public:
         : fixture(options.kind, options.environment, options.configJson)
     {
         fixture.setDnsMode(options.dnsMode);
+        fixture.neighbours().useProgram(options.programNeighbours);
     }
 
     bool setUp(const Options &options);

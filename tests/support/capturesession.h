@@ -23,14 +23,14 @@ class QQuickWindow;
 class Quillon;
 
 // An acquisition as the captures see it, in process: the controller opened on
-// the tests' container with the real evidence recorder (link
-// browser-evidence-session), the finalisation's outside services on
-// 127.0.0.1, and in the controller's window a capture grid. In a web
-// acquisition the grid holds one or two web views side by side (left on the
-// main profile, right on the split profile), each set up through initBrowser
-// as the program's browser tabs are; in the other kinds the container's own
-// window becomes the controller's window and the grid stays empty. A page
-// server of its own serves what the test puts on it. Main thread only.
+// the tests' container with the program's evidence recorder, the
+// finalisation's outside services on 127.0.0.1, and in the controller's
+// window a capture grid. In a web acquisition the grid holds one or two web
+// views side by side (left on the main profile, right on the split profile),
+// each set up through initBrowser as the program's browser tabs are; in the
+// other kinds the container's own window becomes the controller's window and
+// the grid stays empty. A page server of its own serves what the test puts on
+// it. Main thread only.
 class CaptureSession
 {
 public:
@@ -50,6 +50,8 @@ public:
         // The domain settings the controller opens with, given the page server's base
         // address ("http://127.0.0.1:<port>"), which is known only once it listens.
         std::function<QJsonArray(const QString &pagesBase)> domains;
+        // The neighbours the controller is given as the program's instead of their doubles.
+        TestNeighbours::Neighbours programNeighbours;
         // Run on the fixture just before the controller opens; false fails the set-up.
         std::function<bool(QuillonFixture &fixture)> beforeOpen;
     };

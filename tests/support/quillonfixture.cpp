@@ -197,6 +197,11 @@ void QuillonFixture::setDnsMode(const DnsMode &mode)
     m_dnsMode = mode;
 }
 
+TestNeighbours &QuillonFixture::neighbours()
+{
+    return m_neighbours;
+}
+
 Quillon *QuillonFixture::create()
 {
     Q_ASSERT(m_valid && !m_controller && m_engine);
@@ -207,7 +212,7 @@ Quillon *QuillonFixture::create()
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     m_controller = std::make_unique<Quillon>(m_session, m_storage, m_configuration, nullptr,
                                              m_proxy.get(), application, m_interceptor.get(),
-                                             m_dnsMode, false, std::move(m_engine));
+                                             m_dnsMode, false, std::move(m_engine), m_neighbours);
     m_engineView = engine;
     return m_controller.get();
 }

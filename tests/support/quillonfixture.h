@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testneighbours.h"
+
 #include "enginebridge/dnsmode.h"
 
 #include <QByteArray>
@@ -26,7 +28,7 @@ class WebUrlRequestInterceptor;
 // kind, the session, its storage with the acquisition folders, the
 // configuration read from a config.json of the test's own, the route's proxy,
 // the request interceptor and a QML engine. The controller is made on
-// create() with the neighbour harnesses, whose record starts empty.
+// create() with the fixture's neighbours, whose record starts empty.
 //
 // Unless the test has set an application proxy already, the fixture seals
 // the network while it lives: the application proxy (the route of Qt's
@@ -80,6 +82,8 @@ public:
     // The DNS settings the start-up hands to the controller (system only by
     // default); before create().
     void setDnsMode(const DnsMode &mode);
+    // The neighbours the controller is given; pick them before create().
+    TestNeighbours &neighbours();
 
     // Constructs the controller; throws what its constructor throws (the
     // engine is then gone with it). Once.
@@ -114,5 +118,7 @@ private:
     std::unique_ptr<WebUrlRequestInterceptor> m_interceptor;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlApplicationEngine *m_engineView = nullptr;
+    // Declared before the controller, which uses them until it is gone.
+    TestNeighbours m_neighbours;
     std::unique_ptr<Quillon> m_controller;
 };

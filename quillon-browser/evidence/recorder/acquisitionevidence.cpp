@@ -29,7 +29,13 @@ SocialMetadataRules loadRules()
 } // namespace
 
 AcquisitionEvidence::AcquisitionEvidence(EvidenceController *controller)
-    : m_controller(controller), m_socialMetadataRules(loadRules())
+    : AcquisitionEvidence(controller, loadRules())
+{
+}
+
+AcquisitionEvidence::AcquisitionEvidence(EvidenceController *controller, SocialMetadataRules rules)
+    : m_controller(controller)
+    , m_socialMetadataRules(std::move(rules))
 {
 }
 

@@ -29,22 +29,23 @@ class AcquisitionEvidence
 public:
     // controller may be null (no session: only the rules are selected).
     explicit AcquisitionEvidence(EvidenceController *controller);
-    ~AcquisitionEvidence();
+    virtual ~AcquisitionEvidence();
     Q_DISABLE_COPY_MOVE(AcquisitionEvidence)
 
     // Writes the image as PNG evidence of the current evidence id, encoding it
     // on the calling thread.
-    bool SaveScreenshot(QImage &image, const QString &url, const QString &splitUrl,
-                        const QString &userAgent, const QString &splitUserAgent,
-                        const QString &title, const QString &splitTitle,
-                        const Enums::EvidenceType &type, const int &index, const bool &finalize);
+    virtual bool SaveScreenshot(QImage &image, const QString &url, const QString &splitUrl,
+                                const QString &userAgent, const QString &splitUserAgent,
+                                const QString &title, const QString &splitTitle,
+                                const Enums::EvidenceType &type, const int &index,
+                                const bool &finalize);
     // The same save of an image encoded beforehand, on any thread: only the
     // writing of its bytes and their records run here.
-    bool SaveEncodedScreenshot(const EncodedScreenshot &encoded, const QString &url,
-                               const QString &splitUrl, const QString &userAgent,
-                               const QString &splitUserAgent, const QString &title,
-                               const QString &splitTitle, const Enums::EvidenceType &type,
-                               const int &index, const bool &finalize);
+    virtual bool SaveEncodedScreenshot(const EncodedScreenshot &encoded, const QString &url,
+                                       const QString &splitUrl, const QString &userAgent,
+                                       const QString &splitUserAgent, const QString &title,
+                                       const QString &splitTitle, const Enums::EvidenceType &type,
+                                       const int &index, const bool &finalize);
     // Registers a mail the mail controller has written; always finalises.
     bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
     // An Exception row of the chain of custody, with the URL it concerns if
@@ -52,30 +53,36 @@ public:
     // not stored.
     bool RecordException(const QString &description, const QString &url = QString());
     // Register images the mail or mobile window has written; index is not used.
-    bool SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
-                            const Enums::EvidenceType &type, const int &index,
-                            const bool &finalize);
-    bool SaveMobileScreenshot(const QString &summaryBase, const QString &imagePath,
-                              const Enums::EvidenceType &type, const int &index,
-                              const bool &finalize);
+    virtual bool SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
+                                    const Enums::EvidenceType &type, const int &index,
+                                    const bool &finalize);
+    virtual bool SaveMobileScreenshot(const QString &summaryBase, const QString &imagePath,
+                                      const Enums::EvidenceType &type, const int &index,
+                                      const bool &finalize);
 
     // Seals the current evidence into its package. On the controller's thread
     // only; it keeps serving that thread's events until the work is done.
-    bool FinalizeEvidence(const QString &url, const QString &splitUrl, const QString &userAgent,
-                          const QString &splitUserAgent, const QString &title,
-                          const QString &splitTitle, const Enums::EvidenceType &type);
+    virtual bool FinalizeEvidence(const QString &url, const QString &splitUrl,
+                                  const QString &userAgent, const QString &splitUserAgent,
+                                  const QString &title, const QString &splitTitle,
+                                  const Enums::EvidenceType &type);
     // Writes the hash list of the evidence that storage's session is on; on a
     // worker thread, while nothing changes that session.
     bool CreateHashList(const Storage &storage);
 
-    QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(const QString &evidenceId) const;
+    virtual QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(
+        const QString &evidenceId) const;
     // Ignored unless the baseline is prepared; replaces one of the same id.
-    void StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline> baseline);
-    void RemoveEvidenceBaseline(const QString &evidenceId);
+    virtual void StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline> baseline);
+    virtual void RemoveEvidenceBaseline(const QString &evidenceId);
 
     // The social-metadata rules selected at construction; status
     // "rules_unavailable" when no package could be loaded.
-    SocialMetadataRules socialMetadataRules() const;
+    virtual SocialMetadataRules socialMetadataRules() const;
+
+protected:
+    // With the rules given instead of those of the installed packages.
+    AcquisitionEvidence(EvidenceController *controller, SocialMetadataRules rules);
 
 private:
     // The finalisation's stages use the private operations and the session.

@@ -1,5 +1,4 @@
-// The storage members of AcquisitionInformationModel: the program's model and
-// the tests' harness share them.
+// The storage members of AcquisitionInformationModel.
 #include "acquisitioninformationmodel.h"
 
 #include "acquisitionpaths.h"

@@ -18,7 +18,7 @@ public:
     QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return {}; }
 
     // Opens the three databases read-only; false when the timeline cannot be shown.
-    bool open(const QString &evidenceDbPath, const QString &cookieDbPath,
-              const QString &certificateDbPath);
-    void close();
+    virtual bool open(const QString &evidenceDbPath, const QString &cookieDbPath,
+                      const QString &certificateDbPath);
+    virtual void close();
 };

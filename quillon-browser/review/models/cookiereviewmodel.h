@@ -56,7 +56,7 @@ public:
                                 const QString &profileId, const QString &domain);
     Q_INVOKABLE void setFilters(const QString &searchText, const QString &eventType,
                                 const QString &profileId);
-    Q_INVOKABLE void closeDatabase();
+    Q_INVOKABLE virtual void closeDatabase();
 
     bool artifactExists() const;
     bool available() const;

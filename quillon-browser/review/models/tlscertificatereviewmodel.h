@@ -61,7 +61,7 @@ public:
     Q_INVOKABLE QVariantMap get(int row);
     Q_INVOKABLE void setFilters(const QString &searchText, const QString &eventType,
                                 const QString &profileId, const QString &host);
-    Q_INVOKABLE void closeDatabase();
+    Q_INVOKABLE virtual void closeDatabase();
 
     bool artifactExists() const;
     bool available() const;

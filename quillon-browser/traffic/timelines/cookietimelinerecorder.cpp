@@ -361,3 +361,13 @@ void CookieTimelineRecorder::Private::setSnapshotStatus(const QString &text)
     snapshotStatus = text;
     emit owner->snapshotStatusChanged();
 }
+
+void CookieTimelineRecorder::sealThen(QObject *context, std::function<void()> reported)
+{
+    sealRecorderThen(this, context, std::move(reported));
+}
+
+QAbstractListModel *CookieTimelineRecorder::model()
+{
+    return this;
+}

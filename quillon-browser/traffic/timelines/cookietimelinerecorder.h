@@ -1,5 +1,7 @@
 #pragma once
 
+#include "traffic/timelines/cookietimeline.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@ class QQuickWebEngineProfile;
 // list model of the cookie panel: a bounded list of the semantic cookie events with exact
 // counters. Lives on the GUI thread; never throws: failures become lastError, the status
 // "error" and writeError, and recording goes on.
-class CookieTimelineRecorder : public QAbstractListModel
+class CookieTimelineRecorder : public QAbstractListModel, public CookieTimeline
 {
     Q_OBJECT
     Q_PROPERTY(quint64 totalEventCount READ totalEventCount NOTIFY countsChanged)
@@ -96,7 +98,7 @@ public:
 
     // Attaches the profile's cookie store under "main" or "split" and asks for the cookies it
     // already holds; false (see lastError) when refused.
-    bool attachProfile(QQuickWebEngineProfile *profile, const QString &profileId);
+    bool attachProfile(QQuickWebEngineProfile *profile, const QString &profileId) override;
     // Ends recording and seals the artifact, once; any thread. True when the writer reported
     // no error. Waits for the sealing.
     bool finalize();
@@ -105,9 +107,10 @@ public:
     // queued, when it had). Recording has ended on return; a finalize() meanwhile waits for
     // the same sealing.
     void requestFinalization();
+    void sealThen(QObject *context, std::function<void()> reported) override;
     // Finalised, and the writer reported the artifact complete and sealed.
-    bool sqliteFinalized() const;
-    QString sqliteFinalizationError() const;
+    bool sqliteFinalized() const override;
+    QString sqliteFinalizationError() const override;
     void reportError(const QString &message);
 
     // Empties the live list; the counters, the domains and the artifact stay.
@@ -120,11 +123,12 @@ public:
     quint64 unchangedCount() const;
     quint64 existingCount() const;
     QStringList domains() const;
-    QString sqliteOutputPath() const;
+    QString sqliteOutputPath() const override;
     QString captureFidelity() const;
     QString snapshotStatus() const;
     QString status() const;
-    QString lastError() const;
+    QString lastError() const override;
+    QAbstractListModel *model() override;
 
 signals:
     void countsChanged();

@@ -151,3 +151,13 @@ QString TlsCertificateTimelineRecorder::sqliteLastError() const
 {
     return d->sqliteLastError;
 }
+
+void TlsCertificateTimelineRecorder::sealThen(QObject *context, std::function<void()> reported)
+{
+    sealRecorderThen(this, context, std::move(reported));
+}
+
+QAbstractListModel *TlsCertificateTimelineRecorder::model()
+{
+    return this;
+}

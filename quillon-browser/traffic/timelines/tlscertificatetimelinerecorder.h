@@ -1,5 +1,6 @@
 #pragma once
 
+#include "traffic/timelines/tlscertificatetimeline.h"
 #include "traffic/timelines/tlscertificateobservation.h"
 
 #include <QAbstractListModel>
@@ -15,7 +16,7 @@
 // the live certificate panel's list model: the newest rows, exact counters and the
 // hosts seen. Lives on the GUI thread; never throws: refusals and writer failures
 // become lastError, the status "error" and writeError.
-class TlsCertificateTimelineRecorder : public QAbstractListModel
+class TlsCertificateTimelineRecorder : public QAbstractListModel, public TlsCertificateTimeline
 {
     Q_OBJECT
     Q_PROPERTY(quint64 totalObservationCount READ totalObservationCount NOTIFY countsChanged)
@@ -63,7 +64,7 @@ public:
 
     // True when the record was handed to the writer; false (see lastError) when refused.
     // Any thread: from another one the call blocks until the recorder's thread ran it.
-    Q_INVOKABLE bool recordObservation(TlsCertificateObservation observation);
+    Q_INVOKABLE bool recordObservation(TlsCertificateObservation observation) override;
     // Empties the live rows; counters, hosts, endpoint memory and the artifact stay.
     Q_INVOKABLE void clearView();
     // Ends recording and seals the artifact, once; any thread. True when the writer
@@ -74,8 +75,9 @@ public:
     // queued, when it had). Recording has ended on return; a finalize() meanwhile waits for
     // the same sealing.
     void requestFinalization();
+    void sealThen(QObject *context, std::function<void()> reported) override;
     // Finalised, and the writer reported the artifact complete and closed.
-    bool sqliteFinalized() const;
+    bool sqliteFinalized() const override;
     // A refusal or a writer failure (each distinct text once in a row).
     void setError(const QString &message);
 
@@ -84,11 +86,12 @@ public:
     quint64 reobservedCount() const;
     quint64 changedCount() const;
     QStringList hosts() const;
-    QString sqliteOutputPath() const;
+    QString sqliteOutputPath() const override;
     QString status() const;
-    QString lastError() const;
+    QString lastError() const override;
+    QAbstractListModel *model() override;
     QString sqliteStatus() const;
-    QString sqliteLastError() const;
+    QString sqliteLastError() const override;
 
 signals:
     void countsChanged();

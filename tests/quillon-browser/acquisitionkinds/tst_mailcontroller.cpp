@@ -138,6 +138,7 @@ public:
         : m_fixture(QuillonFixture::Kind::Mail,
                     {{QStringLiteral("NORVA_DO_REALTIME_EVIDENCE_TIMESTAMP"), QStringLiteral("0")}})
     {
+        m_fixture.neighbours().useProgram(TestNeighbours::Neighbour::Mail);
         Configuration &configuration = *m_fixture.configuration();
         configuration.mailType = protocol;
         configuration.mailServer = QStringLiteral("127.0.0.1");

@@ -75,6 +75,7 @@ void TestMobileController::initTestCase()
 CaptureSession::Options TestMobileController::mobileSession(const QString &serial)
 {
     CaptureSession::Options options = RecordingSession::optionsFor(QuillonFixture::Kind::Mobile);
+    options.programNeighbours = TestNeighbours::Neighbour::Mobile;
     options.environment.insert(QStringLiteral("NORVA_MOBILE"), serial);
     options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
     return options;

@@ -65,6 +65,7 @@ class TestQuillonCaptureState : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void isCaptureCurrent_data();
     void isCaptureCurrent();
     void noCaptureIsCurrentOnceTheSessionEnds();
@@ -79,6 +80,12 @@ private slots:
     void verifyWrittenFile_data();
     void verifyWrittenFile();
 };
+
+// The evidence recorder's baselines and finalisations are the harness's.
+void TestQuillonCaptureState::initTestCase()
+{
+    TestNeighbours::useDoublesByDefault(TestNeighbours::Neighbour::Evidence);
+}
 
 void TestQuillonCaptureState::isCaptureCurrent_data()
 {

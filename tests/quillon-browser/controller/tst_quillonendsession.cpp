@@ -94,6 +94,7 @@ class TestQuillonEndSession : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void endsWithTheRowsInOrder_data();
     void endsWithTheRowsInOrder();
     void secondStopWritesOnlyItsAuditLine();
@@ -111,6 +112,13 @@ private slots:
     void longMaximumTimeNeverEndsAtOnce_data();
     void longMaximumTimeNeverEndsAtOnce();
 };
+
+// The timelines' sealings and the review models' closing are the harness's.
+void TestQuillonEndSession::initTestCase()
+{
+    TestNeighbours::useDoublesByDefault(TestNeighbours::Neighbour::Timelines
+                                        | TestNeighbours::Neighbour::ReviewModels);
+}
 
 void TestQuillonEndSession::endsWithTheRowsInOrder_data()
 {

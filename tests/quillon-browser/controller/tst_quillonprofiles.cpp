@@ -181,6 +181,9 @@ private:
 
 void TestQuillonProfiles::initTestCase()
 {
+    // The TLS observations and the evidence baselines are the harness's.
+    TestNeighbours::useDoublesByDefault(TestNeighbours::Neighbour::Evidence
+                                        | TestNeighbours::Neighbour::Timelines);
     QVERIFY(m_server.listen());
     m_server.setResponse("/", 200, "<html><head><title>Start</title></head><body>ok</body></html>",
                          {{"Content-Type", "text/html"}});

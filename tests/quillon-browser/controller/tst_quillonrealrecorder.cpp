@@ -36,6 +36,7 @@ XvfbServer *ownDisplay = nullptr;
 CaptureSession::Options webSession()
 {
     CaptureSession::Options options = RecordingSession::optionsFor(QuillonFixture::Kind::Web);
+    options.programNeighbours = TestNeighbours::Neighbour::Recorder;
     // No case manager listens.
     options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
     return options;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "recordingdevicemirror.h"
+#include "recordingrecorderclient.h"
+
 #include "capture/preparation/evidencebaseline.h"
 #include "capture/social/socialmetadatarules.h"
 #include "traffic/timelines/tlscertificateobservation.h"
@@ -18,13 +21,11 @@
 
 #include <optional>
 
-class GstRecorder;
 class MailController;
-class MobileController;
 
-// What the browser session asked of the neighbours' test versions, in one
-// process-wide place: tests set the switches, run the controller, read the
-// lists and call reset() between cases. GUI thread only.
+// What the browser session asked of the recording doubles of its neighbours
+// (TestNeighbours), in one process-wide place: tests set the switches, run the
+// controller, read the lists and call reset() between cases. GUI thread only.
 struct BrowserHarness
 {
     struct ProfileAttachment
@@ -73,13 +74,13 @@ struct BrowserHarness
     bool finalizeEvidenceResult = true;
 
     // Mail, mobile and screen acquisition.
-    QList<QPointer<MobileController>> mobileControllers;
+    QList<QPointer<RecordingDeviceMirror>> mobileControllers;
     int mobileDisconnects = 0;
     // What the device's front end writes at the screenshot's path: nothing
     // when unset, else these bytes (an empty file when empty).
     std::optional<QByteArray> deviceScreenshot;
     QList<QPointer<MailController>> mailControllers;
-    QList<QPointer<GstRecorder>> screenRecorders;
+    QList<QPointer<RecordingRecorderClient>> screenRecorders;
     int recorderStops = 0;
     int recorderStopAndWaits = 0;
     int recordedDuration = 0;
@@ -87,12 +88,11 @@ struct BrowserHarness
     // construction: its first frame, a failure, or nothing at all.
     enum class RecorderStart { FirstFrame, Failure, Silent };
     RecorderStart recorderStart = RecorderStart::FirstFrame;
-    // A snapshot answers after snapshotDelayMs with a new file in the
+    // A snapshot answers from the event loop with a new file in the
     // temporary folder holding these bytes, or with no path when they are
     // empty, the recorder was stopped or another snapshot is pending. A stop
     // fails the pending snapshot at once.
     QByteArray snapshotBytes;
-    int snapshotDelayMs = 0;
     QStringList snapshotFiles;
 
     // Every other call, as "Class::method" followed by its text arguments

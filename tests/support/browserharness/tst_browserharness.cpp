@@ -1,7 +1,6 @@
 #include "browserharness.h"
-
-#include "traffic/timelines/cookietimelinerecorder.h"
-#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "recordingcookietimeline.h"
+#include "recordingtlstimeline.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -9,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The harness's recorders leave what the session's end looks for: a real
+// The recording timelines leave what the session's end looks for: a real
 // SQLite file when they finalise, an error and no file when told to fail.
 class tst_BrowserHarness : public QObject
 {
@@ -50,7 +49,7 @@ int tst_BrowserHarness::rowsIn(const QString &path)
 void tst_BrowserHarness::finalizeWritesARealDatabase()
 {
     const QString path = m_dir.filePath(QStringLiteral("cookies.sqlite"));
-    CookieTimelineRecorder recorder(path, nullptr, 2000);
+    RecordingCookieTimeline recorder(path, nullptr);
     recorder.finalize();
 
     QVERIFY(recorder.sqliteFinalized());
@@ -67,7 +66,7 @@ void tst_BrowserHarness::finalizeFailsWhenTold()
 {
     BrowserHarness::instance().recorderFinalizeSucceeds = false;
     const QString path = m_dir.filePath(QStringLiteral("certificates.sqlite"));
-    TlsCertificateTimelineRecorder recorder(path, nullptr, 2000);
+    RecordingTlsTimeline recorder(path, nullptr);
     recorder.finalize();
 
     QVERIFY(!recorder.sqliteFinalized());
@@ -76,8 +75,7 @@ void tst_BrowserHarness::finalizeFailsWhenTold()
 
     // An unwritable path fails the same way, with the database's own error.
     BrowserHarness::instance().recorderFinalizeSucceeds = true;
-    TlsCertificateTimelineRecorder lost(m_dir.filePath(QStringLiteral("missing/x.sqlite")),
-                                        nullptr, 2000);
+    RecordingTlsTimeline lost(m_dir.filePath(QStringLiteral("missing/x.sqlite")), nullptr);
     lost.finalize();
     QVERIFY(!lost.sqliteFinalized());
     QVERIFY(!lost.sqliteLastError().isEmpty());
@@ -85,8 +83,7 @@ void tst_BrowserHarness::finalizeFailsWhenTold()
 
 void tst_BrowserHarness::finalisedRecorderRefuses()
 {
-    TlsCertificateTimelineRecorder recorder(m_dir.filePath(QStringLiteral("tls.sqlite")), nullptr,
-                                            2000);
+    RecordingTlsTimeline recorder(m_dir.filePath(QStringLiteral("tls.sqlite")), nullptr);
     TlsCertificateObservation observation;
     observation.unavailableMembers = QStringList{QStringLiteral("ocspResponseStatus")};
     QVERIFY(recorder.recordObservation(observation));
@@ -97,7 +94,7 @@ void tst_BrowserHarness::finalisedRecorderRefuses()
     QCOMPARE(BrowserHarness::instance().observations.first().unavailableMembers,
              observation.unavailableMembers);
 
-    CookieTimelineRecorder cookies(m_dir.filePath(QStringLiteral("c.sqlite")), nullptr, 2000);
+    RecordingCookieTimeline cookies(m_dir.filePath(QStringLiteral("c.sqlite")), nullptr);
     QVERIFY(!cookies.attachProfile(nullptr, QStringLiteral("main")));
     QVERIFY(!cookies.lastError().isEmpty());
     QVERIFY(BrowserHarness::instance().attachedProfiles.isEmpty());

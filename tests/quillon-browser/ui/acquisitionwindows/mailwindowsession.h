@@ -15,6 +15,7 @@ inline CaptureSession::Options mailWindowOptions(const DovecotServer &server,
 {
     CaptureSession::Options options;
     options.kind = QuillonFixture::Kind::Mail;
+    options.programNeighbours = TestNeighbours::Neighbour::Mail;
     options.environment = {{QStringLiteral("NORVA_MAIL_TYPE"), QStringLiteral("IMAP")},
                            {QStringLiteral("NORVA_MAIL_SERVER"), QStringLiteral("127.0.0.1")},
                            {QStringLiteral("NORVA_MAIL_PORT"), QString::number(server.imapsPort())},

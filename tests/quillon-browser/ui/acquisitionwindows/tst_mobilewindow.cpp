@@ -121,6 +121,7 @@ std::unique_ptr<CaptureSession> TestMobileWindow::openSession(const QString &ser
 {
     CaptureSession::Options options;
     options.kind = QuillonFixture::Kind::Mobile;
+    options.programNeighbours = TestNeighbours::Neighbour::Mobile;
     options.environment.insert(QStringLiteral("NORVA_MOBILE"), serial);
     options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
     if (video)

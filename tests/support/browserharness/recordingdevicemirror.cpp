@@ -1,4 +1,4 @@
-#include "acquisitionkinds/mobilecontroller.h"
+#include "recordingdevicemirror.h"
 
 #include "browserharness.h"
 
@@ -6,8 +6,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-MobileController::MobileController(QQmlEngine *engine, const QString &deviceSerial,
-                                   const QString &videoDevicePath, QObject *parent)
+RecordingDeviceMirror::RecordingDeviceMirror(QQmlEngine *engine, const QString &deviceSerial,
+                                             const QString &videoDevicePath, QObject *parent)
     : QObject(parent)
 {
     if (engine)
@@ -17,15 +17,12 @@ MobileController::MobileController(QQmlEngine *engine, const QString &deviceSeri
     harness.record(QStringLiteral("MobileController"), {deviceSerial, videoDevicePath});
 }
 
-MobileController::~MobileController() = default;
-
-void MobileController::disconnectFromDevice()
+void RecordingDeviceMirror::disconnectFromDevice()
 {
     ++BrowserHarness::instance().mobileDisconnects;
 }
 
-// As the mirroring front end: the file is written, or not, before the call returns.
-void MobileController::screenshot(const QString &path)
+void RecordingDeviceMirror::screenshot(const QString &path)
 {
     BrowserHarness &harness = BrowserHarness::instance();
     harness.record(QStringLiteral("MobileController::screenshot"), {path});
