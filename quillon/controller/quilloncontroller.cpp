@@ -4,6 +4,7 @@
 #include "controller/integrityruns.h"
 #include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
+#include "controller/selection.h"
 #include "qml/elements/managerdatatypes.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -61,6 +62,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     QElapsedTimer started;
     started.start();
     m_caseFiles = new CaseFilesModel(this);
+    connectSelection();
     m_integrityRuns = new IntegrityRuns(
         QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
     m_reviewCleanup = new ReviewCleanup(this);
@@ -213,9 +215,9 @@ void QuillonController::refreshForTimeZone()
          {m_caseModel, m_acquisitionModel, m_evidenceModel})
         if (model)
             model->refresh();
-    emit selectedCaseChanged();
-    emit selectedAcquisitionChanged();
-    emit selectedEvidenceChanged();
+    m_selection->announceCase();
+    m_selection->announceAcquisition();
+    m_selection->announceEvidence();
 }
 
 void QuillonController::callWindow(const char *function, const QStringList &arguments) const
@@ -391,18 +393,12 @@ void QuillonController::setConnectionStatus(int connectionStatus)
 
 void QuillonController::setSelectedCaseRow(int row)
 {
-    if (row == m_selectedCaseRow)
-        return;
-    m_selectedCaseRow = row;
-    emit selectedCaseRowChanged();
+    m_selection->setCaseRow(row);
 }
 
 void QuillonController::setSelectedAcqRow(int row)
 {
-    if (row == m_selectedAcqRow)
-        return;
-    m_selectedAcqRow = row;
-    emit selectedAcqRowChanged();
+    m_selection->setAcquisitionRow(row);
 }
 
 void QuillonController::startNetworkDump(Storage *storage, Acquisition *acquisition)

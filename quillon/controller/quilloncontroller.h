@@ -161,13 +161,13 @@ public:
     QString logo() const;
     int caseCount() const;
     QString resolution() const;
-    int selectedCaseRow() const { return m_selectedCaseRow; }
-    int selectedAcqRow() const { return m_selectedAcqRow; }
-    Case *selectedCase() const { return m_selectedCase; }
-    Acquisition *selectedAcquisition() const { return m_selectedAcquisition; }
-    Evidence *selectedEvidence() const { return m_selectedEvidence; }
-    QString selectedEvidenceComment() const { return m_selectedEvidenceComment; }
-    QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
+    int selectedCaseRow() const;
+    int selectedAcqRow() const;
+    Case *selectedCase() const;
+    Acquisition *selectedAcquisition() const;
+    Evidence *selectedEvidence() const;
+    QString selectedEvidenceComment() const;
+    QString selectedEvidenceCommentError() const;
     bool reviewCleanupInProgress() const;
     bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
     QObject *reviewWindowControl() const { return reviewControl(); }
@@ -334,12 +334,12 @@ private:
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
     void showUnopenedCaseFolders(const QStringList &folders) const;
+    // The rows and objects chosen in the three tables.
+    class Selection *m_selection;
+    void connectSelection();
     void resetSelection();
-    void dropEvidence();
     void describeAcquisition(const Acquisition &acquisition);
     void readEvidenceComment(const Evidence &evidence, QString *comment, QString *error) const;
-    // Signals when either text changes.
-    void setEvidenceComment(const QString &comment, const QString &error);
     void emptyAcquisitionAndEvidence();
     // Counts the loads of the data folder; a load whose number is no longer
     // the last has been superseded.
@@ -590,14 +590,7 @@ private:
     QSharedPointer<TableViewModel> m_evidenceModel;
     QSharedPointer<Storage> m_storage;
     QPointer<Acquisition> m_runningAcquisition;
-    int m_selectedCaseRow = -1;
-    int m_selectedAcqRow = -1;
-    QPointer<Case> m_selectedCase;
-    QPointer<Acquisition> m_selectedAcquisition;
-    QPointer<Evidence> m_selectedEvidence;
     bool m_evidenceExportInProgress = false;
-    QString m_selectedEvidenceComment;
-    QString m_selectedEvidenceCommentError;
     QString m_cache;
     Configuration *m_configuration;
     QString m_status;

@@ -32,8 +32,8 @@ bool listsAcquisitions(const QString &action)
 void QuillonController::auditAction(QString action, QString result)
 {
     QJsonArray listed;
-    if (m_selectedCase && listsAcquisitions(action)) {
-        for (QObject *item : m_selectedCase->acquisitions())
+    if (selectedCase() && listsAcquisitions(action)) {
+        for (QObject *item : selectedCase()->acquisitions())
             if (const auto *acquisition = qobject_cast<Acquisition *>(item))
                 listed.append(acquisition->uid());
     }
@@ -51,11 +51,11 @@ QJsonObject QuillonController::auditContext() const
 {
     return QJsonObject{
         {QStringLiteral("application"), QStringLiteral("manager")},
-        {QStringLiteral("caseId"), m_selectedCase ? m_selectedCase->internalId() : QString()},
+        {QStringLiteral("caseId"), selectedCase() ? selectedCase()->internalId() : QString()},
         {QStringLiteral("acquisitionId"),
-         m_selectedAcquisition ? m_selectedAcquisition->uid() : QString()},
+         selectedAcquisition() ? selectedAcquisition()->uid() : QString()},
         {QStringLiteral("evidenceId"),
-         m_selectedEvidence ? m_selectedEvidence->uid() : QString()}};
+         selectedEvidence() ? selectedEvidence()->uid() : QString()}};
 }
 
 // The window document calls this while it loads; a second call moves the

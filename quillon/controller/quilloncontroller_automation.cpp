@@ -127,8 +127,8 @@ Case *QuillonController::addAutomationCase()
         return nullptr;
     }
     // The main window's table selects the new row; without one it is done here.
-    if (m_selectedCase != item)
+    if (selectedCase() != item)
         caseChanged(int(row));
-    qDebug() << "_selectedCase" << m_selectedCase.data();
+    qDebug() << "_selectedCase" << selectedCase();
     return item;
 }

@@ -103,17 +103,17 @@ void QuillonController::nextBatch()
 void QuillonController::storeBatchProgress()
 {
     qDebug() << "nextBatch pop";
-    if (!m_selectedCase) {
+    if (!selectedCase()) {
         qWarning() << "nextBatch: no case selected to keep the batch in";
         return;
     }
-    m_selectedCase->setBatchUrls(m_batch.fullText());
+    selectedCase()->setBatchUrls(m_batch.fullText());
     auditAction(QStringLiteral("updateCase"));
     if (rejectIfBusy("updateCase"))
         return;
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
-    m_caseModel->refreshItem(m_selectedCase);
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
+    m_caseModel->refreshItem(selectedCase());
 }
 
 void QuillonController::runExpander(QVariant view, QString patterns, QString tag)

@@ -122,11 +122,11 @@ void QuillonController::updateCase()
     auditAction(QStringLiteral("updateCase"));
     if (rejectIfBusy("updateCase"))
         return;
-    if (!m_selectedCase) {
+    if (!selectedCase()) {
         qWarning() << "updateCase: no case selected";
         return;
     }
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
-    m_caseModel->refreshItem(m_selectedCase);
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
+    m_caseModel->refreshItem(selectedCase());
 }

@@ -2,6 +2,7 @@
 
 #include "controller/browserrun.h"
 #include "controller/savedproxies.h"
+#include "controller/selection.h"
 
 #include "acquisitions/launch/acquisitionstartupserver.h"
 #include "acquisitions/launch/freshstoragereservation.h"
@@ -158,8 +159,8 @@ void QuillonController::cancelAcquisitionStartup()
     stopAcquisitionHelpers();
     clearBatch();
     forgetRunningAcquisition();
-    m_session->setAcquisitionId(m_selectedAcquisition ? m_selectedAcquisition->uid() : QString());
-    m_session->setAcquisitionType(m_selectedAcquisition ? m_selectedAcquisition->typeAsString()
+    m_session->setAcquisitionId(selectedAcquisition() ? selectedAcquisition()->uid() : QString());
+    m_session->setAcquisitionType(selectedAcquisition() ? selectedAcquisition()->typeAsString()
                                                         : QString());
     setStatus(tr("Acquisition cancelled"));
     callWindow("closeSpinner");
@@ -176,13 +177,10 @@ void QuillonController::forgetRunningAcquisition()
     const QPointer<Acquisition> acquisition = m_runningAcquisition;
     m_runningAcquisition = nullptr;
     if (!acquisition
-        || (m_selectedCase
-            && m_selectedCase->acquisitions().contains(static_cast<QObject *>(acquisition))))
+        || (selectedCase()
+            && selectedCase()->acquisitions().contains(static_cast<QObject *>(acquisition))))
         return;
-    if (acquisition == m_selectedAcquisition) {
-        m_selectedAcquisition = nullptr;
-        emit selectedAcquisitionChanged();
-    }
+    m_selection->forget(acquisition);
     if (acquisition != m_pendingScreenAcquisition)
         acquisition->deleteLater();
 }

@@ -25,7 +25,7 @@ const QString ClosedState = QStringLiteral("Closed");
 void QuillonController::finishClosedCase(const QString &warning)
 {
     if (m_caseModel)
-        m_caseModel->refreshItem(m_selectedCase);
+        m_caseModel->refreshItem(selectedCase());
     setCanCloseCase(false);
     callWindow("closeSpinner");
     if (m_session->isKasm()) {
@@ -56,7 +56,7 @@ void QuillonController::closeCase(QString password, bool addViewer)
         return;
     const QSharedPointer<SessionInfo> session = m_session;
     const QSharedPointer<Storage> storage = m_storage;
-    Case *item = m_selectedCase;
+    Case *item = selectedCase();
     if (!item || item->state() == ClosedState) {
         // A closed case's folder is swept: closing it again would seal that.
         qWarning().noquote() << "Case closing refused: no open case is selected";

@@ -35,12 +35,12 @@ QString QuillonController::originWord(const QString &origin)
 
 bool QuillonController::selectionMatchesSession(bool withAcquisition) const
 {
-    if (!m_selectedCase || !m_selectedCase->caseDatabase() || !m_storage
-        || m_session->caseId() != m_selectedCase->internalId())
+    if (!selectedCase() || !selectedCase()->caseDatabase() || !m_storage
+        || m_session->caseId() != selectedCase()->internalId())
         return false;
     return !withAcquisition
-           || (m_selectedAcquisition && m_selectedAcquisition->database
-               && m_session->acquisitionId() == m_selectedAcquisition->uid());
+           || (selectedAcquisition() && selectedAcquisition()->database
+               && m_session->acquisitionId() == selectedAcquisition()->uid());
 }
 
 QString QuillonController::removeAll(const QStringList &paths, int recursiveCount,
@@ -68,8 +68,8 @@ void QuillonController::deleteAcquistition(QString origin)
         auditAction(action, QStringLiteral("blocked_invalid_selection"));
         return;
     }
-    Case *item = m_selectedCase;
-    Acquisition *acquisition = m_selectedAcquisition;
+    Case *item = selectedCase();
+    Acquisition *acquisition = selectedAcquisition();
     acquisition->database->Close();
     item->acquisitions().removeAll(acquisition);
     const QString folder = m_storage->AcquisitionDirecotry();
@@ -106,7 +106,7 @@ void QuillonController::deleteCase(QString origin)
         return;
     }
     const auto restore = holdCaseOperation();
-    Case *item = m_selectedCase;
+    Case *item = selectedCase();
     for (QObject *entry : item->acquisitions()) {
         auto *acquisition = qobject_cast<Acquisition *>(entry);
         if (acquisition && acquisition->database)

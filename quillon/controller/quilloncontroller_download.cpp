@@ -48,9 +48,9 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     if (rejectIfReviewCleanupRunning("downloadAcquisition"))
         return;
     // The storage paths are made of the session's ids.
-    if (!m_selectedCase || !m_selectedAcquisition
-        || m_session->caseId() != m_selectedCase->internalId()
-        || m_session->acquisitionId() != m_selectedAcquisition->uid()) {
+    if (!selectedCase() || !selectedAcquisition()
+        || m_session->caseId() != selectedCase()->internalId()
+        || m_session->acquisitionId() != selectedAcquisition()->uid()) {
         qWarning().noquote() << "Acquisition download refused: no acquisition is selected";
         return;
     }
@@ -59,7 +59,7 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     if (toDir.isEmpty())
         return;
     AcquisitionDownload download(acquisitionDownloadPaths(), QString::fromLatin1(Q_FUNC_INFO));
-    if (download.run(toDir, m_selectedAcquisition->uid(), password)
+    if (download.run(toDir, selectedAcquisition()->uid(), password)
         == AcquisitionDownload::Outcome::PasswordRefused)
         callWindow("askDownloadPassword", {toDir});
 }
@@ -69,14 +69,14 @@ void QuillonController::downloadCase()
     auditAction(QStringLiteral("downloadCase"));
     if (rejectIfReviewCleanupRunning("downloadCase"))
         return;
-    if (!m_selectedCase || m_session->caseId() != m_selectedCase->internalId()) {
+    if (!selectedCase() || m_session->caseId() != selectedCase()->internalId()) {
         qWarning().noquote() << "Case download refused: no case is selected";
         return;
     }
     const QString folder = askDownloadFolder();
     if (folder.isEmpty())
         return;
-    const QString target = folder + QDir::separator() + m_selectedCase->internalId();
+    const QString target = folder + QDir::separator() + selectedCase()->internalId();
     const QString package = QFileInfo(m_storage->CaseFinalArchive()).absoluteFilePath();
     if (!QDir().mkdir(target))
         qCritical().noquote() << "Case download directory could not be created" << target;

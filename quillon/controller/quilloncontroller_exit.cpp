@@ -62,7 +62,7 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
         m_systemGuard.disable();
         return;
     }
-    if (!m_runningAcquisition || !m_selectedCase) {
+    if (!m_runningAcquisition || !selectedCase()) {
         qCritical() << "Browser finished without an acquisition of a selected case";
         callWindow("closeSpinner");
     } else {
@@ -167,7 +167,7 @@ void QuillonController::takeAcquisitionIntoSession()
     Acquisition &acquisition = *m_runningAcquisition;
     m_session->setAcquisitionId(acquisition.uid());
     describeAcquisition(acquisition);
-    m_session->setCaseId(m_selectedCase->internalId());
+    m_session->setCaseId(selectedCase()->internalId());
     qDebug().noquote() << m_storage->AcquisitionDbFile();
 }
 
@@ -217,10 +217,10 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
 {
     Acquisition &acquisition = *m_runningAcquisition;
     const QDateTime last = acquisition.database->GetLastEventTimeStamp();
-    m_selectedCase->setLastEdit(last);
+    selectedCase()->setLastEdit(last);
     acquisition.setEndedAt(last);
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
     qDebug() << "collecting meta";
     acquisition.metaValues.insert(QStringLiteral("ChromiumNetLogIncomplete"),
                                   exitStatus == QProcess::CrashExit || exitCode != 0
@@ -346,13 +346,13 @@ void QuillonController::endAcquisitionExit()
         nextBatch();
         return;
     }
-    if (m_runningAcquisition && !m_runningAcquisition->corrupted() && m_selectedCase)
-        callWindow("showReview", {m_selectedCase->internalId(), m_runningAcquisition->uid()});
+    if (m_runningAcquisition && !m_runningAcquisition->corrupted() && selectedCase())
+        callWindow("showReview", {selectedCase()->internalId(), m_runningAcquisition->uid()});
 }
 
 void QuillonController::markAcquisitionRecoverable()
 {
-    if (!m_runningAcquisition || !m_selectedCase)
+    if (!m_runningAcquisition || !selectedCase())
         return;
     Acquisition &acquisition = *m_runningAcquisition;
     acquisition.setCorrupted(true);
@@ -378,23 +378,17 @@ void QuillonController::markAcquisitionRecoverable()
 void QuillonController::listInSelectedCase(bool select)
 {
     Acquisition *acquisition = m_runningAcquisition;
-    if (!m_selectedCase->acquisitions().contains(acquisition))
-        m_selectedCase->AddAcquisition(acquisition);
-    m_acquisitionModel->setItems(m_selectedCase->acquisitions());
+    if (!selectedCase()->acquisitions().contains(acquisition))
+        selectedCase()->AddAcquisition(acquisition);
+    m_acquisitionModel->setItems(selectedCase()->acquisitions());
     if (select) {
-        if (m_selectedAcqRow != -1) {
-            m_selectedAcqRow = -1;
-            emit selectedAcqRowChanged();
-        }
+        setSelectedAcqRow(-1);
         const int row = int(m_acquisitionModel->tableModel()->rows.indexOf(acquisition));
-        if (row != m_selectedAcqRow) {
-            m_selectedAcqRow = row;
-            emit selectedAcqRowChanged();
-        }
+        setSelectedAcqRow(row);
         acquisitionChanged(row);
     }
     if (m_caseModel)
-        m_caseModel->refreshItem(m_selectedCase);
+        m_caseModel->refreshItem(selectedCase());
 }
 
 void QuillonController::endAutomation()

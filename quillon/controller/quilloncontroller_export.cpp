@@ -17,10 +17,10 @@
 bool QuillonController::selectionNamesEvidence(const QString &caseId, const QString &acquisitionId,
                                                const QString &evidenceId) const
 {
-    return m_selectedCase && m_selectedAcquisition && m_selectedEvidence
-           && m_selectedCase->internalId() == caseId
-           && m_selectedAcquisition->uid() == acquisitionId
-           && m_selectedEvidence->uid() == evidenceId;
+    return selectedCase() && selectedAcquisition() && selectedEvidence()
+           && selectedCase()->internalId() == caseId
+           && selectedAcquisition()->uid() == acquisitionId
+           && selectedEvidence()->uid() == evidenceId;
 }
 
 void QuillonController::downloadEvidence(QString destination, QString password,
@@ -30,11 +30,11 @@ void QuillonController::downloadEvidence(QString destination, QString password,
     auditAction(action);
     if (rejectIfReviewCleanupRunning("downloadEvidence"))
         return;
-    if (!m_selectedCase || !m_selectedAcquisition || !m_selectedEvidence)
+    if (!selectedCase() || !selectedAcquisition() || !selectedEvidence())
         return;
-    const QString evidenceId = m_selectedEvidence->uid();
-    const QString acquisitionId = m_selectedAcquisition->uid();
-    const QString caseId = m_selectedCase->internalId();
+    const QString evidenceId = selectedEvidence()->uid();
+    const QString acquisitionId = selectedAcquisition()->uid();
+    const QString caseId = selectedCase()->internalId();
     // The storage paths are made of the session's ids.
     if ((!expectedEvidenceId.isEmpty() && expectedEvidenceId != evidenceId)
         || m_session->caseId() != caseId || m_session->acquisitionId() != acquisitionId)

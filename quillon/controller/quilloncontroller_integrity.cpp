@@ -35,14 +35,14 @@ IntegrityVerifier *QuillonController::integrity() const
 
 bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
-    if (!m_selectedCase || !m_storage || !m_session || m_integrityRuns->busy()
+    if (!selectedCase() || !m_storage || !m_session || m_integrityRuns->busy()
         || reviewCleanupInProgress() || m_caseOperationRunning
         || m_run->process().state() != QProcess::NotRunning)
         return false;
-    if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !m_selectedAcquisition))
+    if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !selectedAcquisition()))
         return false;
-    return m_integrityRuns->start(*m_storage, *m_selectedCase,
-                                  wholeCase ? nullptr : m_selectedAcquisition.data(), password);
+    return m_integrityRuns->start(*m_storage, *selectedCase(),
+                                  wholeCase ? nullptr : selectedAcquisition(), password);
 }
 
 void QuillonController::updateIntegrityFlags()
@@ -61,12 +61,12 @@ void QuillonController::updateCaseFilesContext()
         return;
     CaseFileStore::Context context;
     bool allowed = false;
-    if (m_selectedCase && m_storage && m_session) {
-        context.caseId = m_selectedCase->internalId();
+    if (selectedCase() && m_storage && m_session) {
+        context.caseId = selectedCase()->internalId();
         context.caseDirectory = m_storage->CaseDirectoryOf(context.caseId);
         context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
-        allowed = m_selectedCase->state() != QLatin1String("Closed") && !m_integrityRuns->busy()
+        allowed = selectedCase()->state() != QLatin1String("Closed") && !m_integrityRuns->busy()
                   && !reviewCleanupInProgress() && !m_caseOperationRunning
                   && !m_evidenceExportInProgress && !m_run->captureStarting()
                   && m_run->process().state() == QProcess::NotRunning;

@@ -84,7 +84,7 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
         qWarning().noquote() << "Ignored browser launch while another browser is running";
         return true;
     }
-    if (!acquisition || !m_selectedCase) {
+    if (!acquisition || !selectedCase()) {
         qWarning().noquote() << "Browser launch requires an acquisition and a selected case";
         callWindow("closeSpinner");
         return true;
@@ -97,7 +97,7 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisition,
                                                     QString *failure)
 {
-    const QString folder = m_storage->CaseDirectoryOf(m_selectedCase->internalId());
+    const QString folder = m_storage->CaseDirectoryOf(selectedCase()->internalId());
     const QString problem = FolderWriteCheck::problem(folder);
     if (problem.isEmpty())
         return false;
@@ -115,11 +115,11 @@ bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisiti
 QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review,
                                                          const ScreenCaptureSelection &target)
 {
-    acquisition->setParent(m_selectedCase);
+    acquisition->setParent(selectedCase());
     m_runningAcquisition = acquisition;
     BrowserLaunch launch;
     launch.acquisition = acquisition;
-    launch.selectedCase = m_selectedCase;
+    launch.selectedCase = selectedCase();
     launch.review = review;
     launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_mainWindowHandle);
     if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)

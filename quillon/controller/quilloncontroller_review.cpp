@@ -86,7 +86,7 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
     setSelectedAcqRow(-1);
     setSelectedAcqRow(acquisitionRow);
     acquisitionChanged(acquisitionRow);
-    return m_selectedCase == item && m_selectedAcquisition == target;
+    return selectedCase() == item && selectedAcquisition() == target;
 }
 
 void QuillonController::openAcuisition(QString pass)
@@ -106,8 +106,8 @@ void QuillonController::openAcuisition(QString pass)
         reportReviewCleanupFailure();
         return;
     }
-    const QPointer<Acquisition> acquisition = m_selectedAcquisition;
-    if (!acquisition || !m_selectedCase || !m_storage) {
+    const QPointer<Acquisition> acquisition = selectedAcquisition();
+    if (!acquisition || !selectedCase() || !m_storage) {
         qWarning() << "Acquisition review requires a selected acquisition";
         callWindow("closeSpinner");
         return;
@@ -115,7 +115,7 @@ void QuillonController::openAcuisition(QString pass)
     m_reviewOpen.run();
     const ReviewExtraction extraction(
         {m_storage->frozen(m_storage->ids()
-                               .withCase(m_selectedCase->internalId())
+                               .withCase(selectedCase()->internalId())
                                .withAcquisition(acquisition->uid())),
          uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
         {[this] { return m_reviewOpen.cancelRequested(); },
@@ -139,7 +139,7 @@ void QuillonController::openAcuisition(QString pass)
         callWindow("closeSpinner");
         return;
     }
-    if (!acquisition || acquisition != m_selectedAcquisition) {
+    if (!acquisition || acquisition != selectedAcquisition()) {
         // Its copy stays: the cleanup's paths follow the selection.
         qWarning() << "Acquisition review target is no longer selected";
         callWindow("closeSpinner");
@@ -175,8 +175,8 @@ void QuillonController::waitForReviewCleanup(const QString &password)
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, password, generation = *generation,
-             caseItem = QPointer<Case>(m_selectedCase),
-             acquisition = QPointer<Acquisition>(m_selectedAcquisition)] {
+             caseItem = QPointer<Case>(selectedCase()),
+             acquisition = QPointer<Acquisition>(selectedAcquisition())] {
                 resumeOpenAfterCleanup(watcher, password, generation, caseItem, acquisition);
             });
     watcher->setFuture(m_reviewCleanup->future());
@@ -188,8 +188,8 @@ void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
                                                const QPointer<Acquisition> &acquisition)
 {
     const bool succeeded = ReviewCleanup::takeResult(watcher);
-    const bool stillSelected = caseItem && acquisition && caseItem == m_selectedCase
-                               && acquisition == m_selectedAcquisition;
+    const bool stillSelected = caseItem && acquisition && caseItem == selectedCase()
+                               && acquisition == selectedAcquisition();
     switch (m_reviewOpen.resume(generation, succeeded, stillSelected)) {
     case ReviewOpenRequest::Resume::Stale:
         return;

@@ -120,11 +120,11 @@ QString QuillonController::captureTargetUnavailableText()
 void QuillonController::waitForCaptureWindow(Acquisition *acquisition,
                                              const ScreenCaptureSelection &selection)
 {
-    if (m_selectedCase)
-        acquisition->setParent(m_selectedCase);
+    if (selectedCase())
+        acquisition->setParent(selectedCase());
     m_run->waitForWindow();
     const QPointer<Acquisition> waiting = acquisition;
-    const QPointer<Case> caseItem = m_selectedCase.data();
+    const QPointer<Case> caseItem = selectedCase();
     WindowRestoreWait::start(this, selection, [this, waiting, caseItem](bool restored) {
         captureWindowRestored(restored, waiting, caseItem);
     });
@@ -135,7 +135,7 @@ void QuillonController::captureWindowRestored(bool restored,
                                               const QPointer<Case> &caseItem)
 {
     m_run->windowWaitOver();
-    if (restored && acquisition && caseItem && caseItem == m_selectedCase) {
+    if (restored && acquisition && caseItem && caseItem == selectedCase()) {
         startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
         return;
     }

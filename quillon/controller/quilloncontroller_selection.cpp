@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/integrityruns.h"
+#include "controller/selection.h"
 
 #include "platform/settings/configuration.h"
 #include "cases/tables/casetablemodel.h"
@@ -39,6 +40,57 @@ QObject *rowObject(const TableViewModel &model, int row)
 }
 
 } // namespace
+
+void QuillonController::connectSelection()
+{
+    m_selection = new Selection(this);
+    connect(m_selection, &Selection::caseRowChanged, this,
+            &QuillonController::selectedCaseRowChanged);
+    connect(m_selection, &Selection::acquisitionRowChanged, this,
+            &QuillonController::selectedAcqRowChanged);
+    connect(m_selection, &Selection::caseChanged, this, &QuillonController::selectedCaseChanged);
+    connect(m_selection, &Selection::acquisitionChanged, this,
+            &QuillonController::selectedAcquisitionChanged);
+    connect(m_selection, &Selection::evidenceChanged, this,
+            &QuillonController::selectedEvidenceChanged);
+    connect(m_selection, &Selection::evidenceCommentChanged, this,
+            &QuillonController::selectedEvidenceCommentChanged);
+}
+
+int QuillonController::selectedCaseRow() const
+{
+    return m_selection->caseRow();
+}
+
+int QuillonController::selectedAcqRow() const
+{
+    return m_selection->acquisitionRow();
+}
+
+Case *QuillonController::selectedCase() const
+{
+    return m_selection->caseItem();
+}
+
+Acquisition *QuillonController::selectedAcquisition() const
+{
+    return m_selection->acquisition();
+}
+
+Evidence *QuillonController::selectedEvidence() const
+{
+    return m_selection->evidence();
+}
+
+QString QuillonController::selectedEvidenceComment() const
+{
+    return m_selection->evidenceComment();
+}
+
+QString QuillonController::selectedEvidenceCommentError() const
+{
+    return m_selection->evidenceCommentError();
+}
 
 void QuillonController::LoadDataFolder(bool silent)
 {
@@ -127,16 +179,7 @@ QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *u
 // the rows it showed are gone.
 void QuillonController::resetSelection()
 {
-    m_selectedCase = nullptr;
-    m_selectedAcquisition = nullptr;
-    m_selectedEvidence = nullptr;
-    setEvidenceComment(QString(), QString());
-    m_selectedCaseRow = -1;
-    emit selectedCaseRowChanged();
-    emit selectedAcqRowChanged();
-    emit selectedCaseChanged();
-    emit selectedAcquisitionChanged();
-    emit selectedEvidenceChanged();
+    m_selection->clear();
     // No case is selected: none can take a new acquisition.
     setCanCloseCase(false);
 }
@@ -151,12 +194,8 @@ void QuillonController::caseChanged(int row)
 {
     if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_caseModel)
         return;
-    dropEvidence();
-    m_selectedAcquisition = nullptr;
-    setSelectedAcqRow(-1);
-    emit selectedAcquisitionChanged();
     auto *item = qobject_cast<Case *>(rowObject(*m_caseModel, row));
-    m_selectedCase = item;
+    m_selection->chooseCase(item);
     if (!item) {
         emptyAcquisitionAndEvidence();
         setCanCloseCase(false);
@@ -167,7 +206,7 @@ void QuillonController::caseChanged(int row)
                                  << item->internalId();
             emptyAcquisitionAndEvidence();
             setCanCloseCase(false);
-            emit selectedCaseChanged();
+            m_selection->announceCase();
             return;
         }
         m_acquisitionModel->setItems(item->acquisitions());
@@ -176,25 +215,23 @@ void QuillonController::caseChanged(int row)
         setCanCloseCase(item->state() != QLatin1String("Closed"));
     }
     auditAction(QStringLiteral("select_case"), QString::number(row));
-    emit selectedCaseChanged();
-    qDebug() << "case changed" << m_selectedCase.data();
+    m_selection->announceCase();
+    qDebug() << "case changed" << m_selection->caseItem();
 }
 
 void QuillonController::acquisitionChanged(int row)
 {
     if (m_integrityRuns->busy())
         return;
-    dropEvidence();
     auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
-    m_selectedAcquisition = acquisition;
+    m_selection->chooseAcquisition(acquisition);
     if (!acquisition) {
         m_evidenceModel->setItems({});
     } else {
         m_session->setAcquisitionId(acquisition->uid());
         if (!loadPendingEvidence(acquisition, m_storage, m_session)) {
-            m_selectedAcquisition = nullptr;
             m_evidenceModel->setItems({});
-            emit selectedAcquisitionChanged();
+            m_selection->forget(acquisition);
             return;
         }
         describeAcquisition(*acquisition);
@@ -204,7 +241,7 @@ void QuillonController::acquisitionChanged(int row)
         m_evidenceModel->setItems(acquisition->evidences());
     }
     auditAction(QStringLiteral("select_acquisition"), QString::number(row));
-    emit selectedAcquisitionChanged();
+    m_selection->announceAcquisition();
 }
 
 // The session carries the kind and the capture target of the acquisition
@@ -226,16 +263,15 @@ void QuillonController::describeAcquisition(const Acquisition &acquisition)
 void QuillonController::evidenceChanged(int row)
 {
     auto *evidence = qobject_cast<Evidence *>(rowObject(*m_evidenceModel, row));
-    m_selectedEvidence = evidence;
     QString comment;
     QString error;
     if (evidence) {
         m_session->setEvidenceId(evidence->uid());
         readEvidenceComment(*evidence, &comment, &error);
     }
-    setEvidenceComment(comment, error);
+    m_selection->chooseEvidence(evidence, comment, error);
     auditAction(QStringLiteral("select_evidence"), QString::number(row));
-    emit selectedEvidenceChanged();
+    m_selection->announceEvidence();
 }
 
 // Read from the selected acquisition's database; without one open there is
@@ -243,32 +279,16 @@ void QuillonController::evidenceChanged(int row)
 void QuillonController::readEvidenceComment(const Evidence &evidence, QString *comment,
                                             QString *error) const
 {
-    if (!m_selectedAcquisition || !m_selectedAcquisition->database
-        || !m_selectedAcquisition->database->isReady())
+    const Acquisition *acquisition = m_selection->acquisition();
+    if (!acquisition || !acquisition->database || !acquisition->database->isReady())
         return;
     QString reason;
-    if (m_selectedAcquisition->database->TryGetEvidenceComment(evidence.uid(), comment, &reason))
+    if (acquisition->database->TryGetEvidenceComment(evidence.uid(), comment, &reason))
         return;
     qWarning().noquote() << "Case Manager could not read evidence comment" << evidence.uid()
                          << reason;
     comment->clear();
     *error = tr("Unable to load comment. Select the evidence again to retry.");
-}
-
-void QuillonController::setEvidenceComment(const QString &comment, const QString &error)
-{
-    if (comment == m_selectedEvidenceComment && error == m_selectedEvidenceCommentError)
-        return;
-    m_selectedEvidenceComment = comment;
-    m_selectedEvidenceCommentError = error;
-    emit selectedEvidenceCommentChanged();
-}
-
-void QuillonController::dropEvidence()
-{
-    m_selectedEvidence = nullptr;
-    setEvidenceComment(QString(), QString());
-    emit selectedEvidenceChanged();
 }
 
 void QuillonController::changeDataFolder()
