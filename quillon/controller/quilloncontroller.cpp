@@ -4,12 +4,12 @@
 #include "controller/integrityruns.h"
 #include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
+#include "controller/screenlaunch.h"
 #include "controller/selection.h"
 #include "qml/elements/managerdatatypes.h"
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "cases/integrity/integrityverifier.h"
-#include "acquisitions/launch/startupdocumenthandoff.h"
 #include "acquisitions/networkdump/networkdump.h"
 #include "platform/settings/configuration.h"
 #include "cases/tables/acquisitiontablemodel.h"
@@ -70,6 +70,9 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
             &QuillonController::reviewCleanupInProgressChanged);
     connect(m_reviewCleanup, &ReviewCleanup::failed, this,
             &QuillonController::reportReviewCleanupFailure);
+    m_screenLaunch = new ScreenLaunch(this);
+    connect(m_screenLaunch, &ScreenLaunch::cleanupEnded, this,
+            &QuillonController::failedScreenCleanupEnded);
     m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
     m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
     connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
@@ -202,7 +205,7 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
-    if (m_run->review() || !m_runningAcquisition || m_runningAcquisition->type() != 3
+    if (m_run->review() || !m_run->acquisition() || m_run->acquisition()->type() != 3
         || !m_mainWindowHandle)
         return;
     m_savedWindowVisibility = m_mainWindowHandle->visibility();

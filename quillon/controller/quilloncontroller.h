@@ -41,11 +41,9 @@
 #include <memory>
 
 class BrowserRun;
-class StartupDocumentHandOff;
 class BlockChainInfo;
 class CasePackageImport;
 class Configuration;
-class FreshStorageReservation;
 class NetworkDump;
 class QElapsedTimer;
 class QLocalSocket;
@@ -54,7 +52,6 @@ class QQmlContext;
 class QWindow;
 class Storage;
 class Telemetry;
-class TorRunner;
 class YtDlpUpdater;
 
 // The case manager's one controller, published to QML as `controller`:
@@ -462,8 +459,6 @@ private:
                                           const ScreenCaptureSelection &target);
     // False when no start-up server could listen.
     bool launchBrowser(QProcessEnvironment environment, bool review);
-    void startTor();
-    void stopTor();
     // After the browser's end: Tor, the network capture and any recorder the
     // browser's session left are stopped.
     void stopAcquisitionHelpers();
@@ -472,7 +467,6 @@ private:
     // environment; false when it cannot listen.
     bool prepareAcquisitionStartup(QProcessEnvironment &environment);
     bool prepareBrowserHandOff(QProcessEnvironment &environment, bool review);
-    bool handOffStartupDocument(QProcessEnvironment &environment);
     // Abandons a launch that never became an acquisition; once per launch.
     void cancelAcquisitionStartup();
     bool isScreenLaunch() const;
@@ -484,14 +478,6 @@ private:
     void acceptStartupRecording(QLocalSocket *socket);
     void screenStartupTimedOut();
     void forgetRunningAcquisition();
-    TorRunner *m_torRunner = nullptr;
-    // The start-up document of the latest launch, kept while its browser may read it.
-    std::unique_ptr<StartupDocumentHandOff> m_startupDocument;
-    // The fresh folder of the pending acquisition, or of a failed one whose
-    // files are still there; no new screen acquisition starts over it.
-    QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
-    // The screen acquisition whose start-up runs; null when none.
-    QPointer<Acquisition> m_pendingScreenAcquisition;
 
     // Screen acquisitions.
     // Their test steps in where the launch and its channel call these.
@@ -515,12 +501,11 @@ private:
     // the acquisition's parent and the manager window given back. An empty
     // message of a failure says the source could not be recorded.
     void finishScreenAcquisitionStartup(bool started, const QString &message);
-    // Removes a failed start-up's folder, trying again every 100 ms up to
-    // attempt 50, then ends the start-up as failed.
-    void retryFailedScreenCleanup(int attempt);
+    void failedScreenCleanupEnded(bool removed);
+    static QString failedFilesRemainText();
     void restoreManagerWindow();
-    // The parent the pending screen acquisition had.
-    QPointer<QObject> m_pendingScreenAcquisitionParent;
+    // The screen acquisition whose start-up runs and its reserved folder.
+    class ScreenLaunch *m_screenLaunch;
 
     // Batches.
     // Their test steps in where the launch and the exit handling call these.
@@ -581,15 +566,15 @@ private:
     QQmlApplicationEngine *m_engine;
     QSharedPointer<SessionInfo> m_session;
     QPointer<QObject> m_mainWindow;
-    // The browser's process, its start-up channel and its stage; declared
-    // after the review's window control, which watches that process and so
+    // The browser's process, its start-up channel, its stage and what its
+    // launch runs with (acquisition, start-up document, Tor); declared after
+    // the review's window control, which watches that process and so
     // must outlive it.
     std::unique_ptr<BrowserRun> m_run;
     QSharedPointer<TableViewModel> m_caseModel;
     QSharedPointer<TableViewModel> m_acquisitionModel;
     QSharedPointer<TableViewModel> m_evidenceModel;
     QSharedPointer<Storage> m_storage;
-    QPointer<Acquisition> m_runningAcquisition;
     bool m_evidenceExportInProgress = false;
     QString m_cache;
     Configuration *m_configuration;

@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/savedproxies.h"
 
 #include "platform/settings/configuration.h"
@@ -58,12 +59,12 @@ void QuillonController::continueBatch(QVariant acquisition)
 void QuillonController::continueBatchNext()
 {
     auditAction(QStringLiteral("continueBatchNext"));
-    if (!m_runningAcquisition) {
+    if (!m_run->acquisition()) {
         qWarning() << "continueBatchNext: no acquisition was launched to copy";
         callWindow("closeSpinner");
         return;
     }
-    auto *next = new Acquisition(m_runningAcquisition.data(), this);
+    auto *next = new Acquisition(m_run->acquisition(), this);
     startBrowser(QVariant::fromValue<QObject *>(next), false);
 }
 

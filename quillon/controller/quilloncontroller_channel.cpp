@@ -2,10 +2,10 @@
 
 #include "controller/browserrun.h"
 #include "controller/savedproxies.h"
+#include "controller/screenlaunch.h"
 #include "controller/selection.h"
 
 #include "acquisitions/launch/acquisitionstartupserver.h"
-#include "acquisitions/launch/freshstoragereservation.h"
 #include "platform/settings/configuration.h"
 
 #include "foundation/enums.h"
@@ -33,14 +33,14 @@ bool QuillonController::prepareAcquisitionStartup(QProcessEnvironment &environme
 
 bool QuillonController::isScreenLaunch() const
 {
-    return !m_pendingScreenAcquisition.isNull();
+    return m_screenLaunch->pending() != nullptr;
 }
 
 // A READY delivered after its launch moved on is another launch's: dropped.
 void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
                                            const QString &location)
 {
-    if (!m_run->isCurrent(launch) || m_run->review() || !m_runningAcquisition
+    if (!m_run->isCurrent(launch) || m_run->review() || !m_run->acquisition()
         || m_run->process().state() != QProcess::Running) {
         AcquisitionStartupServer::drop(socket);
         return;
@@ -55,22 +55,22 @@ void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
         AcquisitionStartupServer::drop(socket);
         return;
     }
-    m_runningAcquisition->setIP(location);
-    applyConfiguredProxyForReady(*m_runningAcquisition);
+    m_run->acquisition()->setIP(location);
+    applyConfiguredProxyForReady(*m_run->acquisition());
     m_run->markChannelReady();
     m_systemGuard.enable(tr("An acquisition is in progress. Finish it in Sablonet before "
                             "shutting down, restarting or signing out."));
     if (!screen)
         m_run->stopListening();
     const QPointer<QLocalSocket> stillOpen(socket);
-    const QPointer<Acquisition> acquisition(m_runningAcquisition.data());
+    const QPointer<Acquisition> acquisition(m_run->acquisition());
     // An exit held meanwhile has been handled once this returns.
     if (startCaptureForReady(acquisition)) {
         updateCaseFilesContext();
         return;
     }
     if (!m_run->isCurrent(launch) || !stillOpen || !acquisition
-        || acquisition != m_runningAcquisition || m_run->process().state() != QProcess::Running)
+        || acquisition != m_run->acquisition() || m_run->process().state() != QProcess::Running)
         return;
     continueAcceptedLaunch(stillOpen, *acquisition);
 }
@@ -78,10 +78,7 @@ void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
 // A fresh folder, so that no data of an earlier acquisition is written over.
 bool QuillonController::reserveScreenStorage()
 {
-    m_screenStorageReservation = QSharedPointer<FreshStorageReservation>::create();
-    if (m_storage
-        && m_screenStorageReservation->reserve(m_storage->CaseDirecotry(),
-                                               m_runningAcquisition->uid()))
+    if (m_screenLaunch->reserve(m_storage.data(), m_run->acquisition()->uid()))
         return true;
     qCritical().noquote() << "Cannot reserve fresh screen acquisition storage; existing data "
                              "will not be modified";
@@ -126,8 +123,7 @@ void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
 
 void QuillonController::acceptStartupRecording(QLocalSocket *socket)
 {
-    if (m_runningAcquisition.isNull() || m_runningAcquisition != m_pendingScreenAcquisition
-        || m_run->process().state() != QProcess::Running
+    if (!m_screenLaunch->isPending(m_run->acquisition()) || m_run->process().state() != QProcess::Running
         || !AcquisitionStartupServer::acknowledge(socket)) {
         socket->abort();
         return;
@@ -166,7 +162,7 @@ void QuillonController::cancelAcquisitionStartup()
     callWindow("closeSpinner");
     updateCaseFilesContext();
     // A screen launch's reserved folder goes first; then its start ends as failed.
-    retryFailedScreenCleanup(0);
+    m_screenLaunch->removeFailedFolder();
 }
 
 // An acquisition already listed in the selected case stays; one made for
@@ -174,13 +170,12 @@ void QuillonController::cancelAcquisitionStartup()
 // start-up gives back to its earlier parent.
 void QuillonController::forgetRunningAcquisition()
 {
-    const QPointer<Acquisition> acquisition = m_runningAcquisition;
-    m_runningAcquisition = nullptr;
+    const QPointer<Acquisition> acquisition = m_run->takeAcquisition();
     if (!acquisition
         || (selectedCase()
             && selectedCase()->acquisitions().contains(static_cast<QObject *>(acquisition))))
         return;
     m_selection->forget(acquisition);
-    if (acquisition != m_pendingScreenAcquisition)
+    if (!m_screenLaunch->isPending(acquisition))
         acquisition->deleteLater();
 }

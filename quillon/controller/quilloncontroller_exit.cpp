@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/screenlaunch.h"
 
 #include "acquisitions/packaging/acquisitiondomaincache.h"
 #include "acquisitions/packaging/cloudstatusnotice.h"
@@ -62,7 +63,7 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
         m_systemGuard.disable();
         return;
     }
-    if (!m_runningAcquisition || !selectedCase()) {
+    if (!m_run->acquisition() || !selectedCase()) {
         qCritical() << "Browser finished without an acquisition of a selected case";
         callWindow("closeSpinner");
     } else {
@@ -140,7 +141,7 @@ bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus e
 {
     if (m_run->stage() == BrowserRun::Stage::Cancelled)
         return true;
-    if (m_pendingScreenAcquisition) {
+    if (m_screenLaunch->pending()) {
         cancelAcquisitionStartup();
         return true;
     }
@@ -164,7 +165,7 @@ void QuillonController::killSessionRecorders()
 
 void QuillonController::takeAcquisitionIntoSession()
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     m_session->setAcquisitionId(acquisition.uid());
     describeAcquisition(acquisition);
     m_session->setCaseId(selectedCase()->internalId());
@@ -202,7 +203,7 @@ void QuillonController::summarizeNetworkArtifacts()
 // records, which the archive should hold.
 QStringList QuillonController::loadAcquisitionEvidence()
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     acquisition.setVersion(m_session->version());
     acquisition.setUserAgent(m_configuration->defaultAgent());
     acquisition.openDb(m_storage->AcquisitionDbFile(), false);
@@ -215,7 +216,7 @@ QStringList QuillonController::loadAcquisitionEvidence()
 
 void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     const QDateTime last = acquisition.database->GetLastEventTimeStamp();
     selectedCase()->setLastEdit(last);
     acquisition.setEndedAt(last);
@@ -250,7 +251,7 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
 // not recorded, as the report says; empty when it was or was not asked for.
 QString QuillonController::networkCaptureNotice() const
 {
-    const QString failure = m_runningAcquisition->metaValues.value(QStringLiteral("PCAPFailure"));
+    const QString failure = m_run->acquisition()->metaValues.value(QStringLiteral("PCAPFailure"));
     return failure.isEmpty() ? QString()
                              : tr("The network traffic was not recorded: %1").arg(failure);
 }
@@ -287,7 +288,7 @@ void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Resu
                                             const Acquisition::ArchiveValidationToken &token,
                                             QString packagingMessage, bool errorLogEmpty)
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     for (const QString &part : {token.additionalCopyWarning, token.packagingWarning})
         if (!part.isEmpty())
             packagingMessage += (packagingMessage.isEmpty() ? QString() : QStringLiteral("\n\n"))
@@ -325,7 +326,7 @@ void QuillonController::showPackagingWarnings(const Acquisition::ArchiveValidati
                                               const QString &packagingMessage, bool errorLogEmpty)
 {
     QString text = tr("Acquisition: %1\n\nSaved archive:\n%2")
-                       .arg(m_runningAcquisition->uid(),
+                       .arg(m_run->acquisition()->uid(),
                             QDir::toNativeSeparators(m_storage->AcquisitionArchive()));
     if (!token.packagingWarning.isEmpty())
         text += tr("\n\nPackaging error report inside the archive:\n%1")
@@ -346,15 +347,15 @@ void QuillonController::endAcquisitionExit()
         nextBatch();
         return;
     }
-    if (m_runningAcquisition && !m_runningAcquisition->corrupted() && selectedCase())
-        callWindow("showReview", {selectedCase()->internalId(), m_runningAcquisition->uid()});
+    if (m_run->acquisition() && !m_run->acquisition()->corrupted() && selectedCase())
+        callWindow("showReview", {selectedCase()->internalId(), m_run->acquisition()->uid()});
 }
 
 void QuillonController::markAcquisitionRecoverable()
 {
-    if (!m_runningAcquisition || !selectedCase())
+    if (!m_run->acquisition() || !selectedCase())
         return;
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     acquisition.setCorrupted(true);
     acquisition.setVersion(QString());
     const QString corrupted = tr("Corrupted");
@@ -377,7 +378,7 @@ void QuillonController::markAcquisitionRecoverable()
 
 void QuillonController::listInSelectedCase(bool select)
 {
-    Acquisition *acquisition = m_runningAcquisition;
+    Acquisition *acquisition = m_run->acquisition();
     if (!selectedCase()->acquisitions().contains(acquisition))
         selectedCase()->AddAcquisition(acquisition);
     m_acquisitionModel->setItems(selectedCase()->acquisitions());

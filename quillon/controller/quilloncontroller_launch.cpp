@@ -1,10 +1,9 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/screenlaunch.h"
 
 #include "acquisitions/launch/browserenvironment.h"
-#include "acquisitions/launch/startupdocumenthandoff.h"
-#include "acquisitions/launch/torrunner.h"
 #include "platform/settings/configuration.h"
 
 #include "database/case.h"
@@ -38,7 +37,7 @@ void QuillonController::startBrowser(QVariant acquisition, bool review)
     QString failure;
     // A pending screen start that did not get going ends here, whichever step
     // stopped it; an empty failure gives the screen form's own message.
-    if (!tryStartBrowser(item, review, &failure) && item && item == m_pendingScreenAcquisition)
+    if (!tryStartBrowser(item, review, &failure) && m_screenLaunch->isPending(item))
         finishScreenAcquisitionStartup(false, failure);
 }
 
@@ -61,8 +60,10 @@ bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString 
     if (!m_run->begin(review))
         return false;
     const QProcessEnvironment environment = launchEnvironment(item, review, target);
-    if (!review && item->isTorEnabled() && !m_torRunner)
-        startTor();
+    // A Tor that cannot start is only logged: the acquisition shows the route
+    // as failing on its own.
+    if (!review && item->isTorEnabled() && !m_run->torRunning())
+        m_run->startTor(TorSettings::fromConfiguration(Configuration::readConfigurationObject()));
     return launchBrowser(environment, review);
 }
 
@@ -105,7 +106,7 @@ bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisiti
                           << folder << problem;
     *failure = FolderWriteCheck::message(folder, problem);
     callWindow("closeSpinner");
-    if (acquisition != m_pendingScreenAcquisition)
+    if (!m_screenLaunch->isPending(acquisition))
         callWindow("showMessage", {tr("ERROR"), *failure});
     return true;
 }
@@ -116,7 +117,7 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
                                                          const ScreenCaptureSelection &target)
 {
     acquisition->setParent(selectedCase());
-    m_runningAcquisition = acquisition;
+    m_run->setAcquisition(acquisition);
     BrowserLaunch launch;
     launch.acquisition = acquisition;
     launch.selectedCase = selectedCase();
@@ -162,17 +163,19 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
 // launch that cannot have them ends as one whose browser did not start.
 bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, bool review)
 {
+    const bool online = m_configuration->deployment().online;
     if (review) {
-        if (handOffStartupDocument(environment))
+        if (m_run->handOffStartupDocument(online, environment))
             return true;
         cleanUpAfterReview();
         callWindow("closeSpinner");
         return false;
     }
-    if (handOffStartupDocument(environment) && prepareAcquisitionStartup(environment))
+    if (m_run->handOffStartupDocument(online, environment)
+        && prepareAcquisitionStartup(environment))
         return true;
     // The screen form tells of a pending screen start's failure itself.
-    const bool screen = m_runningAcquisition && m_runningAcquisition == m_pendingScreenAcquisition;
+    const bool screen = m_screenLaunch->isPending(m_run->acquisition());
     cancelAcquisitionStartup();
     if (!screen)
         QMessageBox::warning(nullptr, tr("Acquisition could not start"),
@@ -182,37 +185,9 @@ bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, 
     return false;
 }
 
-// The browser takes the document this side took instead of fetching its own:
-// offline it sends no request of its own to the deployment's services.
-bool QuillonController::handOffStartupDocument(QProcessEnvironment &environment)
-{
-    m_startupDocument = std::make_unique<StartupDocumentHandOff>();
-    return m_startupDocument->prepare(StartupDocumentHandOff::managerDocumentPath(),
-                                      m_configuration->deployment().online, environment);
-}
-
-void QuillonController::startTor()
-{
-    m_torRunner =
-        new TorRunner(TorSettings::fromConfiguration(Configuration::readConfigurationObject()),
-                      TorRunner::defaultFolder(), this);
-    // A Tor that cannot start is only logged: the acquisition shows the route
-    // as failing on its own.
-    m_torRunner->start();
-}
-
-void QuillonController::stopTor()
-{
-    if (!m_torRunner)
-        return;
-    m_torRunner->stop();
-    m_torRunner->deleteLater();
-    m_torRunner = nullptr;
-}
-
 void QuillonController::stopAcquisitionHelpers()
 {
-    stopTor();
+    m_run->stopTor();
     releaseNetworkDump();
     killSessionRecorders();
 }
