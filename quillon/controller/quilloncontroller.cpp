@@ -79,6 +79,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
             &QuillonController::refreshForTimeZone);
     m_savedProxies = new SavedProxies(
         m_configuration, FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    connectCommandGate();
     connect(m_savedProxies, &SavedProxies::testExitNodeAcquired, this,
             &QuillonController::exitNodeAcquired);
     connect(m_savedProxies, &SavedProxies::proxiesChanged, this,
@@ -249,54 +250,67 @@ void QuillonController::callWindow(const char *function, const QStringList &argu
         qWarning() << "The main window has no function" << function;
 }
 
+// The owners of the work each check reads outlive the gate: they are created
+// before it and the browser's run is a member.
+void QuillonController::connectCommandGate()
+{
+    m_gate = new CommandGate(
+        {[this] { return m_integrityRuns->busy(); }, [this] { return m_run->captureStarting(); },
+         [this] { return m_caseFiles->busy(); }, [this] { return m_reviewCleanup->inProgress(); },
+         [this] { return m_run->process().state() != QProcess::NotRunning; }},
+        this);
+    connect(m_gate, &CommandGate::evidenceExportRunningChanged, this,
+            &QuillonController::evidenceExportInProgressChanged);
+    for (const auto changed :
+         {&CommandGate::evidenceExportRunningChanged, &CommandGate::caseOperationRunningChanged})
+        connect(m_gate, changed, this, &QuillonController::updateCaseFilesContext);
+}
+
+bool QuillonController::evidenceExportInProgress() const
+{
+    return m_gate->evidenceExportRunning();
+}
+
 QScopeGuard<std::function<void()>> QuillonController::holdCaseOperation()
 {
-    const bool wasRunning = std::exchange(m_caseOperationRunning, true);
-    updateCaseFilesContext();
-    return QScopeGuard<std::function<void()>>([this, wasRunning] {
-        m_caseOperationRunning = wasRunning;
-        updateCaseFilesContext();
-    });
+    return m_gate->holdCaseOperation();
 }
 
 bool QuillonController::rejectIfBusy(const char *caller)
 {
-    if (m_evidenceExportInProgress) {
-        qWarning() << "Evidence export still running; request rejected" << caller;
-        return true;
-    }
-    if (m_integrityRuns->busy()) {
-        qWarning() << "Integrity verification still running; request rejected" << caller;
-        return true;
-    }
-    if (m_run->captureStarting()) {
-        qWarning() << "Acquisition capture startup is still completing; request rejected"
-                   << caller;
-        return true;
-    }
-    if (m_caseFiles->busy()) {
-        qWarning() << "Case file operation still running; request rejected" << caller;
-        callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("PLEASE WAIT"),
-                    tr("Please wait for the case file operation to finish, or cancel it first.")});
-        return true;
-    }
-    return false;
+    return tellRefusal(m_gate->refuse(caller));
 }
 
 bool QuillonController::rejectIfReviewCleanupRunning(const char *caller)
 {
-    if (rejectIfBusy(caller))
-        return true;
-    if (!reviewCleanupInProgress())
+    return tellRefusal(m_gate->refuseDuringReviewCleanup(caller));
+}
+
+// The refusals a person is waiting on are shown; the others only logged.
+bool QuillonController::tellRefusal(CommandGate::Refusal refusal)
+{
+    switch (refusal) {
+    case CommandGate::Refusal::None:
         return false;
-    qWarning() << "Blocked operation while acquisition review cleanup is running" << caller;
-    setStatus(tr("Finishing Acquisition Review"));
-    callWindow("closeSpinner");
-    callWindow("showMessage",
-               {tr("PLEASE WAIT"),
-                tr("Acquisition review cleanup is still in progress. Please try again shortly.")});
+    case CommandGate::Refusal::CaseFileOperation:
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Please wait for the case file operation to finish, or cancel it first.")});
+        break;
+    case CommandGate::Refusal::ReviewCleanup:
+        setStatus(tr("Finishing Acquisition Review"));
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Acquisition review cleanup is still in progress. Please try again "
+                       "shortly.")});
+        break;
+    case CommandGate::Refusal::EvidenceExport:
+    case CommandGate::Refusal::IntegrityRun:
+    case CommandGate::Refusal::CaptureStartup:
+        break;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
+#include "controller/commandgate.h"
 #include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
@@ -166,7 +167,7 @@ public:
     QString selectedEvidenceComment() const;
     QString selectedEvidenceCommentError() const;
     bool reviewCleanupInProgress() const;
-    bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
+    bool evidenceExportInProgress() const;
     QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
     IntegrityVerifier *integrity() const;
@@ -313,6 +314,11 @@ public slots:
 
 private:
     // Core.
+    // What runs now: whether a command may start.
+    CommandGate *m_gate;
+    void connectCommandGate();
+    // Shows the refusals a person waits on; false for none.
+    bool tellRefusal(CommandGate::Refusal refusal);
     void registerTypes();
     void holdSplash(const QElapsedTimer &started);
     void loadMainWindow();
@@ -369,8 +375,8 @@ private:
     // The selected case for the case files, writable only while nothing else
     // touches the case.
     void updateCaseFilesContext();
-    // Raises caseOperationRunning, with the case files' context, until the
-    // returned guard goes; then restores what it was.
+    // A case operation runs, with the case files' context, until the
+    // returned guard goes; then what ran before is restored.
     [[nodiscard]] QScopeGuard<std::function<void()>> holdCaseOperation();
     // The receipt of a case file; runs on the case-file operation's thread.
     static QByteArray caseFileReceiptCallback(const QString &requestId, const QString &hash,
@@ -559,7 +565,6 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    bool m_caseOperationRunning = false;
     QPointer<QWindow> m_mainWindowHandle;
     int m_savedWindowVisibility = -1;
     QQmlContext *m_rootContext = nullptr;
@@ -575,7 +580,6 @@ private:
     QSharedPointer<TableViewModel> m_acquisitionModel;
     QSharedPointer<TableViewModel> m_evidenceModel;
     QSharedPointer<Storage> m_storage;
-    bool m_evidenceExportInProgress = false;
     QString m_cache;
     Configuration *m_configuration;
     QString m_status;

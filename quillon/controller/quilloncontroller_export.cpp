@@ -61,9 +61,7 @@ void QuillonController::startEvidenceExport(const QString &destination, const QS
                                             const QString &evidenceId)
 {
     const QString caseDirectory = m_storage->CaseDirecotry();
-    m_evidenceExportInProgress = true;
-    emit evidenceExportInProgressChanged();
-    updateCaseFilesContext();
+    m_gate->setEvidenceExportRunning(true);
     setStatus(tr("Exporting evidence package"));
     callWindow("openSpinner");
     auto *watcher = new QFutureWatcher<EvidencePackageExport::Result>(this);
@@ -83,9 +81,7 @@ void QuillonController::onEvidenceExportFinished(const EvidencePackageExport::Re
                                                  const QString &evidenceId)
 {
     const QString action = QStringLiteral("downloadEvidence");
-    m_evidenceExportInProgress = false;
-    emit evidenceExportInProgressChanged();
-    updateCaseFilesContext();
+    m_gate->setEvidenceExportRunning(false);
     callWindow("closeSpinner");
     setStatus(QString());
     if (result.passwordRequired) {

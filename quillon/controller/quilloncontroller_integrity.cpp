@@ -1,6 +1,5 @@
 #include "controller/quilloncontroller.h"
 
-#include "controller/browserrun.h"
 #include "controller/integrityruns.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -35,9 +34,7 @@ IntegrityVerifier *QuillonController::integrity() const
 
 bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
-    if (!selectedCase() || !m_storage || !m_session || m_integrityRuns->busy()
-        || reviewCleanupInProgress() || m_caseOperationRunning
-        || m_run->process().state() != QProcess::NotRunning)
+    if (!selectedCase() || !m_storage || !m_session || m_gate->caseHeld())
         return false;
     if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !selectedAcquisition()))
         return false;
@@ -66,10 +63,7 @@ void QuillonController::updateCaseFilesContext()
         context.caseDirectory = m_storage->CaseDirectoryOf(context.caseId);
         context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
-        allowed = selectedCase()->state() != QLatin1String("Closed") && !m_integrityRuns->busy()
-                  && !reviewCleanupInProgress() && !m_caseOperationRunning
-                  && !m_evidenceExportInProgress && !m_run->captureStarting()
-                  && m_run->process().state() == QProcess::NotRunning;
+        allowed = selectedCase()->state() != QLatin1String("Closed") && m_gate->caseFree();
     }
     m_caseFiles->setContext(context, allowed);
 }
