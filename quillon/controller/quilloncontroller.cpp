@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/caseimportstate.h"
 #include "controller/integrityruns.h"
 #include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
@@ -40,7 +41,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
-#include <QWindow>
 #include <QtQml>
 
 #include <utility>
@@ -70,6 +70,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
             &QuillonController::reviewCleanupInProgressChanged);
     connect(m_reviewCleanup, &ReviewCleanup::failed, this,
             &QuillonController::reportReviewCleanupFailure);
+    connectCaseImport();
     m_screenLaunch = new ScreenLaunch(this);
     connect(m_screenLaunch, &ScreenLaunch::cleanupEnded, this,
             &QuillonController::failedScreenCleanupEnded);
@@ -136,10 +137,9 @@ QuillonController::~QuillonController()
 void QuillonController::registerTypes()
 {
     registerManagerDataTypes();
-    m_rootContext = m_engine->rootContext();
-    m_rootContext->setContextProperty(QStringLiteral("acquisitionModel"),
-                                      m_acquisitionModel.data());
-    m_rootContext->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("acquisitionModel"), m_acquisitionModel.data());
+    context->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
     LoadDataFolder(true);
     connectBrowserRun();
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
@@ -189,7 +189,7 @@ void QuillonController::loadMainWindow()
     m_engine->load(QUrl(WelcomeDocument));
     const QList<QObject *> roots = m_engine->rootObjects();
     if (roots.size() > 1)
-        m_mainWindow = roots.at(1);
+        m_window.setDocument(roots.at(1));
     else
         qWarning() << "The main window could not be loaded";
 }
@@ -206,11 +206,9 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
-    if (m_run->review() || !m_run->acquisition() || m_run->acquisition()->type() != 3
-        || !m_mainWindowHandle)
+    if (m_run->review() || !m_run->acquisition() || m_run->acquisition()->type() != 3)
         return;
-    m_savedWindowVisibility = m_mainWindowHandle->visibility();
-    m_mainWindowHandle->hide();
+    m_window.leaveDesktop();
 }
 
 void QuillonController::refreshForTimeZone()
@@ -226,28 +224,7 @@ void QuillonController::refreshForTimeZone()
 
 void QuillonController::callWindow(const char *function, const QStringList &arguments) const
 {
-    if (!m_mainWindow)
-        return;
-    QVariant values[2];
-    for (int i = 0; i < qMin<int>(2, int(arguments.size())); ++i)
-        values[i] = arguments.at(i);
-    bool invoked = false;
-    switch (arguments.size()) {
-    case 0:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection);
-        break;
-    case 1:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
-                                            Q_ARG(QVariant, values[0]));
-        break;
-    default:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
-                                            Q_ARG(QVariant, values[0]),
-                                            Q_ARG(QVariant, values[1]));
-        break;
-    }
-    if (!invoked)
-        qWarning() << "The main window has no function" << function;
+    m_window.call(function, arguments);
 }
 
 // The owners of the work each check reads outlive the gate: they are created
@@ -378,26 +355,17 @@ void QuillonController::setCanCloseCase(bool canCloseCase)
 
 void QuillonController::setImportError(const QString &importError)
 {
-    if (importError == m_importError)
-        return;
-    m_importError = importError;
-    emit importErrorChanged();
+    m_caseImport->setError(importError);
 }
 
 void QuillonController::setImportErrorTitle(const QString &importErrorTitle)
 {
-    if (importErrorTitle == m_importErrorTitle)
-        return;
-    m_importErrorTitle = importErrorTitle;
-    emit importErrorTitleChanged();
+    m_caseImport->setErrorTitle(importErrorTitle);
 }
 
 void QuillonController::setImportNeedPassword(bool importNeedPassword)
 {
-    if (importNeedPassword == m_importNeedPassword)
-        return;
-    m_importNeedPassword = importNeedPassword;
-    emit importNeedPasswordChanged();
+    m_caseImport->setNeedPassword(importNeedPassword);
 }
 
 void QuillonController::setConnectionStatus(int connectionStatus)

@@ -3,6 +3,7 @@
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
 #include "controller/commandgate.h"
+#include "controller/managerwindow.h"
 #include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
@@ -49,8 +50,6 @@ class NetworkDump;
 class QElapsedTimer;
 class QLocalSocket;
 class QQmlApplicationEngine;
-class QQmlContext;
-class QWindow;
 class Storage;
 class Telemetry;
 class YtDlpUpdater;
@@ -140,9 +139,9 @@ public:
     bool useAllProxies() const;
     bool canCloseCase() const { return m_canCloseCase; }
     QString status() const { return m_status; }
-    QString importError() const { return m_importError; }
-    QString importErrorTitle() const { return m_importErrorTitle; }
-    bool importNeedPassword() const { return m_importNeedPassword; }
+    QString importError() const;
+    QString importErrorTitle() const;
+    bool importNeedPassword() const;
     int connectionStatus() const { return m_connectionStatus; }
     QString myportal() const;
     QString loadingIntro() const;
@@ -194,7 +193,7 @@ public:
     TableViewModel *evidenceModel() const { return m_evidenceModel.data(); }
     QSharedPointer<Storage> storage() const { return m_storage; }
     // The main window document's root object; null until it loaded.
-    QObject *mainWindow() const { return m_mainWindow; }
+    QObject *mainWindow() const { return m_window.document(); }
 
     // True refuses the request: a busy state forbids it. The caller returns at
     // once; the name only goes to the log.
@@ -328,8 +327,7 @@ private:
     // launch, its channel and its exit.
     void connectBrowserRun();
     void refreshForTimeZone();
-    // Invokes a function of the main window by name, each argument a text;
-    // queued when called from a worker. Skipped while there is no window.
+    // Invokes a function of the main window by name (see ManagerWindow::call).
     void callWindow(const char *function, const QStringList &arguments = {}) const;
     // A status text from a pool thread, applied on this thread.
     void setStatusLater(const QString &text);
@@ -509,7 +507,6 @@ private:
     void finishScreenAcquisitionStartup(bool started, const QString &message);
     void failedScreenCleanupEnded(bool removed);
     static QString failedFilesRemainText();
-    void restoreManagerWindow();
     // The screen acquisition whose start-up runs and its reserved folder.
     class ScreenLaunch *m_screenLaunch;
 
@@ -548,6 +545,8 @@ private:
     ReviewOpenRequest m_reviewOpen;
 
     // Case import.
+    class CaseImportState *m_caseImport;
+    void connectCaseImport();
     // Loaded, or something in the user folder bears its name.
     bool isCaseKnown(const CasePackageImport &import) const;
     // From the extraction on; true also when a password is wanted.
@@ -565,12 +564,10 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    QPointer<QWindow> m_mainWindowHandle;
-    int m_savedWindowVisibility = -1;
-    QQmlContext *m_rootContext = nullptr;
     QQmlApplicationEngine *m_engine;
     QSharedPointer<SessionInfo> m_session;
-    QPointer<QObject> m_mainWindow;
+    // The main window's document and the window it shows in.
+    ManagerWindow m_window;
     // The browser's process, its start-up channel, its stage and what its
     // launch runs with (acquisition, start-up document, Tor); declared after
     // the review's window control, which watches that process and so
@@ -587,10 +584,6 @@ private:
     YtDlpUpdater *m_ytDlpUpdater = nullptr;
     int m_connectionStatus = 0;
     DeviceManager *m_deviceManager = nullptr;
-    bool m_importNeedPassword = false;
-    QString m_importError;
-    QString m_importErrorTitle;
-    QString m_importPath;
     bool m_canCloseCase = false;
     QSharedPointer<NetworkDump> m_networkDump;
     bool m_wiresharkExist = false;

@@ -65,7 +65,7 @@ void QuillonController::setWindow(QVariant obj)
     QWindow *window = qvariant_cast<QWindow *>(obj);
     if (!window)
         window = qobject_cast<QWindow *>(qvariant_cast<QObject *>(obj));
-    m_mainWindowHandle = window;
+    m_window.setHandle(window);
     m_systemGuard.setWindow(window);
     if (property(ActionAuditInstalled).toBool())
         return;

@@ -42,7 +42,7 @@ const QString RecorderProgram = QStringLiteral("sablonet-recorder");
 
 void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    restoreManagerWindow();
+    m_window.comeBack();
     writeActionAudit(QStringLiteral("browser_finished"),
                      QJsonObject{{"caseId", m_session->caseId()},
                                  {"acquisitionId", m_session->acquisitionId()},
@@ -410,7 +410,7 @@ void QuillonController::endAutomation()
 
 void QuillonController::BrowserError(QProcess::ProcessError error)
 {
-    restoreManagerWindow();
+    m_window.comeBack();
     const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
     ToolProcess &process = m_run->process();
     if (m_run->captureStarting()) {

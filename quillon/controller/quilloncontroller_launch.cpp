@@ -122,7 +122,7 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
     launch.acquisition = acquisition;
     launch.selectedCase = selectedCase();
     launch.review = review;
-    launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_mainWindowHandle);
+    launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_window.handle());
     if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)
         launch.mobileDevice = device->name();
     if (!review && acquisition->type() == WebKind) {

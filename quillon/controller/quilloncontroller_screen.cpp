@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QWindow>
 
 namespace {
 
@@ -150,7 +149,7 @@ void QuillonController::finishScreenAcquisitionStartup(bool started, const QStri
         return;
     QString text;
     if (!started) {
-        restoreManagerWindow();
+        m_window.comeBack();
         callWindow("closeSpinner");
         text = message.isEmpty() ? tr("The selected application or screen could not be "
                                       "recorded. Try again or select another source.")
@@ -169,20 +168,6 @@ void QuillonController::failedScreenCleanupEnded(bool removed)
 QString QuillonController::failedFilesRemainText()
 {
     return tr("The failed acquisition files could not be removed. Please try again.");
-}
-
-void QuillonController::restoreManagerWindow()
-{
-    if (m_savedWindowVisibility == -1)
-        return;
-    const auto saved = QWindow::Visibility(m_savedWindowVisibility);
-    m_savedWindowVisibility = -1;
-    if (!m_mainWindowHandle)
-        return;
-    const bool keep = saved == QWindow::Maximized || saved == QWindow::FullScreen;
-    m_mainWindowHandle->setVisibility(keep ? saved : QWindow::Windowed);
-    m_mainWindowHandle->raise();
-    m_mainWindowHandle->requestActivate();
 }
 
 void QuillonController::activateBrowserWindowIfAcquisitionRunning()
