@@ -13,8 +13,6 @@
 #include "cases/integrity/integrityverifier.h"
 #include "acquisitions/networkdump/networkdump.h"
 #include "platform/settings/configuration.h"
-#include "cases/tables/acquisitiontablemodel.h"
-#include "cases/tables/evidencetablemodel.h"
 
 #include "capture/osintedit.h"
 #include "database/case.h"
@@ -74,8 +72,6 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     m_screenLaunch = new ScreenLaunch(this);
     connect(m_screenLaunch, &ScreenLaunch::cleanupEnded, this,
             &QuillonController::failedScreenCleanupEnded);
-    m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
-    m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
     connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
             &QuillonController::refreshForTimeZone);
     m_savedProxies = new SavedProxies(
@@ -138,8 +134,8 @@ void QuillonController::registerTypes()
 {
     registerManagerDataTypes();
     QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("acquisitionModel"), m_acquisitionModel.data());
-    context->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
+    context->setContextProperty(QStringLiteral("acquisitionModel"), m_tables.acquisitions());
+    context->setContextProperty(QStringLiteral("evidenceModel"), m_tables.evidence());
     LoadDataFolder(true);
     connectBrowserRun();
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
@@ -213,10 +209,7 @@ void QuillonController::onBrowserStarted()
 
 void QuillonController::refreshForTimeZone()
 {
-    for (const QSharedPointer<TableViewModel> &model :
-         {m_caseModel, m_acquisitionModel, m_evidenceModel})
-        if (model)
-            model->refresh();
+    m_tables.refreshAll();
     m_selection->announceCase();
     m_selection->announceAcquisition();
     m_selection->announceEvidence();

@@ -2,6 +2,7 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
+#include "controller/casetables.h"
 #include "controller/commandgate.h"
 #include "controller/managerwindow.h"
 #include "controller/reviewopenrequest.h"
@@ -171,7 +172,7 @@ public:
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
     IntegrityVerifier *integrity() const;
     // Null until the first data-folder load.
-    TableViewModel *caseModel() const { return m_caseModel.data(); }
+    TableViewModel *caseModel() const { return m_tables.cases(); }
 
     // Property writes: store and signal only on a change (guideAcqendPage
     // always signals).
@@ -189,8 +190,8 @@ public:
 
     SessionInfo *session() const { return m_session.data(); }
     QString automate() const { return m_automate; }
-    TableViewModel *acquisitionModel() const { return m_acquisitionModel.data(); }
-    TableViewModel *evidenceModel() const { return m_evidenceModel.data(); }
+    TableViewModel *acquisitionModel() const { return m_tables.acquisitions(); }
+    TableViewModel *evidenceModel() const { return m_tables.evidence(); }
     QSharedPointer<Storage> storage() const { return m_storage; }
     // The main window document's root object; null until it loaded.
     QObject *mainWindow() const { return m_window.document(); }
@@ -335,6 +336,8 @@ private:
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
     void showUnopenedCaseFolders(const QStringList &folders) const;
+    // The three tables the window lists and the loads that fill them.
+    CaseTables m_tables;
     // The rows and objects chosen in the three tables.
     class Selection *m_selection;
     void connectSelection();
@@ -342,9 +345,6 @@ private:
     void describeAcquisition(const Acquisition &acquisition);
     void readEvidenceComment(const Evidence &evidence, QString *comment, QString *error) const;
     void emptyAcquisitionAndEvidence();
-    // Counts the loads of the data folder; a load whose number is no longer
-    // the last has been superseded.
-    quint64 m_loadGeneration = 0;
 
     // Proxies.
     class SavedProxies *m_savedProxies;
@@ -573,9 +573,6 @@ private:
     // the review's window control, which watches that process and so
     // must outlive it.
     std::unique_ptr<BrowserRun> m_run;
-    QSharedPointer<TableViewModel> m_caseModel;
-    QSharedPointer<TableViewModel> m_acquisitionModel;
-    QSharedPointer<TableViewModel> m_evidenceModel;
     QSharedPointer<Storage> m_storage;
     QString m_cache;
     Configuration *m_configuration;

@@ -119,7 +119,7 @@ Case *QuillonController::addAutomationCase()
                                              : tr("Automatically created case by Sablonet"));
     item->setOwner(m_session->userEmail());
     addCase(QVariant::fromValue<QObject *>(item));
-    const qsizetype row = m_caseModel ? m_caseModel->tableModel()->rows.indexOf(item) : -1;
+    const qsizetype row = m_tables.caseRows().indexOf(item);
     if (row < 0) {
         qWarning() << "startAutomation: the case could not be added";
         delete item;

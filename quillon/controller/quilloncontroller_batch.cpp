@@ -114,7 +114,7 @@ void QuillonController::storeBatchProgress()
         return;
     if (openCaseDatabase(selectedCase()))
         selectedCase()->updateInDb();
-    m_caseModel->refreshItem(selectedCase());
+    m_tables.refreshCase(selectedCase());
 }
 
 void QuillonController::runExpander(QVariant view, QString patterns, QString tag)

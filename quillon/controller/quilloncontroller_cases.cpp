@@ -46,7 +46,7 @@ void QuillonController::addCase(QVariant object)
         callWindow("showMessage", {tr("ERROR"), failure});
         return;
     }
-    m_caseModel->addItem(item);
+    m_tables.cases()->addItem(item);
     // Through -1: the window selects row 0 again even when it shows it.
     setSelectedCaseRow(-1);
     setSelectedCaseRow(0);
@@ -128,5 +128,5 @@ void QuillonController::updateCase()
     }
     if (openCaseDatabase(selectedCase()))
         selectedCase()->updateInDb();
-    m_caseModel->refreshItem(selectedCase());
+    m_tables.refreshCase(selectedCase());
 }

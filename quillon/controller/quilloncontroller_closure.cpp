@@ -24,8 +24,7 @@ const QString ClosedState = QStringLiteral("Closed");
 
 void QuillonController::finishClosedCase(const QString &warning)
 {
-    if (m_caseModel)
-        m_caseModel->refreshItem(selectedCase());
+    m_tables.refreshCase(selectedCase());
     setCanCloseCase(false);
     callWindow("closeSpinner");
     if (m_session->isKasm()) {

@@ -80,8 +80,8 @@ void QuillonController::deleteAcquistition(QString origin)
                             folder + FileInfo::SummarySuffix,
                             folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, action, originWord(origin)));
-    m_acquisitionModel->setItems(item->acquisitions());
-    m_caseModel->setItems(m_caseModel->tableModel()->rows);
+    m_tables.acquisitions()->setItems(item->acquisitions());
+    m_tables.cases()->setItems(m_tables.caseRows());
 }
 
 void QuillonController::deleteCase(QString origin)
@@ -113,11 +113,11 @@ void QuillonController::deleteCase(QString origin)
             acquisition->database->Close();
     }
     item->caseDatabase()->Close();
-    QList<QObject *> rows = m_caseModel->tableModel()->rows;
+    QList<QObject *> rows = m_tables.caseRows();
     rows.removeAll(item);
     const QStringList paths{folder, m_storage->CaseFinalArchive(),
                             folder + FileInfo::SummarySuffix, folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, QStringLiteral("delete_case_with_acquisitions"),
                                   originWord(origin)));
-    m_caseModel->setItems(rows);
+    m_tables.cases()->setItems(rows);
 }

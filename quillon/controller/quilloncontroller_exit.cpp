@@ -381,15 +381,14 @@ void QuillonController::listInSelectedCase(bool select)
     Acquisition *acquisition = m_run->acquisition();
     if (!selectedCase()->acquisitions().contains(acquisition))
         selectedCase()->AddAcquisition(acquisition);
-    m_acquisitionModel->setItems(selectedCase()->acquisitions());
+    m_tables.acquisitions()->setItems(selectedCase()->acquisitions());
     if (select) {
         setSelectedAcqRow(-1);
-        const int row = int(m_acquisitionModel->tableModel()->rows.indexOf(acquisition));
+        const int row = m_tables.acquisitionRowOf(acquisition);
         setSelectedAcqRow(row);
         acquisitionChanged(row);
     }
-    if (m_caseModel)
-        m_caseModel->refreshItem(selectedCase());
+    m_tables.refreshCase(selectedCase());
 }
 
 void QuillonController::endAutomation()

@@ -100,8 +100,8 @@ bool QuillonController::importCase(QString password)
 
 bool QuillonController::isCaseKnown(const CasePackageImport &import) const
 {
-    if (m_caseModel) {
-        for (QObject *row : std::as_const(m_caseModel->tableModel()->rows)) {
+    if (m_tables.cases()) {
+        for (QObject *row : std::as_const(m_tables.caseRows())) {
             const auto *item = qobject_cast<Case *>(row);
             if (item && item->internalId().compare(import.caseId(), Qt::CaseInsensitive) == 0)
                 return true;

@@ -44,12 +44,11 @@ bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 
 void QuillonController::updateIntegrityFlags()
 {
-    if (!m_caseModel || !m_storage)
+    if (!m_tables.cases() || !m_storage)
         return;
-    m_integrityRuns->markAltered(*m_storage, m_caseModel->tableModel()->rows);
-    m_caseModel->refresh();
-    if (m_acquisitionModel)
-        m_acquisitionModel->refresh();
+    m_integrityRuns->markAltered(*m_storage, m_tables.caseRows());
+    m_tables.cases()->refresh();
+    m_tables.acquisitions()->refresh();
 }
 
 void QuillonController::updateCaseFilesContext()

@@ -55,9 +55,9 @@ void QuillonController::openAcquisitionById(QString caseId, QString acquisitionI
 
 bool QuillonController::selectReviewTarget(const QString &caseId, const QString &acquisitionId)
 {
-    if (!m_caseModel || !m_acquisitionModel || caseId.isEmpty() || acquisitionId.isEmpty())
+    if (!m_tables.cases() || caseId.isEmpty() || acquisitionId.isEmpty())
         return false;
-    const QList<QObject *> &cases = m_caseModel->tableModel()->rows;
+    const QList<QObject *> &cases = m_tables.caseRows();
     const auto caseAt = std::find_if(cases.cbegin(), cases.cend(), [&caseId](QObject *row) {
         const auto *item = qobject_cast<Case *>(row);
         return item && item->internalId() == caseId;
@@ -82,7 +82,7 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
     setSelectedCaseRow(-1);
     setSelectedCaseRow(caseRow);
     caseChanged(caseRow);
-    const int acquisitionRow = int(m_acquisitionModel->tableModel()->rows.indexOf(target));
+    const int acquisitionRow = m_tables.acquisitionRowOf(target);
     setSelectedAcqRow(-1);
     setSelectedAcqRow(acquisitionRow);
     acquisitionChanged(acquisitionRow);

@@ -32,13 +32,6 @@ constexpr int MobileAcquisition = 1;
 // The evidence column that holds the date, or the device of a phone.
 constexpr int EvidenceDateColumn = 2;
 
-// The row object of a real row; null for a filler row or no row.
-QObject *rowObject(const TableViewModel &model, int row)
-{
-    const QList<QObject *> &rows = model.tableModel()->rows;
-    return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
-}
-
 } // namespace
 
 void QuillonController::connectSelection()
@@ -105,30 +98,26 @@ void QuillonController::LoadDataFolder(bool silent)
     qDebug().noquote() << "Initialize" << m_configuration->dataFolder();
     m_storage =
         QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(), false);
-    if (!m_caseModel) {
-        m_caseModel.reset(new TableViewModel(
-            QSharedPointer<CaseTableModel>::create(this, m_session, m_storage)));
+    if (!m_tables.cases()) {
+        m_tables.makeCases(QSharedPointer<CaseTableModel>::create(this, m_session, m_storage));
         emit caseModelChanged();
     }
     resetSelection();
-    m_caseModel->clear();
-    m_acquisitionModel->clear();
-    m_evidenceModel->clear();
     // A load started meanwhile (the event loop below lets the window ask for
     // one) supersedes this one: its cases and its spinner count, not these.
-    const quint64 generation = ++m_loadGeneration;
+    const quint64 generation = m_tables.beginLoad();
     // A silent load lists nothing: there is no need to read the folder.
     QStringList unopened;
     const QList<QObject *> cases =
         silent ? QList<QObject *>() : loadCases(generation, &unopened);
-    if (generation != m_loadGeneration) {
+    if (!m_tables.isLatestLoad(generation)) {
         qDeleteAll(cases);
         return;
     }
     // They came to this thread without a parent.
     for (QObject *item : cases)
         item->setParent(this);
-    m_caseModel->setItems(cases);
+    m_tables.cases()->setItems(cases);
     updateIntegrityFlags();
     if (!silent)
         callWindow("closeSpinner");
@@ -154,7 +143,7 @@ QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *u
         QMetaObject::invokeMethod(
             this,
             [this, generation, text] {
-                if (generation == m_loadGeneration)
+                if (m_tables.isLatestLoad(generation))
                     setStatus(text);
             },
             Qt::QueuedConnection);
@@ -192,9 +181,9 @@ void QuillonController::sort(QVariant model, int col)
 
 void QuillonController::caseChanged(int row)
 {
-    if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_caseModel)
+    if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_tables.cases())
         return;
-    auto *item = qobject_cast<Case *>(rowObject(*m_caseModel, row));
+    auto *item = m_tables.caseAt(row);
     m_selection->chooseCase(item);
     if (!item) {
         emptyAcquisitionAndEvidence();
@@ -209,8 +198,8 @@ void QuillonController::caseChanged(int row)
             m_selection->announceCase();
             return;
         }
-        m_acquisitionModel->setItems(item->acquisitions());
-        m_evidenceModel->setItems({});
+        m_tables.acquisitions()->setItems(item->acquisitions());
+        m_tables.evidence()->setItems({});
         updateIntegrityFlags();
         setCanCloseCase(item->state() != QLatin1String("Closed"));
     }
@@ -223,22 +212,22 @@ void QuillonController::acquisitionChanged(int row)
 {
     if (m_integrityRuns->busy())
         return;
-    auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
+    auto *acquisition = m_tables.acquisitionAt(row);
     m_selection->chooseAcquisition(acquisition);
     if (!acquisition) {
-        m_evidenceModel->setItems({});
+        m_tables.evidence()->setItems({});
     } else {
         m_session->setAcquisitionId(acquisition->uid());
         if (!loadPendingEvidence(acquisition, m_storage, m_session)) {
-            m_evidenceModel->setItems({});
+            m_tables.evidence()->setItems({});
             m_selection->forget(acquisition);
             return;
         }
         describeAcquisition(*acquisition);
-        m_evidenceModel->setHeaderTitle(EvidenceDateColumn,
+        m_tables.evidence()->setHeaderTitle(EvidenceDateColumn,
                                         acquisition->type() == MobileAcquisition ? tr("Device ID")
                                                                                  : tr("Date"));
-        m_evidenceModel->setItems(acquisition->evidences());
+        m_tables.evidence()->setItems(acquisition->evidences());
     }
     auditAction(QStringLiteral("select_acquisition"), QString::number(row));
     m_selection->announceAcquisition();
@@ -262,7 +251,7 @@ void QuillonController::describeAcquisition(const Acquisition &acquisition)
 
 void QuillonController::evidenceChanged(int row)
 {
-    auto *evidence = qobject_cast<Evidence *>(rowObject(*m_evidenceModel, row));
+    auto *evidence = m_tables.evidenceAt(row);
     QString comment;
     QString error;
     if (evidence) {
@@ -341,21 +330,20 @@ void QuillonController::endSession()
 
 int QuillonController::caseCount() const
 {
-    return m_caseModel ? m_caseModel->rowCountReal() : 0;
+    return m_tables.caseCount();
 }
 
 int QuillonController::acquisitionCount() const
 {
-    return m_acquisitionModel->rowCountReal();
+    return m_tables.acquisitionCount();
 }
 
 int QuillonController::evidenceCount() const
 {
-    return m_evidenceModel->rowCountReal();
+    return m_tables.evidenceCount();
 }
 
 void QuillonController::emptyAcquisitionAndEvidence()
 {
-    m_acquisitionModel->setItems({});
-    m_evidenceModel->setItems({});
+    m_tables.emptyBelowCase();
 }
