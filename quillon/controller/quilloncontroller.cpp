@@ -11,7 +11,6 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "cases/integrity/integrityverifier.h"
-#include "acquisitions/networkdump/networkdump.h"
 #include "platform/settings/configuration.h"
 
 #include "capture/osintedit.h"
@@ -55,7 +54,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
                                      QObject *parent)
     : QObject(parent), m_engine(engine), m_session(std::move(session)),
       m_run(std::make_unique<BrowserRun>()), m_configuration(configuration),
-      m_telemetry(telemetry), m_automate(automate)
+      m_capture(configuration, m_session.data()), m_telemetry(telemetry), m_automate(automate)
 {
     QElapsedTimer started;
     started.start();
@@ -117,7 +116,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
                                          FileSystemUtil::ZKQOsintUserFileName),
                                 this);
     loadMainWindow();
-    m_wiresharkExist = m_configuration->checkWireshark();
+    m_capture.checkInstalled();
     scheduleFirstLoad();
 }
 
@@ -381,14 +380,10 @@ void QuillonController::setSelectedAcqRow(int row)
 
 void QuillonController::startNetworkDump(Storage *storage, Acquisition *acquisition)
 {
-    if (!acquisition->doNetworkTraffic())
-        return;
-    // Before the new one starts: the earlier capture gets to close its file.
-    releaseNetworkDump();
-    m_networkDump.reset(new NetworkDump(storage, m_configuration, m_session.data(), acquisition));
+    m_capture.start(storage, acquisition);
 }
 
 void QuillonController::releaseNetworkDump()
 {
-    m_networkDump.reset();
+    m_capture.release();
 }

@@ -5,6 +5,7 @@
 #include "controller/casetables.h"
 #include "controller/commandgate.h"
 #include "controller/managerwindow.h"
+#include "controller/networkcapture.h"
 #include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
@@ -47,7 +48,6 @@ class BrowserRun;
 class BlockChainInfo;
 class CasePackageImport;
 class Configuration;
-class NetworkDump;
 class QElapsedTimer;
 class QLocalSocket;
 class QQmlApplicationEngine;
@@ -133,7 +133,7 @@ public:
     // Property reads; computed ones are read from their sources each time.
     QVariantList proxies() const;
     QString defaultI2pOutproxy() const;
-    bool wiresharkExist() const { return m_wiresharkExist; }
+    bool wiresharkExist() const { return m_capture.installed(); }
     OsintEdit *osintEdit() const { return m_osintEdit; }
     Proxy *noproxy() const;
     Proxy *proxy() const;
@@ -582,8 +582,7 @@ private:
     int m_connectionStatus = 0;
     DeviceManager *m_deviceManager = nullptr;
     bool m_canCloseCase = false;
-    QSharedPointer<NetworkDump> m_networkDump;
-    bool m_wiresharkExist = false;
+    NetworkCapture m_capture;
     OsintEdit *m_osintEdit = nullptr;
     Telemetry *m_telemetry;
     QString m_guideAcqendPage;
