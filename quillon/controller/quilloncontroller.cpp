@@ -52,9 +52,12 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
                                      QSharedPointer<SessionInfo> session,
                                      Configuration *configuration, const QString &automate,
                                      QObject *parent)
-    : QObject(parent), m_engine(engine), m_session(std::move(session)),
-      m_run(std::make_unique<BrowserRun>()), m_configuration(configuration),
-      m_capture(configuration, m_session.data()), m_telemetry(telemetry), m_automate(automate)
+    : QObject(parent)
+    , m_services{engine, std::move(session), configuration, telemetry, {}, nullptr, nullptr,
+                 nullptr}
+    , m_run(std::make_unique<BrowserRun>())
+    , m_capture(configuration, m_services.session.data())
+    , m_automate(automate)
 {
     QElapsedTimer started;
     started.start();
@@ -71,10 +74,11 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     m_screenLaunch = new ScreenLaunch(this);
     connect(m_screenLaunch, &ScreenLaunch::cleanupEnded, this,
             &QuillonController::failedScreenCleanupEnded);
-    connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
+    connect(m_services.configuration, &Configuration::displayTimeZoneChanged, this,
             &QuillonController::refreshForTimeZone);
-    m_savedProxies = new SavedProxies(
-        m_configuration, FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    m_savedProxies =
+        new SavedProxies(m_services.configuration,
+                         FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
     connectCommandGate();
     connect(m_savedProxies, &SavedProxies::testExitNodeAcquired, this,
             &QuillonController::exitNodeAcquired);
@@ -82,39 +86,40 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
             &QuillonController::proxiesChanged);
     connect(m_savedProxies, &SavedProxies::useAllChanged, this,
             &QuillonController::useAllProxiesChanged);
-    m_deviceManager = new DeviceManager(this);
-    m_ytDlpUpdater = new YtDlpUpdater(this);
-    m_ytDlpUpdater->setOnline(m_configuration->deployment().online);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
+    m_services.deviceManager = new DeviceManager(this);
+    m_services.ytDlpUpdater = new YtDlpUpdater(this);
+    m_services.ytDlpUpdater->setOnline(m_services.configuration->deployment().online);
+    m_services.engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
     registerTypes();
-    m_configuration->loadProxy();
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("configuration"), m_configuration);
-    context->setContextProperty(QStringLiteral("proxy"), m_configuration->proxy());
-    context->setContextProperty(QStringLiteral("session"), m_session.data());
+    m_services.configuration->loadProxy();
+    QQmlContext *context = m_services.engine->rootContext();
+    context->setContextProperty(QStringLiteral("configuration"), m_services.configuration);
+    context->setContextProperty(QStringLiteral("proxy"), m_services.configuration->proxy());
+    context->setContextProperty(QStringLiteral("session"), m_services.session.data());
     context->setContextProperty(QStringLiteral("controller"), this);
-    context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_ytDlpUpdater);
+    context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_services.ytDlpUpdater);
     auto *clock = new QTimer(this);
     clock->setObjectName(QStringLiteral("timeNowClock"));
     connect(clock, &QTimer::timeout, this, &QuillonController::timeNowChanged);
     clock->start(1000);
     // Compiled on the engine's loader thread while the splash is held: once
     // the hold is over the main window only has to be made.
-    const QQmlComponent welcome(m_engine, QUrl(WelcomeDocument), QQmlComponent::Asynchronous);
+    const QQmlComponent welcome(m_services.engine, QUrl(WelcomeDocument),
+                                QQmlComponent::Asynchronous);
     holdSplash(started);
     m_cache = QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, QDir::separator(),
                                            QStringLiteral("cache"));
     qDebug() << "cache" << m_cache;
     QDir().mkpath(m_cache);
-    if (m_configuration->proxy())
-        connect(m_configuration->proxy(), &Proxy::exitNodeAcquired, this,
+    if (m_services.configuration->proxy())
+        connect(m_services.configuration->proxy(), &Proxy::exitNodeAcquired, this,
                 &QuillonController::exitNodeAcquired);
     setCanCloseCase(false);
     m_guideAcqendPage = loadingIntro();
-    m_osintEdit = new OsintEdit(QStringLiteral("%1%2config%2%3")
-                                    .arg(FileSystemUtil::AppDataDir, QDir::separator(),
-                                         FileSystemUtil::ZKQOsintUserFileName),
-                                this);
+    m_services.osintEdit = new OsintEdit(QStringLiteral("%1%2config%2%3")
+                                             .arg(FileSystemUtil::AppDataDir, QDir::separator(),
+                                                  FileSystemUtil::ZKQOsintUserFileName),
+                                         this);
     loadMainWindow();
     m_capture.checkInstalled();
     scheduleFirstLoad();
@@ -132,15 +137,15 @@ QuillonController::~QuillonController()
 void QuillonController::registerTypes()
 {
     registerManagerDataTypes();
-    QQmlContext *context = m_engine->rootContext();
+    QQmlContext *context = m_services.engine->rootContext();
     context->setContextProperty(QStringLiteral("acquisitionModel"), m_tables.acquisitions());
     context->setContextProperty(QStringLiteral("evidenceModel"), m_tables.evidence());
     LoadDataFolder(true);
     connectBrowserRun();
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
             &QuillonController::updateIntegrityFlags);
-    for (const auto changed :
-         {&QuillonController::selectedCaseChanged, &QuillonController::reviewCleanupInProgressChanged})
+    for (const auto changed : {&QuillonController::selectedCaseChanged,
+                               &QuillonController::reviewCleanupInProgressChanged})
         connect(this, changed, this, &QuillonController::updateCaseFilesContext);
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::busyChanged, this,
             &QuillonController::updateCaseFilesContext);
@@ -172,7 +177,7 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
                            Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    const QList<QObject *> roots = m_engine->rootObjects();
+    const QList<QObject *> roots = m_services.engine->rootObjects();
     if (!roots.isEmpty())
         QMetaObject::invokeMethod(roots.first(), "closeWindow");
 }
@@ -181,8 +186,8 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
 // no second root, and the commands then run without a window.
 void QuillonController::loadMainWindow()
 {
-    m_engine->load(QUrl(WelcomeDocument));
-    const QList<QObject *> roots = m_engine->rootObjects();
+    m_services.engine->load(QUrl(WelcomeDocument));
+    const QList<QObject *> roots = m_services.engine->rootObjects();
     if (roots.size() > 1)
         m_window.setDocument(roots.at(1));
     else
@@ -191,7 +196,7 @@ void QuillonController::loadMainWindow()
 
 void QuillonController::scheduleFirstLoad()
 {
-    if (m_session->isKasm() || !m_automate.isEmpty()) {
+    if (m_services.session->isKasm() || !m_automate.isEmpty()) {
         startAutomation();
         return;
     }
@@ -305,7 +310,7 @@ QString QuillonController::operatingSystem() const
 
 QString QuillonController::version() const
 {
-    return m_session->version();
+    return m_services.session->version();
 }
 
 QString QuillonController::resolution() const

@@ -4,6 +4,7 @@
 #include "controller/batchqueue.h"
 #include "controller/casetables.h"
 #include "controller/commandgate.h"
+#include "controller/managerservices.h"
 #include "controller/managerwindow.h"
 #include "controller/networkcapture.h"
 #include "controller/reviewopenrequest.h"
@@ -71,23 +72,22 @@ class QuillonController : public QObject
     Q_PROPERTY(OsintEdit *osintEdit READ osintEdit CONSTANT)
     Q_PROPERTY(Proxy *noproxy READ noproxy CONSTANT)
     Q_PROPERTY(Proxy *proxy READ proxy CONSTANT)
-    Q_PROPERTY(bool useAllProxies READ useAllProxies WRITE setUseAllProxies
-                   NOTIFY useAllProxiesChanged)
-    Q_PROPERTY(bool canCloseCase READ canCloseCase WRITE setCanCloseCase
-                   NOTIFY canCloseCaseChanged)
+    Q_PROPERTY(
+        bool useAllProxies READ useAllProxies WRITE setUseAllProxies NOTIFY useAllProxiesChanged)
+    Q_PROPERTY(
+        bool canCloseCase READ canCloseCase WRITE setCanCloseCase NOTIFY canCloseCaseChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
-    Q_PROPERTY(QString importError READ importError WRITE setImportError
-                   NOTIFY importErrorChanged)
-    Q_PROPERTY(QString importErrorTitle READ importErrorTitle WRITE setImportErrorTitle
-                   NOTIFY importErrorTitleChanged)
-    Q_PROPERTY(bool importNeedPassword READ importNeedPassword WRITE setImportNeedPassword
-                   NOTIFY importNeedPasswordChanged)
-    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus
-                   NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString importError READ importError WRITE setImportError NOTIFY importErrorChanged)
+    Q_PROPERTY(QString importErrorTitle READ importErrorTitle WRITE setImportErrorTitle NOTIFY
+                   importErrorTitleChanged)
+    Q_PROPERTY(bool importNeedPassword READ importNeedPassword WRITE setImportNeedPassword NOTIFY
+                   importNeedPasswordChanged)
+    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus NOTIFY
+                   connectionStatusChanged)
     Q_PROPERTY(QString myportal READ myportal CONSTANT)
     Q_PROPERTY(QString loadingIntro READ loadingIntro CONSTANT)
-    Q_PROPERTY(QString guideAcqendPage READ guideAcqendPage WRITE setGuideAcqendPage
-                   NOTIFY guideAcqendPageChanged)
+    Q_PROPERTY(QString guideAcqendPage READ guideAcqendPage WRITE setGuideAcqendPage NOTIFY
+                   guideAcqendPageChanged)
     Q_PROPERTY(DeviceManager *deviceManager READ deviceManager CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)
     Q_PROPERTY(QString cache READ cache CONSTANT)
@@ -100,22 +100,22 @@ class QuillonController : public QObject
     Q_PROPERTY(QString logo READ logo CONSTANT)
     Q_PROPERTY(int caseCount READ caseCount CONSTANT)
     Q_PROPERTY(QString resolution READ resolution CONSTANT)
-    Q_PROPERTY(int selectedCaseRow READ selectedCaseRow WRITE setSelectedCaseRow
-                   NOTIFY selectedCaseRowChanged)
-    Q_PROPERTY(int selectedAcqRow READ selectedAcqRow WRITE setSelectedAcqRow
-                   NOTIFY selectedAcqRowChanged)
+    Q_PROPERTY(int selectedCaseRow READ selectedCaseRow WRITE setSelectedCaseRow NOTIFY
+                   selectedCaseRowChanged)
+    Q_PROPERTY(int selectedAcqRow READ selectedAcqRow WRITE setSelectedAcqRow NOTIFY
+                   selectedAcqRowChanged)
     Q_PROPERTY(Case *selectedCase READ selectedCase NOTIFY selectedCaseChanged)
-    Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition
-                   NOTIFY selectedAcquisitionChanged)
+    Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition NOTIFY
+                   selectedAcquisitionChanged)
     Q_PROPERTY(Evidence *selectedEvidence READ selectedEvidence NOTIFY selectedEvidenceChanged)
-    Q_PROPERTY(QString selectedEvidenceComment READ selectedEvidenceComment
-                   NOTIFY selectedEvidenceCommentChanged)
-    Q_PROPERTY(QString selectedEvidenceCommentError READ selectedEvidenceCommentError
-                   NOTIFY selectedEvidenceCommentChanged)
-    Q_PROPERTY(bool reviewCleanupInProgress READ reviewCleanupInProgress
-                   NOTIFY reviewCleanupInProgressChanged)
-    Q_PROPERTY(bool evidenceExportInProgress READ evidenceExportInProgress
-                   NOTIFY evidenceExportInProgressChanged)
+    Q_PROPERTY(QString selectedEvidenceComment READ selectedEvidenceComment NOTIFY
+                   selectedEvidenceCommentChanged)
+    Q_PROPERTY(QString selectedEvidenceCommentError READ selectedEvidenceCommentError NOTIFY
+                   selectedEvidenceCommentChanged)
+    Q_PROPERTY(bool reviewCleanupInProgress READ reviewCleanupInProgress NOTIFY
+                   reviewCleanupInProgressChanged)
+    Q_PROPERTY(bool evidenceExportInProgress READ evidenceExportInProgress NOTIFY
+                   evidenceExportInProgressChanged)
     Q_PROPERTY(QObject *reviewWindowControl READ reviewWindowControl CONSTANT)
     Q_PROPERTY(CaseFilesModel *caseFiles READ caseFiles CONSTANT)
     Q_PROPERTY(IntegrityVerifier *integrity READ integrity CONSTANT)
@@ -134,7 +134,7 @@ public:
     QVariantList proxies() const;
     QString defaultI2pOutproxy() const;
     bool wiresharkExist() const { return m_capture.installed(); }
-    OsintEdit *osintEdit() const { return m_osintEdit; }
+    OsintEdit *osintEdit() const { return m_services.osintEdit; }
     Proxy *noproxy() const;
     Proxy *proxy() const;
     bool useAllProxies() const;
@@ -147,7 +147,7 @@ public:
     QString myportal() const;
     QString loadingIntro() const;
     QString guideAcqendPage() const { return m_guideAcqendPage; }
-    DeviceManager *deviceManager() const { return m_deviceManager; }
+    DeviceManager *deviceManager() const { return m_services.deviceManager; }
     QString support() const;
     QString cache() const { return m_cache; }
     QString timeNow() const;
@@ -188,11 +188,11 @@ public:
     void setSelectedCaseRow(int row);
     void setSelectedAcqRow(int row);
 
-    SessionInfo *session() const { return m_session.data(); }
+    SessionInfo *session() const { return m_services.session.data(); }
     QString automate() const { return m_automate; }
     TableViewModel *acquisitionModel() const { return m_tables.acquisitions(); }
     TableViewModel *evidenceModel() const { return m_tables.evidence(); }
-    QSharedPointer<Storage> storage() const { return m_storage; }
+    QSharedPointer<Storage> storage() const { return m_services.storage; }
     // The main window document's root object; null until it loaded.
     QObject *mainWindow() const { return m_window.document(); }
 
@@ -217,8 +217,7 @@ public:
     void releaseNetworkDump();
 
 signals:
-    void screenAcquisitionStartupFinished(Acquisition *acquisition, bool started,
-                                          QString message);
+    void screenAcquisitionStartupFinished(Acquisition *acquisition, bool started, QString message);
     void guideAcqendPageChanged();
     void useAllProxiesChanged();
     void canCloseCaseChanged();
@@ -304,8 +303,7 @@ public slots:
     void startBrowser(QVariant acquisition, bool review = false);
     void startScreenAcquisition(QVariant acquisition);
     QVariantList screenCaptureSources(bool applications);
-    bool configureScreenCapture(QVariant acquisition, int mode, QVariantMap source,
-                                QRectF region);
+    bool configureScreenCapture(QVariant acquisition, int mode, QVariantMap source, QRectF region);
     void BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void BrowserError(QProcess::ProcessError error);
     void caseChanged(int row);
@@ -433,8 +431,8 @@ private:
     void summarizeNetworkArtifacts();
     QStringList loadAcquisitionEvidence();
     void collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus);
-    AcquisitionPackagingTask::Result packageAcquisition(const QStringList &expectedPackages,
-                                                        Acquisition::ArchiveValidationToken *token);
+    AcquisitionPackagingTask::Result packageAcquisition(
+        const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token);
     void finalizeAcquisition(const AcquisitionPackagingTask::Result &packaging,
                              const Acquisition::ArchiveValidationToken &token,
                              QString packagingMessage, bool errorLogEmpty);
@@ -564,8 +562,9 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    QQmlApplicationEngine *m_engine;
-    QSharedPointer<SessionInfo> m_session;
+    // What the controller and its owners work with; the storage is the last
+    // load's.
+    ManagerServices m_services;
     // The main window's document and the window it shows in.
     ManagerWindow m_window;
     // The browser's process, its start-up channel, its stage and what its
@@ -573,18 +572,12 @@ private:
     // the review's window control, which watches that process and so
     // must outlive it.
     std::unique_ptr<BrowserRun> m_run;
-    QSharedPointer<Storage> m_storage;
     QString m_cache;
-    Configuration *m_configuration;
     QString m_status;
     AcquisitionSystemGuard m_systemGuard;
-    YtDlpUpdater *m_ytDlpUpdater = nullptr;
     int m_connectionStatus = 0;
-    DeviceManager *m_deviceManager = nullptr;
     bool m_canCloseCase = false;
     NetworkCapture m_capture;
-    OsintEdit *m_osintEdit = nullptr;
-    Telemetry *m_telemetry;
     QString m_guideAcqendPage;
     QString m_automate;
 };

@@ -43,7 +43,7 @@ void QuillonController::auditAction(QString action, QString result)
     record.insert(QStringLiteral("result"), result);
     record.insert(QStringLiteral("listedAcquisitions"), listed);
     record.insert(QStringLiteral("sessionAcquisitionId"),
-                  m_session ? m_session->acquisitionId() : QString());
+                  m_services.session ? m_services.session->acquisitionId() : QString());
     writeActionAudit(QStringLiteral("manager_command"), record);
 }
 

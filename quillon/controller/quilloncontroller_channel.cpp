@@ -78,7 +78,7 @@ void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
 // A fresh folder, so that no data of an earlier acquisition is written over.
 bool QuillonController::reserveScreenStorage()
 {
-    if (m_screenLaunch->reserve(m_storage.data(), m_run->acquisition()->uid()))
+    if (m_screenLaunch->reserve(m_services.storage.data(), m_run->acquisition()->uid()))
         return true;
     qCritical().noquote() << "Cannot reserve fresh screen acquisition storage; existing data "
                              "will not be modified";
@@ -89,9 +89,9 @@ bool QuillonController::reserveScreenStorage()
 // and hosted runs set the manager's route themselves.
 void QuillonController::applyConfiguredProxyForReady(const Acquisition &acquisition)
 {
-    if (acquisition.type() == WebKind && !m_session->isKasm() && m_automate.isEmpty()
+    if (acquisition.type() == WebKind && !m_services.session->isKasm() && m_automate.isEmpty()
         && !m_savedProxies->useAll() && !acquisition.i2pEnabled() && !acquisition.isTorEnabled())
-        NetworkUtil::SetProxy(m_configuration->proxy(), false);
+        NetworkUtil::SetProxy(m_services.configuration->proxy(), false);
 }
 
 // The capture's start runs a nested event loop: the browser's exit is held
@@ -101,18 +101,18 @@ bool QuillonController::startCaptureForReady(const QPointer<Acquisition> &acquis
 {
     m_run->startCapture();
     if (acquisition && acquisition->doNetworkTraffic())
-        startNetworkDump(m_storage.data(), acquisition);
+        startNetworkDump(m_services.storage.data(), acquisition);
     return m_run->captureStarted();
 }
 
 void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
                                                const Acquisition &acquisition)
 {
-    if (m_telemetry)
-        m_telemetry->send(Enums::TelemetryActionTypes::NewAcquisition,
-                          QStringLiteral("caseID %1 acquisitionID %2")
-                              .arg(m_session->caseId(), acquisition.uid()),
-                          QString(), true);
+    if (m_services.telemetry)
+        m_services.telemetry->send(Enums::TelemetryActionTypes::NewAcquisition,
+                                   QStringLiteral("caseID %1 acquisitionID %2")
+                                       .arg(m_services.session->caseId(), acquisition.uid()),
+                                   QString(), true);
     QString error;
     if (!AcquisitionStartupServer::acknowledge(socket, &error))
         qCritical().noquote() << "Cannot acknowledge acquisition startup" << error;
@@ -123,7 +123,8 @@ void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
 
 void QuillonController::acceptStartupRecording(QLocalSocket *socket)
 {
-    if (!m_screenLaunch->isPending(m_run->acquisition()) || m_run->process().state() != QProcess::Running
+    if (!m_screenLaunch->isPending(m_run->acquisition())
+        || m_run->process().state() != QProcess::Running
         || !AcquisitionStartupServer::acknowledge(socket)) {
         socket->abort();
         return;
@@ -155,9 +156,11 @@ void QuillonController::cancelAcquisitionStartup()
     stopAcquisitionHelpers();
     clearBatch();
     forgetRunningAcquisition();
-    m_session->setAcquisitionId(selectedAcquisition() ? selectedAcquisition()->uid() : QString());
-    m_session->setAcquisitionType(selectedAcquisition() ? selectedAcquisition()->typeAsString()
-                                                        : QString());
+    m_services.session->setAcquisitionId(selectedAcquisition() ? selectedAcquisition()->uid()
+                                                               : QString());
+    m_services.session->setAcquisitionType(selectedAcquisition()
+                                               ? selectedAcquisition()->typeAsString()
+                                               : QString());
     setStatus(tr("Acquisition cancelled"));
     callWindow("closeSpinner");
     updateCaseFilesContext();

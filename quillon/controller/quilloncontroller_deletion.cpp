@@ -35,12 +35,12 @@ QString QuillonController::originWord(const QString &origin)
 
 bool QuillonController::selectionMatchesSession(bool withAcquisition) const
 {
-    if (!selectedCase() || !selectedCase()->caseDatabase() || !m_storage
-        || m_session->caseId() != selectedCase()->internalId())
+    if (!selectedCase() || !selectedCase()->caseDatabase() || !m_services.storage
+        || m_services.session->caseId() != selectedCase()->internalId())
         return false;
     return !withAcquisition
            || (selectedAcquisition() && selectedAcquisition()->database
-               && m_session->acquisitionId() == selectedAcquisition()->uid());
+               && m_services.session->acquisitionId() == selectedAcquisition()->uid());
 }
 
 QString QuillonController::removeAll(const QStringList &paths, int recursiveCount,
@@ -72,11 +72,11 @@ void QuillonController::deleteAcquistition(QString origin)
     Acquisition *acquisition = selectedAcquisition();
     acquisition->database->Close();
     item->acquisitions().removeAll(acquisition);
-    const QString folder = m_storage->AcquisitionDirecotry();
+    const QString folder = m_services.storage->AcquisitionDirecotry();
     const QStringList paths{folder,
-                            m_storage->AcquisitionArchive(),
-                            m_storage->AcquisitionFinalArchive(),
-                            m_storage->AcquisitionReport(QStringLiteral("pdf")),
+                            m_services.storage->AcquisitionArchive(),
+                            m_services.storage->AcquisitionFinalArchive(),
+                            m_services.storage->AcquisitionReport(QStringLiteral("pdf")),
                             folder + FileInfo::SummarySuffix,
                             folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, action, originWord(origin)));
@@ -96,7 +96,7 @@ void QuillonController::deleteCase(QString origin)
         auditAction(action, QStringLiteral("blocked_invalid_selection"));
         return;
     }
-    const QString folder = m_storage->CaseDirecotry();
+    const QString folder = m_services.storage->CaseDirecotry();
     CaseFilesLock lock(folder);
     if (!lock.tryLock()) {
         auditAction(action, QStringLiteral("blocked_case_file_operation"));
@@ -115,7 +115,7 @@ void QuillonController::deleteCase(QString origin)
     item->caseDatabase()->Close();
     QList<QObject *> rows = m_tables.caseRows();
     rows.removeAll(item);
-    const QStringList paths{folder, m_storage->CaseFinalArchive(),
+    const QStringList paths{folder, m_services.storage->CaseFinalArchive(),
                             folder + FileInfo::SummarySuffix, folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, QStringLiteral("delete_case_with_acquisitions"),
                                   originWord(origin)));

@@ -37,7 +37,8 @@ void QuillonController::downloadEvidence(QString destination, QString password,
     const QString caseId = selectedCase()->internalId();
     // The storage paths are made of the session's ids.
     if ((!expectedEvidenceId.isEmpty() && expectedEvidenceId != evidenceId)
-        || m_session->caseId() != caseId || m_session->acquisitionId() != acquisitionId)
+        || m_services.session->caseId() != caseId
+        || m_services.session->acquisitionId() != acquisitionId)
         return;
     if (destination.isEmpty()) {
         destination = QFileDialog::getSaveFileName(
@@ -60,7 +61,7 @@ void QuillonController::startEvidenceExport(const QString &destination, const QS
                                             const QString &acquisitionId,
                                             const QString &evidenceId)
 {
-    const QString caseDirectory = m_storage->CaseDirecotry();
+    const QString caseDirectory = m_services.storage->CaseDirecotry();
     m_gate->setEvidenceExportRunning(true);
     setStatus(tr("Exporting evidence package"));
     callWindow("openSpinner");

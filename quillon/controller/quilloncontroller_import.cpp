@@ -61,7 +61,7 @@ bool QuillonController::selectImportCase(QString file)
     setImportError(QString());
     if (file.isEmpty()) {
         m_caseImport->setPath(QFileDialog::getOpenFileName(nullptr, tr("Open Case Archive"),
-                                                           m_storage->UserDirecotry(),
+                                                           m_services.storage->UserDirecotry(),
                                                            tr("Case Archive (*.zip)")));
     } else {
         // A dropped file comes as its URL; a plain path stays as it is.
@@ -83,7 +83,8 @@ bool QuillonController::importCase(QString password)
     const auto restore = holdCaseOperation();
     setStatus(tr("Importing Case"));
     const QString path = m_caseImport->path();
-    const CasePackageImport import(path, m_storage->UserDirecotry(), m_storage->TempDirectory());
+    const CasePackageImport import(path, m_services.storage->UserDirecotry(),
+                                   m_services.storage->TempDirectory());
     if (!CasePackageImport::isCaseId(import.caseId())) {
         // Checked before anything is made or removed: the name becomes paths.
         qCritical().noquote() << "Invalid Case Archive caseid not found" << path;

@@ -34,19 +34,19 @@ IntegrityVerifier *QuillonController::integrity() const
 
 bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
-    if (!selectedCase() || !m_storage || !m_session || m_gate->caseHeld())
+    if (!selectedCase() || !m_services.storage || !m_services.session || m_gate->caseHeld())
         return false;
     if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !selectedAcquisition()))
         return false;
-    return m_integrityRuns->start(*m_storage, *selectedCase(),
+    return m_integrityRuns->start(*m_services.storage, *selectedCase(),
                                   wholeCase ? nullptr : selectedAcquisition(), password);
 }
 
 void QuillonController::updateIntegrityFlags()
 {
-    if (!m_tables.cases() || !m_storage)
+    if (!m_tables.cases() || !m_services.storage)
         return;
-    m_integrityRuns->markAltered(*m_storage, m_tables.caseRows());
+    m_integrityRuns->markAltered(*m_services.storage, m_tables.caseRows());
     m_tables.cases()->refresh();
     m_tables.acquisitions()->refresh();
 }
@@ -57,10 +57,10 @@ void QuillonController::updateCaseFilesContext()
         return;
     CaseFileStore::Context context;
     bool allowed = false;
-    if (selectedCase() && m_storage && m_session) {
+    if (selectedCase() && m_services.storage && m_services.session) {
         context.caseId = selectedCase()->internalId();
-        context.caseDirectory = m_storage->CaseDirectoryOf(context.caseId);
-        context.investigator = m_session->investigatorName();
+        context.caseDirectory = m_services.storage->CaseDirectoryOf(context.caseId);
+        context.investigator = m_services.session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
         allowed = selectedCase()->state() != QLatin1String("Closed") && m_gate->caseFree();
     }
@@ -91,8 +91,8 @@ QByteArray QuillonController::caseFileReceiptCallback(const QString &requestId,
 
 void QuillonController::openCaseDir()
 {
-    if (m_storage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_storage->CaseDirecotry()));
+    if (m_services.storage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_services.storage->CaseDirecotry()));
 }
 
 void QuillonController::openBchain(BlockChainInfo *item)

@@ -98,12 +98,12 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisition,
                                                     QString *failure)
 {
-    const QString folder = m_storage->CaseDirectoryOf(selectedCase()->internalId());
+    const QString folder = m_services.storage->CaseDirectoryOf(selectedCase()->internalId());
     const QString problem = FolderWriteCheck::problem(folder);
     if (problem.isEmpty())
         return false;
-    qCritical().noquote() << "Browser launch refused: the case folder cannot be written"
-                          << folder << problem;
+    qCritical().noquote() << "Browser launch refused: the case folder cannot be written" << folder
+                          << problem;
     *failure = FolderWriteCheck::message(folder, problem);
     callWindow("closeSpinner");
     if (!m_screenLaunch->isPending(acquisition))
@@ -123,7 +123,8 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
     launch.selectedCase = selectedCase();
     launch.review = review;
     launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_window.handle());
-    if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)
+    if (Device *device = m_services.deviceManager->device();
+        device && acquisition->type() == MobileKind)
         launch.mobileDevice = device->name();
     if (!review && acquisition->type() == WebKind) {
         // Before the route is recorded: the acquisition records the saved
@@ -135,9 +136,10 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
         target.applyToEnvironment(environment);
     };
     launch.automate = m_automate;
-    launch.telemetrySessionId = m_telemetry ? m_telemetry->sessionId() : QString();
+    launch.telemetrySessionId = m_services.telemetry ? m_services.telemetry->sessionId()
+                                                     : QString();
     launch.domainName = SystemVars::GetInstance()->domainName;
-    const BrowserEnvironment builder(*m_configuration, *m_session);
+    const BrowserEnvironment builder(*m_services.configuration, *m_services.session);
     return builder.build(QProcessEnvironment::systemEnvironment(), launch);
 }
 
@@ -163,7 +165,7 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
 // launch that cannot have them ends as one whose browser did not start.
 bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, bool review)
 {
-    const bool online = m_configuration->deployment().online;
+    const bool online = m_services.configuration->deployment().online;
     if (review) {
         if (m_run->handOffStartupDocument(online, environment))
             return true;

@@ -65,7 +65,7 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
     if (caseAt == cases.cend())
         return false;
     auto *item = qobject_cast<Case *>(*caseAt);
-    if (!loadPendingAcquisitions(item, m_storage, m_session))
+    if (!loadPendingAcquisitions(item, m_services.storage, m_services.session))
         return false;
     Acquisition *target = nullptr;
     for (QObject *row : item->acquisitions()) {
@@ -107,16 +107,16 @@ void QuillonController::openAcuisition(QString pass)
         return;
     }
     const QPointer<Acquisition> acquisition = selectedAcquisition();
-    if (!acquisition || !selectedCase() || !m_storage) {
+    if (!acquisition || !selectedCase() || !m_services.storage) {
         qWarning() << "Acquisition review requires a selected acquisition";
         callWindow("closeSpinner");
         return;
     }
     m_reviewOpen.run();
     const ReviewExtraction extraction(
-        {m_storage->frozen(m_storage->ids()
-                               .withCase(selectedCase()->internalId())
-                               .withAcquisition(acquisition->uid())),
+        {m_services.storage->frozen(m_services.storage->ids()
+                                        .withCase(selectedCase()->internalId())
+                                        .withAcquisition(acquisition->uid())),
          uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
         {[this] { return m_reviewOpen.cancelRequested(); },
          [this](const QString &text) { setStatusLater(text); },

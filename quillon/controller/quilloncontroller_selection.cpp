@@ -95,11 +95,13 @@ void QuillonController::LoadDataFolder(bool silent)
         setStatus(tr("Loading data"));
         callWindow("openSpinner");
     }
-    qDebug().noquote() << "Initialize" << m_configuration->dataFolder();
-    m_storage =
-        QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(), false);
+    qDebug().noquote() << "Initialize" << m_services.configuration->dataFolder();
+    m_services.storage = QSharedPointer<Storage>::create(m_services.session.data(),
+                                                         m_services.configuration->dataFolder(),
+                                                         false);
     if (!m_tables.cases()) {
-        m_tables.makeCases(QSharedPointer<CaseTableModel>::create(this, m_session, m_storage));
+        m_tables.makeCases(QSharedPointer<CaseTableModel>::create(this, m_services.session,
+                                                                  m_services.storage));
         emit caseModelChanged();
     }
     resetSelection();
@@ -108,8 +110,7 @@ void QuillonController::LoadDataFolder(bool silent)
     const quint64 generation = m_tables.beginLoad();
     // A silent load lists nothing: there is no need to read the folder.
     QStringList unopened;
-    const QList<QObject *> cases =
-        silent ? QList<QObject *>() : loadCases(generation, &unopened);
+    const QList<QObject *> cases = silent ? QList<QObject *>() : loadCases(generation, &unopened);
     if (!m_tables.isLatestLoad(generation)) {
         qDeleteAll(cases);
         return;
@@ -129,15 +130,15 @@ void QuillonController::showUnopenedCaseFolders(const QStringList &folders) cons
 {
     if (folders.isEmpty())
         return;
-    callWindow("showMessage", {tr("WARNING"), tr("These case folders cannot be opened:")
-                                                  + QLatin1Char('\n')
-                                                  + folders.join(QLatin1Char('\n'))});
+    callWindow("showMessage",
+               {tr("WARNING"), tr("These case folders cannot be opened:") + QLatin1Char('\n')
+                                   + folders.join(QLatin1Char('\n'))});
 }
 
 QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *unopened)
 {
     // The worker reads paths of the ids of now, whatever the window selects meanwhile.
-    const QSharedPointer<Storage> storage = m_storage->frozen();
+    const QSharedPointer<Storage> storage = m_services.storage->frozen();
     const CaseTableModel::Progress progress = [this, generation](int percent) {
         const QString text = tr("Reading Cases\n%1%").arg(percent);
         QMetaObject::invokeMethod(
@@ -189,8 +190,8 @@ void QuillonController::caseChanged(int row)
         emptyAcquisitionAndEvidence();
         setCanCloseCase(false);
     } else {
-        m_session->setCaseId(item->internalId());
-        if (!loadPendingAcquisitions(item, m_storage, m_session)) {
+        m_services.session->setCaseId(item->internalId());
+        if (!loadPendingAcquisitions(item, m_services.storage, m_services.session)) {
             qWarning().noquote() << "Unable to load selected case acquisitions"
                                  << item->internalId();
             emptyAcquisitionAndEvidence();
@@ -217,16 +218,17 @@ void QuillonController::acquisitionChanged(int row)
     if (!acquisition) {
         m_tables.evidence()->setItems({});
     } else {
-        m_session->setAcquisitionId(acquisition->uid());
-        if (!loadPendingEvidence(acquisition, m_storage, m_session)) {
+        m_services.session->setAcquisitionId(acquisition->uid());
+        if (!loadPendingEvidence(acquisition, m_services.storage, m_services.session)) {
             m_tables.evidence()->setItems({});
             m_selection->forget(acquisition);
             return;
         }
         describeAcquisition(*acquisition);
         m_tables.evidence()->setHeaderTitle(EvidenceDateColumn,
-                                        acquisition->type() == MobileAcquisition ? tr("Device ID")
-                                                                                 : tr("Date"));
+                                            acquisition->type() == MobileAcquisition
+                                                ? tr("Device ID")
+                                                : tr("Date"));
         m_tables.evidence()->setItems(acquisition->evidences());
     }
     auditAction(QStringLiteral("select_acquisition"), QString::number(row));
@@ -237,9 +239,9 @@ void QuillonController::acquisitionChanged(int row)
 // that the next command works on.
 void QuillonController::describeAcquisition(const Acquisition &acquisition)
 {
-    m_session->setAcquisitionType(acquisition.typeAsString());
+    m_services.session->setAcquisitionType(acquisition.typeAsString());
     const QMap<QString, QString> &values = acquisition.metaValues;
-    m_session->setScreenCaptureDetails(
+    m_services.session->setScreenCaptureDetails(
         acquisition.type() == ScreenAcquisition
             ? values.value(TableAcquisitionMeta::ScreenCaptureMode)
             : QString(),
@@ -255,7 +257,7 @@ void QuillonController::evidenceChanged(int row)
     QString comment;
     QString error;
     if (evidence) {
-        m_session->setEvidenceId(evidence->uid());
+        m_services.session->setEvidenceId(evidence->uid());
         readEvidenceComment(*evidence, &comment, &error);
     }
     m_selection->chooseEvidence(evidence, comment, error);
@@ -291,7 +293,7 @@ void QuillonController::changeDataFolder()
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return;
-    m_configuration->setDataFolder(folder);
+    m_services.configuration->setDataFolder(folder);
     LoadDataFolder(false);
 }
 
@@ -302,7 +304,7 @@ void QuillonController::updateStorage()
 
 bool QuillonController::check()
 {
-    const QString folder = m_configuration->dataFolder();
+    const QString folder = m_services.configuration->dataFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         QString text = tr("Data folder does not exist! Please check settings.");
         if (!folder.isEmpty())
@@ -311,7 +313,7 @@ bool QuillonController::check()
         return false;
     }
     // The cases lie in the user's folder of the data folder.
-    const QString userFolder = m_storage->UserDirecotry();
+    const QString userFolder = m_services.storage->UserDirecotry();
     const QString problem = FolderWriteCheck::problem(userFolder);
     if (problem.isEmpty())
         return true;
