@@ -100,8 +100,7 @@ void QuillonController::LoadDataFolder(bool silent)
                                                          m_services.configuration->dataFolder(),
                                                          false);
     if (!m_tables.cases()) {
-        m_tables.makeCases(QSharedPointer<CaseTableModel>::create(this, m_services.session,
-                                                                  m_services.storage));
+        m_tables.makeCases(QSharedPointer<CaseTableModel>::create());
         emit caseModelChanged();
     }
     resetSelection();

@@ -85,8 +85,7 @@ QObject *CaseTables::cases(const QStringList &descriptions)
         CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     if (rows.size() != descriptions.size())
         return fail(QStringLiteral("%1 cases read back").arg(rows.size()));
-    return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create(
-                       nullptr, folder->session, folder->storage)),
+    return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create()),
                    rows);
 }
 
