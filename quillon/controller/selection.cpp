@@ -25,7 +25,6 @@ void Selection::clear()
     m_evidence = nullptr;
     setEvidenceComment(QString(), QString());
     m_caseRow = -1;
-    m_acquisitionRow = -1;
     emit caseRowChanged();
     emit acquisitionRowChanged();
     emit caseChanged();

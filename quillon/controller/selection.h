@@ -35,8 +35,8 @@ public:
     void setCaseRow(int row);
     void setAcquisitionRow(int row);
 
-    // Nothing chosen and no rows; every part is announced, as the rows the
-    // window showed are gone.
+    // Nothing chosen and no case row; every part is announced, as the rows the
+    // window showed are gone. The acquisition row stays the window's.
     void clear();
     // The case chosen, none of its acquisitions (row -1) and no evidence.
     void chooseCase(Case *item);

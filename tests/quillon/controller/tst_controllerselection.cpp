@@ -279,7 +279,7 @@ void TestControllerSelection::loadDropsSelection()
     QVERIFY(!controller()->selectedEvidence());
     QCOMPARE(controller()->selectedEvidenceComment(), QString());
     QCOMPARE(controller()->selectedCaseRow(), -1);
-    QCOMPARE(controller()->selectedAcqRow(), -1);
+    QCOMPARE(controller()->selectedAcqRow(), 1);
     for (QSignalSpy *spy : {&caseRow, &acqRow, &cases, &acquisitions, &evidence, &comment})
         QCOMPARE(spy->size(), 1);
     // No case is selected, so none takes a new acquisition.
@@ -287,6 +287,7 @@ void TestControllerSelection::loadDropsSelection()
     QCOMPARE(canClose.size(), 1);
     QCOMPARE(controller()->acquisitionCount(), 0);
     QCOMPARE(controller()->evidenceCount(), 0);
+    controller()->setSelectedAcqRow(-1);
 }
 
 void TestControllerSelection::silentLoadListsNothing()

@@ -16,7 +16,7 @@ private slots:
     void choicesLetGoOfWhatLiesBelow_data();
     void choicesLetGoOfWhatLiesBelow();
     void choicesWaitForTheirAnnouncement();
-    void clearEndsEveryPartAndBothRows();
+    void clearEndsEveryPartButTheAcquisitionRow();
     void forgetLetsGoOfTheChosenAcquisitionOnly();
     void deletedObjectsAreNoLongerChosen();
 };
@@ -125,16 +125,16 @@ void TestSelection::choicesWaitForTheirAnnouncement()
     QCOMPARE(evidenceChanged.count(), 2);
 }
 
-// What a load of the data folder leaves: nothing chosen, no row, each part
-// announced.
-void TestSelection::clearEndsEveryPartAndBothRows()
+// What a load of the data folder leaves: the acquisition row is the
+// window's, which moves it with its own table.
+void TestSelection::clearEndsEveryPartButTheAcquisitionRow()
 {
     Chosen chosen;
     QSignalSpy caseRowChanged(&chosen.selection, &Selection::caseRowChanged);
     QSignalSpy acquisitionRowChanged(&chosen.selection, &Selection::acquisitionRowChanged);
     QSignalSpy caseChanged(&chosen.selection, &Selection::caseChanged);
     chosen.selection.clear();
-    QCOMPARE(shape(chosen.selection), QStringLiteral(" -1/-1"));
+    QCOMPARE(shape(chosen.selection), QStringLiteral(" -1/3"));
     QCOMPARE(caseRowChanged.count(), 1);
     QCOMPARE(acquisitionRowChanged.count(), 1);
     QCOMPARE(caseChanged.count(), 1);

@@ -564,7 +564,6 @@ void TestCaseManagerPage::reloadLeavesNothingSelected()
     QTRY_COMPARE(controller()->caseModel()->rowCountReal(), 5);
     QVERIFY(!controller()->selectedCase());
     QCOMPARE(controller()->selectedCaseRow(), -1);
-    QCOMPARE(controller()->selectedAcqRow(), -1);
     QCOMPARE(detailsPage(), int(EmptyPage));
     for (const char *table : {"caseModelTable", "acquisitionTable", "evidenceTable"})
         QCOMPARE(item(table)->property("selectedRow").toInt(), -1);
