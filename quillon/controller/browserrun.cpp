@@ -1,6 +1,10 @@
 #include "controller/browserrun.h"
 
 #include "acquisitions/launch/acquisitionstartupserver.h"
+#include "acquisitions/launch/startupdocumenthandoff.h"
+#include "acquisitions/launch/torrunner.h"
+
+#include "session/acquisition.h"
 
 #include <QDebug>
 #include <QLocalSocket>
@@ -24,6 +28,45 @@ BrowserRun::BrowserRun(QObject *parent)
 BrowserRun::~BrowserRun()
 {
     m_process.disconnect(this);
+}
+
+Acquisition *BrowserRun::acquisition() const
+{
+    return m_acquisition;
+}
+
+void BrowserRun::setAcquisition(Acquisition *acquisition)
+{
+    m_acquisition = acquisition;
+}
+
+Acquisition *BrowserRun::takeAcquisition()
+{
+    Acquisition *acquisition = m_acquisition;
+    m_acquisition = nullptr;
+    return acquisition;
+}
+
+bool BrowserRun::handOffStartupDocument(bool online, QProcessEnvironment &environment)
+{
+    m_startupDocument = std::make_unique<StartupDocumentHandOff>();
+    return m_startupDocument->prepare(StartupDocumentHandOff::managerDocumentPath(), online,
+                                      environment);
+}
+
+void BrowserRun::startTor(const TorSettings &settings)
+{
+    m_tor = new TorRunner(settings, TorRunner::defaultFolder(), this);
+    m_tor->start();
+}
+
+void BrowserRun::stopTor()
+{
+    if (!m_tor)
+        return;
+    m_tor->stop();
+    m_tor->deleteLater();
+    m_tor = nullptr;
 }
 
 bool BrowserRun::readyAccepted() const

@@ -3,20 +3,27 @@
 #include "foundation/toolprocess.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
+class Acquisition;
 class AcquisitionStartupServer;
 class QLocalSocket;
+class StartupDocumentHandOff;
+class TorRunner;
+class TorSettings;
 
 // The browser the case manager launches, for an acquisition or a review: its
 // process, the start-up channel of the latest launch and the one stage that
-// launch has reached. Every change of stage is made here; one that the stage
+// launch has reached, with what the launch runs with: its acquisition, the
+// start-up document handed to it and the Tor it goes through. Every change of stage is made here; one that the stage
 // does not allow is refused and logged. Main thread only.
 class BrowserRun : public QObject
 {
@@ -55,6 +62,22 @@ public:
     // id), kept once it has started; 0 when none is kept.
     qint64 browserSession() const { return m_browserSession; }
     qint64 takeBrowserSession() { return std::exchange(m_browserSession, 0); }
+
+    // The acquisition the latest launch runs for; null when none, or once
+    // it is deleted. Not owned.
+    Acquisition *acquisition() const;
+    void setAcquisition(Acquisition *acquisition);
+    // The running acquisition; none from now.
+    Acquisition *takeAcquisition();
+    // The browser takes the document this side took instead of fetching its
+    // own: offline it sends no request of its own to the deployment's
+    // services. Kept while the browser may read it; false when there is none
+    // to hand over.
+    bool handOffStartupDocument(bool online, QProcessEnvironment &environment);
+    bool torRunning() const { return m_tor != nullptr; }
+    // Until stopTor; a Tor that cannot start is only logged.
+    void startTor(const TorSettings &settings);
+    void stopTor();
 
     // The stages; false when the present stage refuses the change.
     bool waitForWindow();
@@ -113,4 +136,7 @@ private:
     // message or timer of another launch does nothing.
     qint64 m_launch = 0;
     int m_recordingTimeoutMs = DefaultRecordingTimeoutMs;
+    QPointer<Acquisition> m_acquisition;
+    std::unique_ptr<StartupDocumentHandOff> m_startupDocument;
+    TorRunner *m_tor = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "cases/casepackage/caseclosurecounts.h"
 #include "cases/casepackage/casepackageassembly.h"
 #include "cases/casepackage/casezipcommenttext.h"
+#include "controller/managerservices.h"
 #include "controller/persistcasestate.h"
 #include "controller/poolwait.h"
 #include "platform/settings/configuration.h"
@@ -225,11 +226,12 @@ int missingRoom(const QString &caseFolder)
 
 } // namespace
 
-CaseClosing::CaseClosing(Storage *storage, SessionInfo *session,
-                         const Configuration *configuration, Telemetry *telemetry,
-                         QObject *parent)
-    : QObject(parent), m_storage(storage), m_session(session), m_configuration(configuration),
-      m_telemetry(telemetry)
+CaseClosing::CaseClosing(const ManagerServices &services, QObject *parent)
+    : QObject(parent)
+    , m_storage(services.storage.data())
+    , m_session(services.session.data())
+    , m_configuration(services.configuration)
+    , m_telemetry(services.telemetry)
 {
 }
 

@@ -8,6 +8,7 @@ class Configuration;
 class SessionInfo;
 class Storage;
 class Telemetry;
+struct ManagerServices;
 
 // The closure of an open case: the state "Closed" stored, the case folder
 // archived, sealed (report, summary, time-stamp) and packaged beside the
@@ -32,8 +33,8 @@ public:
         int requiredMiB = 0;
     };
 
-    CaseClosing(Storage *storage, SessionInfo *session, const Configuration *configuration,
-                Telemetry *telemetry, QObject *parent = nullptr);
+    // The services' storage, session, configuration and telemetry; none owned.
+    explicit CaseClosing(const ManagerServices &services, QObject *parent = nullptr);
 
     Result close(Case *item, const QString &password, bool addViewer);
 
@@ -43,8 +44,7 @@ signals:
     void status(const QString &text);
 
 private:
-    Outcome closeFromState(Case *item, const QString &password, bool addViewer,
-                           QString *warning);
+    Outcome closeFromState(Case *item, const QString &password, bool addViewer, QString *warning);
     // Seal and package tasks; true when the package is published and validated.
     bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
                            bool addViewer, const QString &workingFolder, QString *warning);

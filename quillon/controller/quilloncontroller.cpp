@@ -1,18 +1,17 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/caseimportstate.h"
 #include "controller/integrityruns.h"
 #include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
+#include "controller/screenlaunch.h"
+#include "controller/selection.h"
 #include "qml/elements/managerdatatypes.h"
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "cases/integrity/integrityverifier.h"
-#include "acquisitions/launch/startupdocumenthandoff.h"
-#include "acquisitions/networkdump/networkdump.h"
 #include "platform/settings/configuration.h"
-#include "cases/tables/acquisitiontablemodel.h"
-#include "cases/tables/evidencetablemodel.h"
 
 #include "capture/osintedit.h"
 #include "database/case.h"
@@ -39,7 +38,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
-#include <QWindow>
 #include <QtQml>
 
 #include <utility>
@@ -54,13 +52,17 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
                                      QSharedPointer<SessionInfo> session,
                                      Configuration *configuration, const QString &automate,
                                      QObject *parent)
-    : QObject(parent), m_engine(engine), m_session(std::move(session)),
-      m_run(std::make_unique<BrowserRun>()), m_configuration(configuration),
-      m_telemetry(telemetry), m_automate(automate)
+    : QObject(parent)
+    , m_services{engine, std::move(session), configuration, telemetry, {}, nullptr, nullptr,
+                 nullptr}
+    , m_run(std::make_unique<BrowserRun>())
+    , m_capture(configuration, m_services.session.data())
+    , m_automate(automate)
 {
     QElapsedTimer started;
     started.start();
     m_caseFiles = new CaseFilesModel(this);
+    connectSelection();
     m_integrityRuns = new IntegrityRuns(
         QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
     m_reviewCleanup = new ReviewCleanup(this);
@@ -68,53 +70,58 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
             &QuillonController::reviewCleanupInProgressChanged);
     connect(m_reviewCleanup, &ReviewCleanup::failed, this,
             &QuillonController::reportReviewCleanupFailure);
-    m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
-    m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
-    connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
+    connectCaseImport();
+    m_screenLaunch = new ScreenLaunch(this);
+    connect(m_screenLaunch, &ScreenLaunch::cleanupEnded, this,
+            &QuillonController::failedScreenCleanupEnded);
+    connect(m_services.configuration, &Configuration::displayTimeZoneChanged, this,
             &QuillonController::refreshForTimeZone);
-    m_savedProxies = new SavedProxies(
-        m_configuration, FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    m_savedProxies =
+        new SavedProxies(m_services.configuration,
+                         FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    connectCommandGate();
     connect(m_savedProxies, &SavedProxies::testExitNodeAcquired, this,
             &QuillonController::exitNodeAcquired);
     connect(m_savedProxies, &SavedProxies::proxiesChanged, this,
             &QuillonController::proxiesChanged);
     connect(m_savedProxies, &SavedProxies::useAllChanged, this,
             &QuillonController::useAllProxiesChanged);
-    m_deviceManager = new DeviceManager(this);
-    m_ytDlpUpdater = new YtDlpUpdater(this);
-    m_ytDlpUpdater->setOnline(m_configuration->deployment().online);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
+    m_services.deviceManager = new DeviceManager(this);
+    m_services.ytDlpUpdater = new YtDlpUpdater(this);
+    m_services.ytDlpUpdater->setOnline(m_services.configuration->deployment().online);
+    m_services.engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
     registerTypes();
-    m_configuration->loadProxy();
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("configuration"), m_configuration);
-    context->setContextProperty(QStringLiteral("proxy"), m_configuration->proxy());
-    context->setContextProperty(QStringLiteral("session"), m_session.data());
+    m_services.configuration->loadProxy();
+    QQmlContext *context = m_services.engine->rootContext();
+    context->setContextProperty(QStringLiteral("configuration"), m_services.configuration);
+    context->setContextProperty(QStringLiteral("proxy"), m_services.configuration->proxy());
+    context->setContextProperty(QStringLiteral("session"), m_services.session.data());
     context->setContextProperty(QStringLiteral("controller"), this);
-    context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_ytDlpUpdater);
+    context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_services.ytDlpUpdater);
     auto *clock = new QTimer(this);
     clock->setObjectName(QStringLiteral("timeNowClock"));
     connect(clock, &QTimer::timeout, this, &QuillonController::timeNowChanged);
     clock->start(1000);
     // Compiled on the engine's loader thread while the splash is held: once
     // the hold is over the main window only has to be made.
-    const QQmlComponent welcome(m_engine, QUrl(WelcomeDocument), QQmlComponent::Asynchronous);
+    const QQmlComponent welcome(m_services.engine, QUrl(WelcomeDocument),
+                                QQmlComponent::Asynchronous);
     holdSplash(started);
     m_cache = QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, QDir::separator(),
                                            QStringLiteral("cache"));
     qDebug() << "cache" << m_cache;
     QDir().mkpath(m_cache);
-    if (m_configuration->proxy())
-        connect(m_configuration->proxy(), &Proxy::exitNodeAcquired, this,
+    if (m_services.configuration->proxy())
+        connect(m_services.configuration->proxy(), &Proxy::exitNodeAcquired, this,
                 &QuillonController::exitNodeAcquired);
     setCanCloseCase(false);
     m_guideAcqendPage = loadingIntro();
-    m_osintEdit = new OsintEdit(QStringLiteral("%1%2config%2%3")
-                                    .arg(FileSystemUtil::AppDataDir, QDir::separator(),
-                                         FileSystemUtil::ZKQOsintUserFileName),
-                                this);
+    m_services.osintEdit = new OsintEdit(QStringLiteral("%1%2config%2%3")
+                                             .arg(FileSystemUtil::AppDataDir, QDir::separator(),
+                                                  FileSystemUtil::ZKQOsintUserFileName),
+                                         this);
     loadMainWindow();
-    m_wiresharkExist = m_configuration->checkWireshark();
+    m_capture.checkInstalled();
     scheduleFirstLoad();
 }
 
@@ -130,16 +137,15 @@ QuillonController::~QuillonController()
 void QuillonController::registerTypes()
 {
     registerManagerDataTypes();
-    m_rootContext = m_engine->rootContext();
-    m_rootContext->setContextProperty(QStringLiteral("acquisitionModel"),
-                                      m_acquisitionModel.data());
-    m_rootContext->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
+    QQmlContext *context = m_services.engine->rootContext();
+    context->setContextProperty(QStringLiteral("acquisitionModel"), m_tables.acquisitions());
+    context->setContextProperty(QStringLiteral("evidenceModel"), m_tables.evidence());
     LoadDataFolder(true);
     connectBrowserRun();
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
             &QuillonController::updateIntegrityFlags);
-    for (const auto changed :
-         {&QuillonController::selectedCaseChanged, &QuillonController::reviewCleanupInProgressChanged})
+    for (const auto changed : {&QuillonController::selectedCaseChanged,
+                               &QuillonController::reviewCleanupInProgressChanged})
         connect(this, changed, this, &QuillonController::updateCaseFilesContext);
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::busyChanged, this,
             &QuillonController::updateCaseFilesContext);
@@ -171,7 +177,7 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
                            Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    const QList<QObject *> roots = m_engine->rootObjects();
+    const QList<QObject *> roots = m_services.engine->rootObjects();
     if (!roots.isEmpty())
         QMetaObject::invokeMethod(roots.first(), "closeWindow");
 }
@@ -180,17 +186,17 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
 // no second root, and the commands then run without a window.
 void QuillonController::loadMainWindow()
 {
-    m_engine->load(QUrl(WelcomeDocument));
-    const QList<QObject *> roots = m_engine->rootObjects();
+    m_services.engine->load(QUrl(WelcomeDocument));
+    const QList<QObject *> roots = m_services.engine->rootObjects();
     if (roots.size() > 1)
-        m_mainWindow = roots.at(1);
+        m_window.setDocument(roots.at(1));
     else
         qWarning() << "The main window could not be loaded";
 }
 
 void QuillonController::scheduleFirstLoad()
 {
-    if (m_session->isKasm() || !m_automate.isEmpty()) {
+    if (m_services.session->isKasm() || !m_automate.isEmpty()) {
         startAutomation();
         return;
     }
@@ -200,98 +206,85 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
-    if (m_run->review() || !m_runningAcquisition || m_runningAcquisition->type() != 3
-        || !m_mainWindowHandle)
+    if (m_run->review() || !m_run->acquisition() || m_run->acquisition()->type() != 3)
         return;
-    m_savedWindowVisibility = m_mainWindowHandle->visibility();
-    m_mainWindowHandle->hide();
+    m_window.leaveDesktop();
 }
 
 void QuillonController::refreshForTimeZone()
 {
-    for (const QSharedPointer<TableViewModel> &model :
-         {m_caseModel, m_acquisitionModel, m_evidenceModel})
-        if (model)
-            model->refresh();
-    emit selectedCaseChanged();
-    emit selectedAcquisitionChanged();
-    emit selectedEvidenceChanged();
+    m_tables.refreshAll();
+    m_selection->announceCase();
+    m_selection->announceAcquisition();
+    m_selection->announceEvidence();
 }
 
 void QuillonController::callWindow(const char *function, const QStringList &arguments) const
 {
-    if (!m_mainWindow)
-        return;
-    QVariant values[2];
-    for (int i = 0; i < qMin<int>(2, int(arguments.size())); ++i)
-        values[i] = arguments.at(i);
-    bool invoked = false;
-    switch (arguments.size()) {
-    case 0:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection);
-        break;
-    case 1:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
-                                            Q_ARG(QVariant, values[0]));
-        break;
-    default:
-        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
-                                            Q_ARG(QVariant, values[0]),
-                                            Q_ARG(QVariant, values[1]));
-        break;
-    }
-    if (!invoked)
-        qWarning() << "The main window has no function" << function;
+    m_window.call(function, arguments);
+}
+
+// The owners of the work each check reads outlive the gate: they are created
+// before it and the browser's run is a member.
+void QuillonController::connectCommandGate()
+{
+    m_gate = new CommandGate(
+        {[this] { return m_integrityRuns->busy(); }, [this] { return m_run->captureStarting(); },
+         [this] { return m_caseFiles->busy(); }, [this] { return m_reviewCleanup->inProgress(); },
+         [this] { return m_run->process().state() != QProcess::NotRunning; }},
+        this);
+    connect(m_gate, &CommandGate::evidenceExportRunningChanged, this,
+            &QuillonController::evidenceExportInProgressChanged);
+    for (const auto changed :
+         {&CommandGate::evidenceExportRunningChanged, &CommandGate::caseOperationRunningChanged})
+        connect(m_gate, changed, this, &QuillonController::updateCaseFilesContext);
+}
+
+bool QuillonController::evidenceExportInProgress() const
+{
+    return m_gate->evidenceExportRunning();
 }
 
 QScopeGuard<std::function<void()>> QuillonController::holdCaseOperation()
 {
-    const bool wasRunning = std::exchange(m_caseOperationRunning, true);
-    updateCaseFilesContext();
-    return QScopeGuard<std::function<void()>>([this, wasRunning] {
-        m_caseOperationRunning = wasRunning;
-        updateCaseFilesContext();
-    });
+    return m_gate->holdCaseOperation();
 }
 
 bool QuillonController::rejectIfBusy(const char *caller)
 {
-    if (m_evidenceExportInProgress) {
-        qWarning() << "Evidence export still running; request rejected" << caller;
-        return true;
-    }
-    if (m_integrityRuns->busy()) {
-        qWarning() << "Integrity verification still running; request rejected" << caller;
-        return true;
-    }
-    if (m_run->captureStarting()) {
-        qWarning() << "Acquisition capture startup is still completing; request rejected"
-                   << caller;
-        return true;
-    }
-    if (m_caseFiles->busy()) {
-        qWarning() << "Case file operation still running; request rejected" << caller;
-        callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("PLEASE WAIT"),
-                    tr("Please wait for the case file operation to finish, or cancel it first.")});
-        return true;
-    }
-    return false;
+    return tellRefusal(m_gate->refuse(caller));
 }
 
 bool QuillonController::rejectIfReviewCleanupRunning(const char *caller)
 {
-    if (rejectIfBusy(caller))
-        return true;
-    if (!reviewCleanupInProgress())
+    return tellRefusal(m_gate->refuseDuringReviewCleanup(caller));
+}
+
+// The refusals a person is waiting on are shown; the others only logged.
+bool QuillonController::tellRefusal(CommandGate::Refusal refusal)
+{
+    switch (refusal) {
+    case CommandGate::Refusal::None:
         return false;
-    qWarning() << "Blocked operation while acquisition review cleanup is running" << caller;
-    setStatus(tr("Finishing Acquisition Review"));
-    callWindow("closeSpinner");
-    callWindow("showMessage",
-               {tr("PLEASE WAIT"),
-                tr("Acquisition review cleanup is still in progress. Please try again shortly.")});
+    case CommandGate::Refusal::CaseFileOperation:
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Please wait for the case file operation to finish, or cancel it first.")});
+        break;
+    case CommandGate::Refusal::ReviewCleanup:
+        setStatus(tr("Finishing Acquisition Review"));
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Acquisition review cleanup is still in progress. Please try again "
+                       "shortly.")});
+        break;
+    case CommandGate::Refusal::EvidenceExport:
+    case CommandGate::Refusal::IntegrityRun:
+    case CommandGate::Refusal::CaptureStartup:
+        break;
+    }
     return true;
 }
 
@@ -317,7 +310,7 @@ QString QuillonController::operatingSystem() const
 
 QString QuillonController::version() const
 {
-    return m_session->version();
+    return m_services.session->version();
 }
 
 QString QuillonController::resolution() const
@@ -359,26 +352,17 @@ void QuillonController::setCanCloseCase(bool canCloseCase)
 
 void QuillonController::setImportError(const QString &importError)
 {
-    if (importError == m_importError)
-        return;
-    m_importError = importError;
-    emit importErrorChanged();
+    m_caseImport->setError(importError);
 }
 
 void QuillonController::setImportErrorTitle(const QString &importErrorTitle)
 {
-    if (importErrorTitle == m_importErrorTitle)
-        return;
-    m_importErrorTitle = importErrorTitle;
-    emit importErrorTitleChanged();
+    m_caseImport->setErrorTitle(importErrorTitle);
 }
 
 void QuillonController::setImportNeedPassword(bool importNeedPassword)
 {
-    if (importNeedPassword == m_importNeedPassword)
-        return;
-    m_importNeedPassword = importNeedPassword;
-    emit importNeedPasswordChanged();
+    m_caseImport->setNeedPassword(importNeedPassword);
 }
 
 void QuillonController::setConnectionStatus(int connectionStatus)
@@ -391,30 +375,20 @@ void QuillonController::setConnectionStatus(int connectionStatus)
 
 void QuillonController::setSelectedCaseRow(int row)
 {
-    if (row == m_selectedCaseRow)
-        return;
-    m_selectedCaseRow = row;
-    emit selectedCaseRowChanged();
+    m_selection->setCaseRow(row);
 }
 
 void QuillonController::setSelectedAcqRow(int row)
 {
-    if (row == m_selectedAcqRow)
-        return;
-    m_selectedAcqRow = row;
-    emit selectedAcqRowChanged();
+    m_selection->setAcquisitionRow(row);
 }
 
 void QuillonController::startNetworkDump(Storage *storage, Acquisition *acquisition)
 {
-    if (!acquisition->doNetworkTraffic())
-        return;
-    // Before the new one starts: the earlier capture gets to close its file.
-    releaseNetworkDump();
-    m_networkDump.reset(new NetworkDump(storage, m_configuration, m_session.data(), acquisition));
+    m_capture.start(storage, acquisition);
 }
 
 void QuillonController::releaseNetworkDump()
 {
-    m_networkDump.reset();
+    m_capture.release();
 }

@@ -2,6 +2,11 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
+#include "controller/casetables.h"
+#include "controller/commandgate.h"
+#include "controller/managerservices.h"
+#include "controller/managerwindow.h"
+#include "controller/networkcapture.h"
 #include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
@@ -41,20 +46,14 @@
 #include <memory>
 
 class BrowserRun;
-class StartupDocumentHandOff;
 class BlockChainInfo;
 class CasePackageImport;
 class Configuration;
-class FreshStorageReservation;
-class NetworkDump;
 class QElapsedTimer;
 class QLocalSocket;
 class QQmlApplicationEngine;
-class QQmlContext;
-class QWindow;
 class Storage;
 class Telemetry;
-class TorRunner;
 class YtDlpUpdater;
 
 // The case manager's one controller, published to QML as `controller`:
@@ -73,23 +72,22 @@ class QuillonController : public QObject
     Q_PROPERTY(OsintEdit *osintEdit READ osintEdit CONSTANT)
     Q_PROPERTY(Proxy *noproxy READ noproxy CONSTANT)
     Q_PROPERTY(Proxy *proxy READ proxy CONSTANT)
-    Q_PROPERTY(bool useAllProxies READ useAllProxies WRITE setUseAllProxies
-                   NOTIFY useAllProxiesChanged)
-    Q_PROPERTY(bool canCloseCase READ canCloseCase WRITE setCanCloseCase
-                   NOTIFY canCloseCaseChanged)
+    Q_PROPERTY(
+        bool useAllProxies READ useAllProxies WRITE setUseAllProxies NOTIFY useAllProxiesChanged)
+    Q_PROPERTY(
+        bool canCloseCase READ canCloseCase WRITE setCanCloseCase NOTIFY canCloseCaseChanged)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
-    Q_PROPERTY(QString importError READ importError WRITE setImportError
-                   NOTIFY importErrorChanged)
-    Q_PROPERTY(QString importErrorTitle READ importErrorTitle WRITE setImportErrorTitle
-                   NOTIFY importErrorTitleChanged)
-    Q_PROPERTY(bool importNeedPassword READ importNeedPassword WRITE setImportNeedPassword
-                   NOTIFY importNeedPasswordChanged)
-    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus
-                   NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString importError READ importError WRITE setImportError NOTIFY importErrorChanged)
+    Q_PROPERTY(QString importErrorTitle READ importErrorTitle WRITE setImportErrorTitle NOTIFY
+                   importErrorTitleChanged)
+    Q_PROPERTY(bool importNeedPassword READ importNeedPassword WRITE setImportNeedPassword NOTIFY
+                   importNeedPasswordChanged)
+    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus NOTIFY
+                   connectionStatusChanged)
     Q_PROPERTY(QString myportal READ myportal CONSTANT)
     Q_PROPERTY(QString loadingIntro READ loadingIntro CONSTANT)
-    Q_PROPERTY(QString guideAcqendPage READ guideAcqendPage WRITE setGuideAcqendPage
-                   NOTIFY guideAcqendPageChanged)
+    Q_PROPERTY(QString guideAcqendPage READ guideAcqendPage WRITE setGuideAcqendPage NOTIFY
+                   guideAcqendPageChanged)
     Q_PROPERTY(DeviceManager *deviceManager READ deviceManager CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)
     Q_PROPERTY(QString cache READ cache CONSTANT)
@@ -102,22 +100,22 @@ class QuillonController : public QObject
     Q_PROPERTY(QString logo READ logo CONSTANT)
     Q_PROPERTY(int caseCount READ caseCount CONSTANT)
     Q_PROPERTY(QString resolution READ resolution CONSTANT)
-    Q_PROPERTY(int selectedCaseRow READ selectedCaseRow WRITE setSelectedCaseRow
-                   NOTIFY selectedCaseRowChanged)
-    Q_PROPERTY(int selectedAcqRow READ selectedAcqRow WRITE setSelectedAcqRow
-                   NOTIFY selectedAcqRowChanged)
+    Q_PROPERTY(int selectedCaseRow READ selectedCaseRow WRITE setSelectedCaseRow NOTIFY
+                   selectedCaseRowChanged)
+    Q_PROPERTY(int selectedAcqRow READ selectedAcqRow WRITE setSelectedAcqRow NOTIFY
+                   selectedAcqRowChanged)
     Q_PROPERTY(Case *selectedCase READ selectedCase NOTIFY selectedCaseChanged)
-    Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition
-                   NOTIFY selectedAcquisitionChanged)
+    Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition NOTIFY
+                   selectedAcquisitionChanged)
     Q_PROPERTY(Evidence *selectedEvidence READ selectedEvidence NOTIFY selectedEvidenceChanged)
-    Q_PROPERTY(QString selectedEvidenceComment READ selectedEvidenceComment
-                   NOTIFY selectedEvidenceCommentChanged)
-    Q_PROPERTY(QString selectedEvidenceCommentError READ selectedEvidenceCommentError
-                   NOTIFY selectedEvidenceCommentChanged)
-    Q_PROPERTY(bool reviewCleanupInProgress READ reviewCleanupInProgress
-                   NOTIFY reviewCleanupInProgressChanged)
-    Q_PROPERTY(bool evidenceExportInProgress READ evidenceExportInProgress
-                   NOTIFY evidenceExportInProgressChanged)
+    Q_PROPERTY(QString selectedEvidenceComment READ selectedEvidenceComment NOTIFY
+                   selectedEvidenceCommentChanged)
+    Q_PROPERTY(QString selectedEvidenceCommentError READ selectedEvidenceCommentError NOTIFY
+                   selectedEvidenceCommentChanged)
+    Q_PROPERTY(bool reviewCleanupInProgress READ reviewCleanupInProgress NOTIFY
+                   reviewCleanupInProgressChanged)
+    Q_PROPERTY(bool evidenceExportInProgress READ evidenceExportInProgress NOTIFY
+                   evidenceExportInProgressChanged)
     Q_PROPERTY(QObject *reviewWindowControl READ reviewWindowControl CONSTANT)
     Q_PROPERTY(CaseFilesModel *caseFiles READ caseFiles CONSTANT)
     Q_PROPERTY(IntegrityVerifier *integrity READ integrity CONSTANT)
@@ -135,21 +133,21 @@ public:
     // Property reads; computed ones are read from their sources each time.
     QVariantList proxies() const;
     QString defaultI2pOutproxy() const;
-    bool wiresharkExist() const { return m_wiresharkExist; }
-    OsintEdit *osintEdit() const { return m_osintEdit; }
+    bool wiresharkExist() const { return m_capture.installed(); }
+    OsintEdit *osintEdit() const { return m_services.osintEdit; }
     Proxy *noproxy() const;
     Proxy *proxy() const;
     bool useAllProxies() const;
     bool canCloseCase() const { return m_canCloseCase; }
     QString status() const { return m_status; }
-    QString importError() const { return m_importError; }
-    QString importErrorTitle() const { return m_importErrorTitle; }
-    bool importNeedPassword() const { return m_importNeedPassword; }
+    QString importError() const;
+    QString importErrorTitle() const;
+    bool importNeedPassword() const;
     int connectionStatus() const { return m_connectionStatus; }
     QString myportal() const;
     QString loadingIntro() const;
     QString guideAcqendPage() const { return m_guideAcqendPage; }
-    DeviceManager *deviceManager() const { return m_deviceManager; }
+    DeviceManager *deviceManager() const { return m_services.deviceManager; }
     QString support() const;
     QString cache() const { return m_cache; }
     QString timeNow() const;
@@ -161,20 +159,20 @@ public:
     QString logo() const;
     int caseCount() const;
     QString resolution() const;
-    int selectedCaseRow() const { return m_selectedCaseRow; }
-    int selectedAcqRow() const { return m_selectedAcqRow; }
-    Case *selectedCase() const { return m_selectedCase; }
-    Acquisition *selectedAcquisition() const { return m_selectedAcquisition; }
-    Evidence *selectedEvidence() const { return m_selectedEvidence; }
-    QString selectedEvidenceComment() const { return m_selectedEvidenceComment; }
-    QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
+    int selectedCaseRow() const;
+    int selectedAcqRow() const;
+    Case *selectedCase() const;
+    Acquisition *selectedAcquisition() const;
+    Evidence *selectedEvidence() const;
+    QString selectedEvidenceComment() const;
+    QString selectedEvidenceCommentError() const;
     bool reviewCleanupInProgress() const;
-    bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
+    bool evidenceExportInProgress() const;
     QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
     IntegrityVerifier *integrity() const;
     // Null until the first data-folder load.
-    TableViewModel *caseModel() const { return m_caseModel.data(); }
+    TableViewModel *caseModel() const { return m_tables.cases(); }
 
     // Property writes: store and signal only on a change (guideAcqendPage
     // always signals).
@@ -190,13 +188,13 @@ public:
     void setSelectedCaseRow(int row);
     void setSelectedAcqRow(int row);
 
-    SessionInfo *session() const { return m_session.data(); }
+    SessionInfo *session() const { return m_services.session.data(); }
     QString automate() const { return m_automate; }
-    TableViewModel *acquisitionModel() const { return m_acquisitionModel.data(); }
-    TableViewModel *evidenceModel() const { return m_evidenceModel.data(); }
-    QSharedPointer<Storage> storage() const { return m_storage; }
+    TableViewModel *acquisitionModel() const { return m_tables.acquisitions(); }
+    TableViewModel *evidenceModel() const { return m_tables.evidence(); }
+    QSharedPointer<Storage> storage() const { return m_services.storage; }
     // The main window document's root object; null until it loaded.
-    QObject *mainWindow() const { return m_mainWindow; }
+    QObject *mainWindow() const { return m_window.document(); }
 
     // True refuses the request: a busy state forbids it. The caller returns at
     // once; the name only goes to the log.
@@ -219,8 +217,7 @@ public:
     void releaseNetworkDump();
 
 signals:
-    void screenAcquisitionStartupFinished(Acquisition *acquisition, bool started,
-                                          QString message);
+    void screenAcquisitionStartupFinished(Acquisition *acquisition, bool started, QString message);
     void guideAcqendPageChanged();
     void useAllProxiesChanged();
     void canCloseCaseChanged();
@@ -306,8 +303,7 @@ public slots:
     void startBrowser(QVariant acquisition, bool review = false);
     void startScreenAcquisition(QVariant acquisition);
     QVariantList screenCaptureSources(bool applications);
-    bool configureScreenCapture(QVariant acquisition, int mode, QVariantMap source,
-                                QRectF region);
+    bool configureScreenCapture(QVariant acquisition, int mode, QVariantMap source, QRectF region);
     void BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void BrowserError(QProcess::ProcessError error);
     void caseChanged(int row);
@@ -316,6 +312,11 @@ public slots:
 
 private:
     // Core.
+    // What runs now: whether a command may start.
+    CommandGate *m_gate;
+    void connectCommandGate();
+    // Shows the refusals a person waits on; false for none.
+    bool tellRefusal(CommandGate::Refusal refusal);
     void registerTypes();
     void holdSplash(const QElapsedTimer &started);
     void loadMainWindow();
@@ -325,8 +326,7 @@ private:
     // launch, its channel and its exit.
     void connectBrowserRun();
     void refreshForTimeZone();
-    // Invokes a function of the main window by name, each argument a text;
-    // queued when called from a worker. Skipped while there is no window.
+    // Invokes a function of the main window by name (see ManagerWindow::call).
     void callWindow(const char *function, const QStringList &arguments = {}) const;
     // A status text from a pool thread, applied on this thread.
     void setStatusLater(const QString &text);
@@ -334,16 +334,15 @@ private:
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
     void showUnopenedCaseFolders(const QStringList &folders) const;
+    // The three tables the window lists and the loads that fill them.
+    CaseTables m_tables;
+    // The rows and objects chosen in the three tables.
+    class Selection *m_selection;
+    void connectSelection();
     void resetSelection();
-    void dropEvidence();
     void describeAcquisition(const Acquisition &acquisition);
     void readEvidenceComment(const Evidence &evidence, QString *comment, QString *error) const;
-    // Signals when either text changes.
-    void setEvidenceComment(const QString &comment, const QString &error);
     void emptyAcquisitionAndEvidence();
-    // Counts the loads of the data folder; a load whose number is no longer
-    // the last has been superseded.
-    quint64 m_loadGeneration = 0;
 
     // Proxies.
     class SavedProxies *m_savedProxies;
@@ -372,8 +371,8 @@ private:
     // The selected case for the case files, writable only while nothing else
     // touches the case.
     void updateCaseFilesContext();
-    // Raises caseOperationRunning, with the case files' context, until the
-    // returned guard goes; then restores what it was.
+    // A case operation runs, with the case files' context, until the
+    // returned guard goes; then what ran before is restored.
     [[nodiscard]] QScopeGuard<std::function<void()>> holdCaseOperation();
     // The receipt of a case file; runs on the case-file operation's thread.
     static QByteArray caseFileReceiptCallback(const QString &requestId, const QString &hash,
@@ -432,8 +431,8 @@ private:
     void summarizeNetworkArtifacts();
     QStringList loadAcquisitionEvidence();
     void collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus);
-    AcquisitionPackagingTask::Result packageAcquisition(const QStringList &expectedPackages,
-                                                        Acquisition::ArchiveValidationToken *token);
+    AcquisitionPackagingTask::Result packageAcquisition(
+        const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token);
     void finalizeAcquisition(const AcquisitionPackagingTask::Result &packaging,
                              const Acquisition::ArchiveValidationToken &token,
                              QString packagingMessage, bool errorLogEmpty);
@@ -462,8 +461,6 @@ private:
                                           const ScreenCaptureSelection &target);
     // False when no start-up server could listen.
     bool launchBrowser(QProcessEnvironment environment, bool review);
-    void startTor();
-    void stopTor();
     // After the browser's end: Tor, the network capture and any recorder the
     // browser's session left are stopped.
     void stopAcquisitionHelpers();
@@ -472,7 +469,6 @@ private:
     // environment; false when it cannot listen.
     bool prepareAcquisitionStartup(QProcessEnvironment &environment);
     bool prepareBrowserHandOff(QProcessEnvironment &environment, bool review);
-    bool handOffStartupDocument(QProcessEnvironment &environment);
     // Abandons a launch that never became an acquisition; once per launch.
     void cancelAcquisitionStartup();
     bool isScreenLaunch() const;
@@ -484,14 +480,6 @@ private:
     void acceptStartupRecording(QLocalSocket *socket);
     void screenStartupTimedOut();
     void forgetRunningAcquisition();
-    TorRunner *m_torRunner = nullptr;
-    // The start-up document of the latest launch, kept while its browser may read it.
-    std::unique_ptr<StartupDocumentHandOff> m_startupDocument;
-    // The fresh folder of the pending acquisition, or of a failed one whose
-    // files are still there; no new screen acquisition starts over it.
-    QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
-    // The screen acquisition whose start-up runs; null when none.
-    QPointer<Acquisition> m_pendingScreenAcquisition;
 
     // Screen acquisitions.
     // Their test steps in where the launch and its channel call these.
@@ -515,12 +503,10 @@ private:
     // the acquisition's parent and the manager window given back. An empty
     // message of a failure says the source could not be recorded.
     void finishScreenAcquisitionStartup(bool started, const QString &message);
-    // Removes a failed start-up's folder, trying again every 100 ms up to
-    // attempt 50, then ends the start-up as failed.
-    void retryFailedScreenCleanup(int attempt);
-    void restoreManagerWindow();
-    // The parent the pending screen acquisition had.
-    QPointer<QObject> m_pendingScreenAcquisitionParent;
+    void failedScreenCleanupEnded(bool removed);
+    static QString failedFilesRemainText();
+    // The screen acquisition whose start-up runs and its reserved folder.
+    class ScreenLaunch *m_screenLaunch;
 
     // Batches.
     // Their test steps in where the launch and the exit handling call these.
@@ -557,6 +543,8 @@ private:
     ReviewOpenRequest m_reviewOpen;
 
     // Case import.
+    class CaseImportState *m_caseImport;
+    void connectCaseImport();
     // Loaded, or something in the user folder bears its name.
     bool isCaseKnown(const CasePackageImport &import) const;
     // From the extraction on; true also when a password is wanted.
@@ -574,46 +562,22 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    bool m_caseOperationRunning = false;
-    QPointer<QWindow> m_mainWindowHandle;
-    int m_savedWindowVisibility = -1;
-    QQmlContext *m_rootContext = nullptr;
-    QQmlApplicationEngine *m_engine;
-    QSharedPointer<SessionInfo> m_session;
-    QPointer<QObject> m_mainWindow;
-    // The browser's process, its start-up channel and its stage; declared
-    // after the review's window control, which watches that process and so
+    // What the controller and its owners work with; the storage is the last
+    // load's.
+    ManagerServices m_services;
+    // The main window's document and the window it shows in.
+    ManagerWindow m_window;
+    // The browser's process, its start-up channel, its stage and what its
+    // launch runs with (acquisition, start-up document, Tor); declared after
+    // the review's window control, which watches that process and so
     // must outlive it.
     std::unique_ptr<BrowserRun> m_run;
-    QSharedPointer<TableViewModel> m_caseModel;
-    QSharedPointer<TableViewModel> m_acquisitionModel;
-    QSharedPointer<TableViewModel> m_evidenceModel;
-    QSharedPointer<Storage> m_storage;
-    QPointer<Acquisition> m_runningAcquisition;
-    int m_selectedCaseRow = -1;
-    int m_selectedAcqRow = -1;
-    QPointer<Case> m_selectedCase;
-    QPointer<Acquisition> m_selectedAcquisition;
-    QPointer<Evidence> m_selectedEvidence;
-    bool m_evidenceExportInProgress = false;
-    QString m_selectedEvidenceComment;
-    QString m_selectedEvidenceCommentError;
     QString m_cache;
-    Configuration *m_configuration;
     QString m_status;
     AcquisitionSystemGuard m_systemGuard;
-    YtDlpUpdater *m_ytDlpUpdater = nullptr;
     int m_connectionStatus = 0;
-    DeviceManager *m_deviceManager = nullptr;
-    bool m_importNeedPassword = false;
-    QString m_importError;
-    QString m_importErrorTitle;
-    QString m_importPath;
     bool m_canCloseCase = false;
-    QSharedPointer<NetworkDump> m_networkDump;
-    bool m_wiresharkExist = false;
-    OsintEdit *m_osintEdit = nullptr;
-    Telemetry *m_telemetry;
+    NetworkCapture m_capture;
     QString m_guideAcqendPage;
     QString m_automate;
 };

@@ -32,8 +32,8 @@ bool listsAcquisitions(const QString &action)
 void QuillonController::auditAction(QString action, QString result)
 {
     QJsonArray listed;
-    if (m_selectedCase && listsAcquisitions(action)) {
-        for (QObject *item : m_selectedCase->acquisitions())
+    if (selectedCase() && listsAcquisitions(action)) {
+        for (QObject *item : selectedCase()->acquisitions())
             if (const auto *acquisition = qobject_cast<Acquisition *>(item))
                 listed.append(acquisition->uid());
     }
@@ -43,7 +43,7 @@ void QuillonController::auditAction(QString action, QString result)
     record.insert(QStringLiteral("result"), result);
     record.insert(QStringLiteral("listedAcquisitions"), listed);
     record.insert(QStringLiteral("sessionAcquisitionId"),
-                  m_session ? m_session->acquisitionId() : QString());
+                  m_services.session ? m_services.session->acquisitionId() : QString());
     writeActionAudit(QStringLiteral("manager_command"), record);
 }
 
@@ -51,11 +51,11 @@ QJsonObject QuillonController::auditContext() const
 {
     return QJsonObject{
         {QStringLiteral("application"), QStringLiteral("manager")},
-        {QStringLiteral("caseId"), m_selectedCase ? m_selectedCase->internalId() : QString()},
+        {QStringLiteral("caseId"), selectedCase() ? selectedCase()->internalId() : QString()},
         {QStringLiteral("acquisitionId"),
-         m_selectedAcquisition ? m_selectedAcquisition->uid() : QString()},
+         selectedAcquisition() ? selectedAcquisition()->uid() : QString()},
         {QStringLiteral("evidenceId"),
-         m_selectedEvidence ? m_selectedEvidence->uid() : QString()}};
+         selectedEvidence() ? selectedEvidence()->uid() : QString()}};
 }
 
 // The window document calls this while it loads; a second call moves the
@@ -65,7 +65,7 @@ void QuillonController::setWindow(QVariant obj)
     QWindow *window = qvariant_cast<QWindow *>(obj);
     if (!window)
         window = qobject_cast<QWindow *>(qvariant_cast<QObject *>(obj));
-    m_mainWindowHandle = window;
+    m_window.setHandle(window);
     m_systemGuard.setWindow(window);
     if (property(ActionAuditInstalled).toBool())
         return;

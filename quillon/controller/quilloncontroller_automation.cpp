@@ -89,18 +89,18 @@ void QuillonController::startAutomation()
     callWindow("openSpinner");
     // An automated run leaves its mark in the log the investigator keeps.
     qInfo() << "Automated acquisition started";
-    qDebug() << m_session->userEmail();
+    qDebug() << m_services.session->userEmail();
     Case *item = addAutomationCase();
     if (!item)
         return;
     auto *acquisition = new Acquisition(item);
-    acquisition->setInvestigator(m_session->userName());
-    acquisition->setUid(m_session->acquisitionId());
+    acquisition->setInvestigator(m_services.session->userName());
+    acquisition->setUid(m_services.session->acquisitionId());
     QJsonObject settings;
-    if (m_session->isKasm()) {
+    if (m_services.session->isKasm()) {
         settings = SessionInfo::getKasmConfig();
-        acquisition->setComment(m_session->acquisitionComment());
-        acquisition->setName(m_session->acquisitionName());
+        acquisition->setComment(m_services.session->acquisitionComment());
+        acquisition->setName(m_services.session->acquisitionName());
     } else {
         settings = readSettingsFile(m_automate);
         acquisition->setName(text(settings, "acquisitionName"));
@@ -115,11 +115,12 @@ void QuillonController::startAutomation()
 Case *QuillonController::addAutomationCase()
 {
     auto *item = new Case(this);
-    item->setDescription(m_session->isKasm() ? tr("Automatically created case by Sablonet Cloud")
-                                             : tr("Automatically created case by Sablonet"));
-    item->setOwner(m_session->userEmail());
+    item->setDescription(m_services.session->isKasm()
+                             ? tr("Automatically created case by Sablonet Cloud")
+                             : tr("Automatically created case by Sablonet"));
+    item->setOwner(m_services.session->userEmail());
     addCase(QVariant::fromValue<QObject *>(item));
-    const qsizetype row = m_caseModel ? m_caseModel->tableModel()->rows.indexOf(item) : -1;
+    const qsizetype row = m_tables.caseRows().indexOf(item);
     if (row < 0) {
         qWarning() << "startAutomation: the case could not be added";
         delete item;
@@ -127,8 +128,8 @@ Case *QuillonController::addAutomationCase()
         return nullptr;
     }
     // The main window's table selects the new row; without one it is done here.
-    if (m_selectedCase != item)
+    if (selectedCase() != item)
         caseChanged(int(row));
-    qDebug() << "_selectedCase" << m_selectedCase.data();
+    qDebug() << "_selectedCase" << selectedCase();
     return item;
 }

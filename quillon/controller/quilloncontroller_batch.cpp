@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/savedproxies.h"
 
 #include "platform/settings/configuration.h"
@@ -58,12 +59,12 @@ void QuillonController::continueBatch(QVariant acquisition)
 void QuillonController::continueBatchNext()
 {
     auditAction(QStringLiteral("continueBatchNext"));
-    if (!m_runningAcquisition) {
+    if (!m_run->acquisition()) {
         qWarning() << "continueBatchNext: no acquisition was launched to copy";
         callWindow("closeSpinner");
         return;
     }
-    auto *next = new Acquisition(m_runningAcquisition.data(), this);
+    auto *next = new Acquisition(m_run->acquisition(), this);
     startBrowser(QVariant::fromValue<QObject *>(next), false);
 }
 
@@ -103,17 +104,17 @@ void QuillonController::nextBatch()
 void QuillonController::storeBatchProgress()
 {
     qDebug() << "nextBatch pop";
-    if (!m_selectedCase) {
+    if (!selectedCase()) {
         qWarning() << "nextBatch: no case selected to keep the batch in";
         return;
     }
-    m_selectedCase->setBatchUrls(m_batch.fullText());
+    selectedCase()->setBatchUrls(m_batch.fullText());
     auditAction(QStringLiteral("updateCase"));
     if (rejectIfBusy("updateCase"))
         return;
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
-    m_caseModel->refreshItem(m_selectedCase);
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
+    m_tables.refreshCase(selectedCase());
 }
 
 void QuillonController::runExpander(QVariant view, QString patterns, QString tag)

@@ -46,13 +46,14 @@ void QuillonController::addCase(QVariant object)
         callWindow("showMessage", {tr("ERROR"), failure});
         return;
     }
-    m_caseModel->addItem(item);
+    m_tables.cases()->addItem(item);
     // Through -1: the window selects row 0 again even when it shows it.
     setSelectedCaseRow(-1);
     setSelectedCaseRow(0);
-    if (m_telemetry)
-        m_telemetry->send(Enums::TelemetryActionTypes::NewCase,
-                          QStringLiteral("caseID %1").arg(item->internalId()), QString(), true);
+    if (m_services.telemetry)
+        m_services.telemetry->send(Enums::TelemetryActionTypes::NewCase,
+                                   QStringLiteral("caseID %1").arg(item->internalId()), QString(),
+                                   true);
 }
 
 // The case's id names its folder and database: only a case identifier, and
@@ -72,7 +73,7 @@ Case *QuillonController::newCaseOf(const QVariant &object) const
                              << item->internalId();
         return nullptr;
     }
-    const QString folder = m_storage->CaseDirectoryOf(item->internalId());
+    const QString folder = m_services.storage->CaseDirectoryOf(item->internalId());
     if (QFileInfo::exists(folder)) {
         qWarning().noquote() << "addCase refused a case that already exists" << folder;
         return nullptr;
@@ -82,17 +83,17 @@ Case *QuillonController::newCaseOf(const QVariant &object) const
 
 QString QuillonController::storeNewCase(Case *item)
 {
-    const QString userFolder = m_storage->UserDirecotry();
+    const QString userFolder = m_services.storage->UserDirecotry();
     if (const QString problem = FolderWriteCheck::problem(userFolder); !problem.isEmpty()) {
         qCritical().noquote() << "addCase: the data folder cannot be written" << userFolder
                               << problem;
         return FolderWriteCheck::message(userFolder, problem);
     }
-    const QSharedPointer<Storage> storage = caseStorage(*m_storage, *item);
+    const QSharedPointer<Storage> storage = caseStorage(*m_services.storage, *item);
     storage->CreateCaseFolder();
     item->CreateDatabase(storage);
     item->setLastEdit(QDateTime::currentDateTimeUtc());
-    if (item->addToDb(m_session.data())) {
+    if (item->addToDb(m_services.session.data())) {
         item->setParent(this);
         return QString();
     }
@@ -108,7 +109,7 @@ bool QuillonController::openCaseDatabase(Case *item)
 {
     if (hasOpenDatabase(*item))
         return true;
-    const QSharedPointer<Storage> storage = caseStorage(*m_storage, *item);
+    const QSharedPointer<Storage> storage = caseStorage(*m_services.storage, *item);
     if (!QFileInfo(storage->CaseDbFile()).isFile()) {
         qWarning().noquote() << "Case database does not exist" << storage->CaseDbFile();
         return false;
@@ -122,11 +123,11 @@ void QuillonController::updateCase()
     auditAction(QStringLiteral("updateCase"));
     if (rejectIfBusy("updateCase"))
         return;
-    if (!m_selectedCase) {
+    if (!selectedCase()) {
         qWarning() << "updateCase: no case selected";
         return;
     }
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
-    m_caseModel->refreshItem(m_selectedCase);
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
+    m_tables.refreshCase(selectedCase());
 }

@@ -2,9 +2,10 @@
 
 #include "controller/browserrun.h"
 #include "controller/savedproxies.h"
+#include "controller/screenlaunch.h"
+#include "controller/selection.h"
 
 #include "acquisitions/launch/acquisitionstartupserver.h"
-#include "acquisitions/launch/freshstoragereservation.h"
 #include "platform/settings/configuration.h"
 
 #include "foundation/enums.h"
@@ -32,14 +33,14 @@ bool QuillonController::prepareAcquisitionStartup(QProcessEnvironment &environme
 
 bool QuillonController::isScreenLaunch() const
 {
-    return !m_pendingScreenAcquisition.isNull();
+    return m_screenLaunch->pending() != nullptr;
 }
 
 // A READY delivered after its launch moved on is another launch's: dropped.
 void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
                                            const QString &location)
 {
-    if (!m_run->isCurrent(launch) || m_run->review() || !m_runningAcquisition
+    if (!m_run->isCurrent(launch) || m_run->review() || !m_run->acquisition()
         || m_run->process().state() != QProcess::Running) {
         AcquisitionStartupServer::drop(socket);
         return;
@@ -54,22 +55,22 @@ void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
         AcquisitionStartupServer::drop(socket);
         return;
     }
-    m_runningAcquisition->setIP(location);
-    applyConfiguredProxyForReady(*m_runningAcquisition);
+    m_run->acquisition()->setIP(location);
+    applyConfiguredProxyForReady(*m_run->acquisition());
     m_run->markChannelReady();
     m_systemGuard.enable(tr("An acquisition is in progress. Finish it in Sablonet before "
                             "shutting down, restarting or signing out."));
     if (!screen)
         m_run->stopListening();
     const QPointer<QLocalSocket> stillOpen(socket);
-    const QPointer<Acquisition> acquisition(m_runningAcquisition.data());
+    const QPointer<Acquisition> acquisition(m_run->acquisition());
     // An exit held meanwhile has been handled once this returns.
     if (startCaptureForReady(acquisition)) {
         updateCaseFilesContext();
         return;
     }
     if (!m_run->isCurrent(launch) || !stillOpen || !acquisition
-        || acquisition != m_runningAcquisition || m_run->process().state() != QProcess::Running)
+        || acquisition != m_run->acquisition() || m_run->process().state() != QProcess::Running)
         return;
     continueAcceptedLaunch(stillOpen, *acquisition);
 }
@@ -77,10 +78,7 @@ void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
 // A fresh folder, so that no data of an earlier acquisition is written over.
 bool QuillonController::reserveScreenStorage()
 {
-    m_screenStorageReservation = QSharedPointer<FreshStorageReservation>::create();
-    if (m_storage
-        && m_screenStorageReservation->reserve(m_storage->CaseDirecotry(),
-                                               m_runningAcquisition->uid()))
+    if (m_screenLaunch->reserve(m_services.storage.data(), m_run->acquisition()->uid()))
         return true;
     qCritical().noquote() << "Cannot reserve fresh screen acquisition storage; existing data "
                              "will not be modified";
@@ -91,9 +89,9 @@ bool QuillonController::reserveScreenStorage()
 // and hosted runs set the manager's route themselves.
 void QuillonController::applyConfiguredProxyForReady(const Acquisition &acquisition)
 {
-    if (acquisition.type() == WebKind && !m_session->isKasm() && m_automate.isEmpty()
+    if (acquisition.type() == WebKind && !m_services.session->isKasm() && m_automate.isEmpty()
         && !m_savedProxies->useAll() && !acquisition.i2pEnabled() && !acquisition.isTorEnabled())
-        NetworkUtil::SetProxy(m_configuration->proxy(), false);
+        NetworkUtil::SetProxy(m_services.configuration->proxy(), false);
 }
 
 // The capture's start runs a nested event loop: the browser's exit is held
@@ -103,18 +101,18 @@ bool QuillonController::startCaptureForReady(const QPointer<Acquisition> &acquis
 {
     m_run->startCapture();
     if (acquisition && acquisition->doNetworkTraffic())
-        startNetworkDump(m_storage.data(), acquisition);
+        startNetworkDump(m_services.storage.data(), acquisition);
     return m_run->captureStarted();
 }
 
 void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
                                                const Acquisition &acquisition)
 {
-    if (m_telemetry)
-        m_telemetry->send(Enums::TelemetryActionTypes::NewAcquisition,
-                          QStringLiteral("caseID %1 acquisitionID %2")
-                              .arg(m_session->caseId(), acquisition.uid()),
-                          QString(), true);
+    if (m_services.telemetry)
+        m_services.telemetry->send(Enums::TelemetryActionTypes::NewAcquisition,
+                                   QStringLiteral("caseID %1 acquisitionID %2")
+                                       .arg(m_services.session->caseId(), acquisition.uid()),
+                                   QString(), true);
     QString error;
     if (!AcquisitionStartupServer::acknowledge(socket, &error))
         qCritical().noquote() << "Cannot acknowledge acquisition startup" << error;
@@ -125,7 +123,7 @@ void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
 
 void QuillonController::acceptStartupRecording(QLocalSocket *socket)
 {
-    if (m_runningAcquisition.isNull() || m_runningAcquisition != m_pendingScreenAcquisition
+    if (!m_screenLaunch->isPending(m_run->acquisition())
         || m_run->process().state() != QProcess::Running
         || !AcquisitionStartupServer::acknowledge(socket)) {
         socket->abort();
@@ -158,14 +156,16 @@ void QuillonController::cancelAcquisitionStartup()
     stopAcquisitionHelpers();
     clearBatch();
     forgetRunningAcquisition();
-    m_session->setAcquisitionId(m_selectedAcquisition ? m_selectedAcquisition->uid() : QString());
-    m_session->setAcquisitionType(m_selectedAcquisition ? m_selectedAcquisition->typeAsString()
-                                                        : QString());
+    m_services.session->setAcquisitionId(selectedAcquisition() ? selectedAcquisition()->uid()
+                                                               : QString());
+    m_services.session->setAcquisitionType(selectedAcquisition()
+                                               ? selectedAcquisition()->typeAsString()
+                                               : QString());
     setStatus(tr("Acquisition cancelled"));
     callWindow("closeSpinner");
     updateCaseFilesContext();
     // A screen launch's reserved folder goes first; then its start ends as failed.
-    retryFailedScreenCleanup(0);
+    m_screenLaunch->removeFailedFolder();
 }
 
 // An acquisition already listed in the selected case stays; one made for
@@ -173,16 +173,12 @@ void QuillonController::cancelAcquisitionStartup()
 // start-up gives back to its earlier parent.
 void QuillonController::forgetRunningAcquisition()
 {
-    const QPointer<Acquisition> acquisition = m_runningAcquisition;
-    m_runningAcquisition = nullptr;
+    const QPointer<Acquisition> acquisition = m_run->takeAcquisition();
     if (!acquisition
-        || (m_selectedCase
-            && m_selectedCase->acquisitions().contains(static_cast<QObject *>(acquisition))))
+        || (selectedCase()
+            && selectedCase()->acquisitions().contains(static_cast<QObject *>(acquisition))))
         return;
-    if (acquisition == m_selectedAcquisition) {
-        m_selectedAcquisition = nullptr;
-        emit selectedAcquisitionChanged();
-    }
-    if (acquisition != m_pendingScreenAcquisition)
+    m_selection->forget(acquisition);
+    if (!m_screenLaunch->isPending(acquisition))
         acquisition->deleteLater();
 }

@@ -22,7 +22,7 @@
 void QuillonController::checkConnection()
 {
     setConnectionStatus(-2);
-    Proxy *configured = m_configuration->proxy();
+    Proxy *configured = m_services.configuration->proxy();
     qDebug() << "getIP" << configured->name();
     NetworkUtil::SetProxy(configured, true);
     configured->retrieveExitNode(1);
@@ -39,7 +39,7 @@ void QuillonController::checkConnectionWithParams(QString proxyIp, QString proxy
 
 void QuillonController::getIP()
 {
-    Proxy *configured = m_configuration->proxy();
+    Proxy *configured = m_services.configuration->proxy();
     qDebug() << "getIP" << configured->name();
     NetworkUtil::SetProxy(configured, m_connectionStatus == -2);
     configured->retrieveExitNode(1);

@@ -24,15 +24,14 @@ const QString ClosedState = QStringLiteral("Closed");
 
 void QuillonController::finishClosedCase(const QString &warning)
 {
-    if (m_caseModel)
-        m_caseModel->refreshItem(m_selectedCase);
+    m_tables.refreshCase(selectedCase());
     setCanCloseCase(false);
     callWindow("closeSpinner");
-    if (m_session->isKasm()) {
+    if (m_services.session->isKasm()) {
         setGuideAcqendPage(
             SystemVars::GetInstance()->guideAcqEndPage + QStringLiteral("?sessionId=")
             + qEnvironmentVariable("ZK_CLOUD_SESSION_ID") + QStringLiteral("&token=")
-            + m_session->token() + QStringLiteral("&zkCloudEnv=")
+            + m_services.session->token() + QStringLiteral("&zkCloudEnv=")
             + qEnvironmentVariable("ZK_CLOUD_ENV"));
     }
     if (!warning.isEmpty()) {
@@ -40,7 +39,7 @@ void QuillonController::finishClosedCase(const QString &warning)
                    {tr("CASE CLOSED WITH WARNING"),
                     tr("The case was saved successfully, but its ZIP comment could not be added.\n"
                        "File: %1\n%2")
-                        .arg(m_storage->CaseFinalArchive(), warning)});
+                        .arg(m_services.storage->CaseFinalArchive(), warning)});
     }
     if (!m_automate.isEmpty()) {
         auditAction(QStringLiteral("endSession"));
@@ -54,23 +53,23 @@ void QuillonController::closeCase(QString password, bool addViewer)
     auditAction(QStringLiteral("closeCase"));
     if (rejectIfReviewCleanupRunning("closeCase"))
         return;
-    const QSharedPointer<SessionInfo> session = m_session;
-    const QSharedPointer<Storage> storage = m_storage;
-    Case *item = m_selectedCase;
+    // The session and storage of now, whatever a load meanwhile makes anew.
+    const ManagerServices services = m_services;
+    Case *item = selectedCase();
     if (!item || item->state() == ClosedState) {
         // A closed case's folder is swept: closing it again would seal that.
         qWarning().noquote() << "Case closing refused: no open case is selected";
         callWindow("closeSpinner");
         return;
     }
-    if (!loadPendingCaseEvidence(item, storage, session)) {
+    if (!loadPendingCaseEvidence(item, services.storage, services.session)) {
         qWarning().noquote()
             << "Case closing stopped because evidence metadata could not be loaded";
         setStatus(tr("The case's evidence records could not be read."));
         showClosureFailure();
         return;
     }
-    const QString caseFolder = storage->CaseDirecotry();
+    const QString caseFolder = services.storage->CaseDirecotry();
     CaseFilesLock lock(caseFolder);
     if (!lock.tryLock()) {
         callWindow("closeSpinner");
@@ -81,7 +80,7 @@ void QuillonController::closeCase(QString password, bool addViewer)
         return;
     }
     const auto restore = holdCaseOperation();
-    CaseClosing closing(storage.data(), session.data(), m_configuration, m_telemetry);
+    CaseClosing closing(services);
     connect(&closing, &CaseClosing::status, this, &QuillonController::setStatus);
     const CaseClosing::Result result = closing.close(item, password, addViewer);
     switch (result.outcome) {
@@ -90,9 +89,10 @@ void QuillonController::closeCase(QString password, bool addViewer)
         return;
     case CaseClosing::Outcome::NoRoom:
         callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("NOT ENOUGH SPACE"),
-                    tr("You need at least %1 MB free space on you drive").arg(result.requiredMiB)});
+        callWindow(
+            "showMessage",
+            {tr("NOT ENOUGH SPACE"),
+             tr("You need at least %1 MB free space on you drive").arg(result.requiredMiB)});
         return;
     case CaseClosing::Outcome::Failed:
         showClosureFailure();
@@ -106,9 +106,8 @@ void QuillonController::showClosureFailure()
     // Texts the pool tasks handed over may still wait in the queue.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     callWindow("closeSpinner");
-    callWindow("showMessage",
-               {tr("CASE NOT CLOSED"),
-                tr("%1\nThe case is still open; the log names the file concerned.")
-                    .arg(status())});
+    callWindow(
+        "showMessage",
+        {tr("CASE NOT CLOSED"),
+         tr("%1\nThe case is still open; the log names the file concerned.").arg(status())});
 }
-

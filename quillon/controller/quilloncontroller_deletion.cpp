@@ -35,12 +35,12 @@ QString QuillonController::originWord(const QString &origin)
 
 bool QuillonController::selectionMatchesSession(bool withAcquisition) const
 {
-    if (!m_selectedCase || !m_selectedCase->caseDatabase() || !m_storage
-        || m_session->caseId() != m_selectedCase->internalId())
+    if (!selectedCase() || !selectedCase()->caseDatabase() || !m_services.storage
+        || m_services.session->caseId() != selectedCase()->internalId())
         return false;
     return !withAcquisition
-           || (m_selectedAcquisition && m_selectedAcquisition->database
-               && m_session->acquisitionId() == m_selectedAcquisition->uid());
+           || (selectedAcquisition() && selectedAcquisition()->database
+               && m_services.session->acquisitionId() == selectedAcquisition()->uid());
 }
 
 QString QuillonController::removeAll(const QStringList &paths, int recursiveCount,
@@ -68,20 +68,20 @@ void QuillonController::deleteAcquistition(QString origin)
         auditAction(action, QStringLiteral("blocked_invalid_selection"));
         return;
     }
-    Case *item = m_selectedCase;
-    Acquisition *acquisition = m_selectedAcquisition;
+    Case *item = selectedCase();
+    Acquisition *acquisition = selectedAcquisition();
     acquisition->database->Close();
     item->acquisitions().removeAll(acquisition);
-    const QString folder = m_storage->AcquisitionDirecotry();
+    const QString folder = m_services.storage->AcquisitionDirecotry();
     const QStringList paths{folder,
-                            m_storage->AcquisitionArchive(),
-                            m_storage->AcquisitionFinalArchive(),
-                            m_storage->AcquisitionReport(QStringLiteral("pdf")),
+                            m_services.storage->AcquisitionArchive(),
+                            m_services.storage->AcquisitionFinalArchive(),
+                            m_services.storage->AcquisitionReport(QStringLiteral("pdf")),
                             folder + FileInfo::SummarySuffix,
                             folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, action, originWord(origin)));
-    m_acquisitionModel->setItems(item->acquisitions());
-    m_caseModel->setItems(m_caseModel->tableModel()->rows);
+    m_tables.acquisitions()->setItems(item->acquisitions());
+    m_tables.cases()->setItems(m_tables.caseRows());
 }
 
 void QuillonController::deleteCase(QString origin)
@@ -96,7 +96,7 @@ void QuillonController::deleteCase(QString origin)
         auditAction(action, QStringLiteral("blocked_invalid_selection"));
         return;
     }
-    const QString folder = m_storage->CaseDirecotry();
+    const QString folder = m_services.storage->CaseDirecotry();
     CaseFilesLock lock(folder);
     if (!lock.tryLock()) {
         auditAction(action, QStringLiteral("blocked_case_file_operation"));
@@ -106,18 +106,18 @@ void QuillonController::deleteCase(QString origin)
         return;
     }
     const auto restore = holdCaseOperation();
-    Case *item = m_selectedCase;
+    Case *item = selectedCase();
     for (QObject *entry : item->acquisitions()) {
         auto *acquisition = qobject_cast<Acquisition *>(entry);
         if (acquisition && acquisition->database)
             acquisition->database->Close();
     }
     item->caseDatabase()->Close();
-    QList<QObject *> rows = m_caseModel->tableModel()->rows;
+    QList<QObject *> rows = m_tables.caseRows();
     rows.removeAll(item);
-    const QStringList paths{folder, m_storage->CaseFinalArchive(),
+    const QStringList paths{folder, m_services.storage->CaseFinalArchive(),
                             folder + FileInfo::SummarySuffix, folder + BlockChain::RawFileSuffix};
     auditAction(action, removeAll(paths, 1, QStringLiteral("delete_case_with_acquisitions"),
                                   originWord(origin)));
-    m_caseModel->setItems(rows);
+    m_tables.cases()->setItems(rows);
 }

@@ -29,16 +29,16 @@ QString QuillonController::askDownloadFolder()
 AcquisitionDownloadPaths QuillonController::acquisitionDownloadPaths() const
 {
     AcquisitionDownloadPaths paths;
-    paths.casePackage = m_storage->CaseFinalArchive();
-    paths.caseArchive = m_storage->CaseArchive();
-    paths.acquisitionArchive = m_storage->AcquisitionArchive();
-    paths.acquisitionReport = m_storage->AcquisitionReport(QStringLiteral("pdf"));
-    paths.downloadPackage = m_storage->AcquisitionFinalArchive();
-    const QString folder = m_storage->AcquisitionDirecotry();
+    paths.casePackage = m_services.storage->CaseFinalArchive();
+    paths.caseArchive = m_services.storage->CaseArchive();
+    paths.acquisitionArchive = m_services.storage->AcquisitionArchive();
+    paths.acquisitionReport = m_services.storage->AcquisitionReport(QStringLiteral("pdf"));
+    paths.downloadPackage = m_services.storage->AcquisitionFinalArchive();
+    const QString folder = m_services.storage->AcquisitionDirecotry();
     paths.summary = folder + FileInfo::SummarySuffix;
     paths.receipt = folder + BlockChain::RawFileSuffix;
     paths.tsRar = FileSystemUtil::InstallDataDir + QStringLiteral("/ts/ts.rar");
-    paths.backupFolder = m_storage->TempDirectory();
+    paths.backupFolder = m_services.storage->TempDirectory();
     return paths;
 }
 
@@ -48,9 +48,9 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     if (rejectIfReviewCleanupRunning("downloadAcquisition"))
         return;
     // The storage paths are made of the session's ids.
-    if (!m_selectedCase || !m_selectedAcquisition
-        || m_session->caseId() != m_selectedCase->internalId()
-        || m_session->acquisitionId() != m_selectedAcquisition->uid()) {
+    if (!selectedCase() || !selectedAcquisition()
+        || m_services.session->caseId() != selectedCase()->internalId()
+        || m_services.session->acquisitionId() != selectedAcquisition()->uid()) {
         qWarning().noquote() << "Acquisition download refused: no acquisition is selected";
         return;
     }
@@ -59,7 +59,7 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     if (toDir.isEmpty())
         return;
     AcquisitionDownload download(acquisitionDownloadPaths(), QString::fromLatin1(Q_FUNC_INFO));
-    if (download.run(toDir, m_selectedAcquisition->uid(), password)
+    if (download.run(toDir, selectedAcquisition()->uid(), password)
         == AcquisitionDownload::Outcome::PasswordRefused)
         callWindow("askDownloadPassword", {toDir});
 }
@@ -69,15 +69,15 @@ void QuillonController::downloadCase()
     auditAction(QStringLiteral("downloadCase"));
     if (rejectIfReviewCleanupRunning("downloadCase"))
         return;
-    if (!m_selectedCase || m_session->caseId() != m_selectedCase->internalId()) {
+    if (!selectedCase() || m_services.session->caseId() != selectedCase()->internalId()) {
         qWarning().noquote() << "Case download refused: no case is selected";
         return;
     }
     const QString folder = askDownloadFolder();
     if (folder.isEmpty())
         return;
-    const QString target = folder + QDir::separator() + m_selectedCase->internalId();
-    const QString package = QFileInfo(m_storage->CaseFinalArchive()).absoluteFilePath();
+    const QString target = folder + QDir::separator() + selectedCase()->internalId();
+    const QString package = QFileInfo(m_services.storage->CaseFinalArchive()).absoluteFilePath();
     if (!QDir().mkdir(target))
         qCritical().noquote() << "Case download directory could not be created" << target;
     if (!QFile::copy(package, target + QDir::separator() + QFileInfo(package).fileName()))

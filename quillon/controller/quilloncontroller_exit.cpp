@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/screenlaunch.h"
 
 #include "acquisitions/packaging/acquisitiondomaincache.h"
 #include "acquisitions/packaging/cloudstatusnotice.h"
@@ -41,10 +42,10 @@ const QString RecorderProgram = QStringLiteral("sablonet-recorder");
 
 void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    restoreManagerWindow();
+    m_window.comeBack();
     writeActionAudit(QStringLiteral("browser_finished"),
-                     QJsonObject{{"caseId", m_session->caseId()},
-                                 {"acquisitionId", m_session->acquisitionId()},
+                     QJsonObject{{"caseId", m_services.session->caseId()},
+                                 {"acquisitionId", m_services.session->acquisitionId()},
                                  {"review", m_run->review()},
                                  {"exitCode", exitCode},
                                  {"exitStatus", int(exitStatus)}});
@@ -62,12 +63,12 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
         m_systemGuard.disable();
         return;
     }
-    if (!m_runningAcquisition || !m_selectedCase) {
+    if (!m_run->acquisition() || !selectedCase()) {
         qCritical() << "Browser finished without an acquisition of a selected case";
         callWindow("closeSpinner");
     } else {
         takeAcquisitionIntoSession();
-        if (QFileInfo::exists(m_storage->AcquisitionDbFile()))
+        if (QFileInfo::exists(m_services.storage->AcquisitionDbFile()))
             sealAcquisition(exitCode, exitStatus);
         else
             recoverWithoutDatabase();
@@ -78,7 +79,7 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
 void QuillonController::beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus)
 {
     stopAcquisitionHelpers();
-    m_configuration->reloadAsk4Comment();
+    m_services.configuration->reloadAsk4Comment();
     setStatus(tr("Creating Forensic\nAcquisition Package"));
     qInfo() << "Browser finished";
     qInfo().noquote() << "exitCode: " << exitCode << " exitStatus: "
@@ -91,7 +92,7 @@ void QuillonController::recoverWithoutDatabase()
 {
     qCritical().noquote() << "Acquisition database is missing; preserving and exposing the raw "
                              "acquisition as recoverable"
-                          << m_storage->AcquisitionDbFile();
+                          << m_services.storage->AcquisitionDbFile();
     qInfo().noquote() << QString::fromLocal8Bit(m_run->process().readAllStandardError());
     listAsRecoverable(tr("ACQUISITION RECOVERY REQUIRED"),
                       tr("The acquisition database is missing. Original files were preserved, "
@@ -130,8 +131,8 @@ void QuillonController::sealAcquisition(int exitCode, QProcess::ExitStatus exitS
     }
     qCritical().noquote() << "Acquisition package creation failed; preserving acquisition "
                              "directory"
-                          << m_storage->AcquisitionDirecotry() << "archive"
-                          << m_storage->AcquisitionArchive() << packaging.failureText;
+                          << m_services.storage->AcquisitionDirecotry() << "archive"
+                          << m_services.storage->AcquisitionArchive() << packaging.failureText;
     listAsRecoverable(tr("ACQUISITION PACKAGING FAILED"), packaging.failureText);
 }
 
@@ -140,7 +141,7 @@ bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus e
 {
     if (m_run->stage() == BrowserRun::Stage::Cancelled)
         return true;
-    if (m_pendingScreenAcquisition) {
+    if (m_screenLaunch->pending()) {
         cancelAcquisitionStartup();
         return true;
     }
@@ -164,16 +165,16 @@ void QuillonController::killSessionRecorders()
 
 void QuillonController::takeAcquisitionIntoSession()
 {
-    Acquisition &acquisition = *m_runningAcquisition;
-    m_session->setAcquisitionId(acquisition.uid());
+    Acquisition &acquisition = *m_run->acquisition();
+    m_services.session->setAcquisitionId(acquisition.uid());
     describeAcquisition(acquisition);
-    m_session->setCaseId(m_selectedCase->internalId());
-    qDebug().noquote() << m_storage->AcquisitionDbFile();
+    m_services.session->setCaseId(selectedCase()->internalId());
+    qDebug().noquote() << m_services.storage->AcquisitionDbFile();
 }
 
 QString QuillonController::readErrorLog(bool *empty) const
 {
-    QFile log(m_storage->AcquisitionErrorsFile());
+    QFile log(m_services.storage->AcquisitionErrorsFile());
     QString text;
     if (log.exists() && log.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(log.readAll());
@@ -184,17 +185,17 @@ QString QuillonController::readErrorLog(bool *empty) const
 void QuillonController::summarizeNetworkArtifacts()
 {
     QStringList files;
-    for (const QString &file : {m_storage->ArtifactsNetworkTSharkPCAPNGFile(),
-                                m_storage->ArtifactsNetworkTSharkLogFile(),
-                                m_storage->ArtifactsNetworkApplicationHarFile()})
+    for (const QString &file : {m_services.storage->ArtifactsNetworkTSharkPCAPNGFile(),
+                                m_services.storage->ArtifactsNetworkTSharkLogFile(),
+                                m_services.storage->ArtifactsNetworkApplicationHarFile()})
         if (QFileInfo::exists(file))
             files << file;
     // The key log's summary says so even when the browser wrote none.
-    files << m_storage->ArtifactsBrowserSSLLog();
+    files << m_services.storage->ArtifactsBrowserSSLLog();
     for (const QString &file : std::as_const(files)) {
         FileInfo info(QFileInfo(file), nullptr, false);
-        info.saveSummaryJson(file, QString(), m_session.data(), false, QString(), QString(),
-                             QString(), QString(), false);
+        info.saveSummaryJson(file, QString(), m_services.session.data(), false, QString(),
+                             QString(), QString(), QString(), false);
     }
 }
 
@@ -202,55 +203,55 @@ void QuillonController::summarizeNetworkArtifacts()
 // records, which the archive should hold.
 QStringList QuillonController::loadAcquisitionEvidence()
 {
-    Acquisition &acquisition = *m_runningAcquisition;
-    acquisition.setVersion(m_session->version());
-    acquisition.setUserAgent(m_configuration->defaultAgent());
-    acquisition.openDb(m_storage->AcquisitionDbFile(), false);
-    acquisition.database->GetEvidences4Manager(&acquisition, m_storage);
+    Acquisition &acquisition = *m_run->acquisition();
+    acquisition.setVersion(m_services.session->version());
+    acquisition.setUserAgent(m_services.configuration->defaultAgent());
+    acquisition.openDb(m_services.storage->AcquisitionDbFile(), false);
+    acquisition.database->GetEvidences4Manager(&acquisition, m_services.storage);
     qDebug() << "currentAcquisition->Database->GetEvidences"
              << acquisition.evidencesArchive().size();
-    return AcquisitionPackagingTask::expectedEvidencePackages(acquisition,
-                                                              m_storage->EvidenceRootDirectory());
+    return AcquisitionPackagingTask::expectedEvidencePackages(
+        acquisition, m_services.storage->EvidenceRootDirectory());
 }
 
 void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     const QDateTime last = acquisition.database->GetLastEventTimeStamp();
-    m_selectedCase->setLastEdit(last);
+    selectedCase()->setLastEdit(last);
     acquisition.setEndedAt(last);
-    if (openCaseDatabase(m_selectedCase))
-        m_selectedCase->updateInDb();
+    if (openCaseDatabase(selectedCase()))
+        selectedCase()->updateInDb();
     qDebug() << "collecting meta";
     acquisition.metaValues.insert(QStringLiteral("ChromiumNetLogIncomplete"),
                                   exitStatus == QProcess::CrashExit || exitCode != 0
                                       ? QStringLiteral("1")
                                       : QStringLiteral("0"));
     // Tor runs for a Tor acquisition, never for a review.
-    const Proxy *proxy = m_configuration->proxy();
+    const Proxy *proxy = m_services.configuration->proxy();
     const QString proxyAddress = acquisition.isTorEnabled()  ? QStringLiteral("127.0.0.1")
                                  : proxy && proxy->enabled() ? proxy->ip()
                                                              : tr("Disabled");
-    if (acquisition.database->CollectMeta(m_session, m_storage, &acquisition,
-                                          m_storage->ArtifactsNetworkTSharkPCAPNGFile(),
-                                          m_configuration->tsharkPath, proxyAddress)
+    if (acquisition.database->CollectMeta(m_services.session, m_services.storage, &acquisition,
+                                          m_services.storage->ArtifactsNetworkTSharkPCAPNGFile(),
+                                          m_services.configuration->tsharkPath, proxyAddress)
         != 0)
         return;
     acquisition.setName(tr("Corrupted") + QLatin1Char(' ') + acquisition.name());
     acquisition.setCorrupted(true);
     acquisition.setVersion(QString());
     acquisition.database->AddCorrupted(acquisition.uid(), acquisition.name());
-    if (m_session->isKasm())
-        CloudStatusNotice::postCorrupted(m_configuration->deployment().cloudStatusHost,
+    if (m_services.session->isKasm())
+        CloudStatusNotice::postCorrupted(m_services.configuration->deployment().cloudStatusHost,
                                          SystemVars::GetInstance()->cloudSessionId,
-                                         m_session->token());
+                                         m_services.session->token());
 }
 
 // The investigator hears at the end of the acquisition that its traffic was
 // not recorded, as the report says; empty when it was or was not asked for.
 QString QuillonController::networkCaptureNotice() const
 {
-    const QString failure = m_runningAcquisition->metaValues.value(QStringLiteral("PCAPFailure"));
+    const QString failure = m_run->acquisition()->metaValues.value(QStringLiteral("PCAPFailure"));
     return failure.isEmpty() ? QString()
                              : tr("The network traffic was not recorded: %1").arg(failure);
 }
@@ -261,8 +262,8 @@ AcquisitionPackagingTask::Result QuillonController::packageAcquisition(
     const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token)
 {
     // Only this thread sets the status; the task hands each text over.
-    AcquisitionPackagingTask task(*m_storage, expectedPackages, token,
-                                  m_configuration->copyAcquisitionFolder,
+    AcquisitionPackagingTask task(*m_services.storage, expectedPackages, token,
+                                  m_services.configuration->copyAcquisitionFolder,
                                   [this](const QString &text) {
                                       QMetaObject::invokeMethod(
                                           this, [this, text] { setStatus(text); },
@@ -287,26 +288,27 @@ void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Resu
                                             const Acquisition::ArchiveValidationToken &token,
                                             QString packagingMessage, bool errorLogEmpty)
 {
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     for (const QString &part : {token.additionalCopyWarning, token.packagingWarning})
         if (!part.isEmpty())
             packagingMessage += (packagingMessage.isEmpty() ? QString() : QStringLiteral("\n\n"))
                                 + part;
-    const bool custom = m_configuration->customReportLogoEnabled();
-    if (!acquisition.Finalize(m_session.data(), m_storage.data(), m_telemetry, QString(), true,
-                              QString(), custom ? m_configuration->customReportLogo() : QString(),
-                              custom ? m_configuration->customReportTitle() : QString(),
-                              custom ? m_configuration->customReportSubtitle() : QString(),
-                              &token)) {
+    const bool custom = m_services.configuration->customReportLogoEnabled();
+    if (!acquisition.Finalize(
+            m_services.session.data(), m_services.storage.data(), m_services.telemetry, QString(),
+            true, QString(), custom ? m_services.configuration->customReportLogo() : QString(),
+            custom ? m_services.configuration->customReportTitle() : QString(),
+            custom ? m_services.configuration->customReportSubtitle() : QString(), &token)) {
         qCritical().noquote() << "Acquisition finalization failed; source artifacts were preserved"
-                              << m_storage->AcquisitionDirecotry();
+                              << m_services.storage->AcquisitionDirecotry();
         listAsRecoverable(tr("ACQUISITION FINALIZATION FAILED"),
                           tr("The acquisition could not be finalized. Original evidence packages "
                              "and source files were preserved, and the acquisition remains listed "
                              "as corrupted for recovery."));
         return;
     }
-    const QString domain = AcquisitionDomainCache::directory(m_storage->AcquisitionDirecotry());
+    const QString domain =
+        AcquisitionDomainCache::directory(m_services.storage->AcquisitionDirecotry());
     if (!packaging.domainCacheError.isEmpty()
         && (QFileInfo::exists(domain) || QFileInfo(domain).isSymLink()))
         packagingMessage +=
@@ -325,14 +327,14 @@ void QuillonController::showPackagingWarnings(const Acquisition::ArchiveValidati
                                               const QString &packagingMessage, bool errorLogEmpty)
 {
     QString text = tr("Acquisition: %1\n\nSaved archive:\n%2")
-                       .arg(m_runningAcquisition->uid(),
-                            QDir::toNativeSeparators(m_storage->AcquisitionArchive()));
+                       .arg(m_run->acquisition()->uid(),
+                            QDir::toNativeSeparators(m_services.storage->AcquisitionArchive()));
     if (!token.packagingWarning.isEmpty())
         text += tr("\n\nPackaging error report inside the archive:\n%1")
                     .arg(acquisitionPackagingErrorsFileName());
     if (!errorLogEmpty)
         text += tr("\n\nAcquisition error log:\n%1")
-                    .arg(QFileInfo(m_storage->AcquisitionErrorsFile()).fileName());
+                    .arg(QFileInfo(m_services.storage->AcquisitionErrorsFile()).fileName());
     text += QStringLiteral("\n\n") + packagingMessage;
     callWindow("showAcquisitionWarnings", {tr("ACQUISITION COMPLETED WITH WARNINGS"), text});
 }
@@ -340,21 +342,21 @@ void QuillonController::showPackagingWarnings(const Acquisition::ArchiveValidati
 void QuillonController::endAcquisitionExit()
 {
     m_systemGuard.disable();
-    if (m_session->isKasm() || !m_automate.isEmpty())
+    if (m_services.session->isKasm() || !m_automate.isEmpty())
         endAutomation();
     if (!m_batch.isEmpty()) {
         nextBatch();
         return;
     }
-    if (m_runningAcquisition && !m_runningAcquisition->corrupted() && m_selectedCase)
-        callWindow("showReview", {m_selectedCase->internalId(), m_runningAcquisition->uid()});
+    if (m_run->acquisition() && !m_run->acquisition()->corrupted() && selectedCase())
+        callWindow("showReview", {selectedCase()->internalId(), m_run->acquisition()->uid()});
 }
 
 void QuillonController::markAcquisitionRecoverable()
 {
-    if (!m_runningAcquisition || !m_selectedCase)
+    if (!m_run->acquisition() || !selectedCase())
         return;
-    Acquisition &acquisition = *m_runningAcquisition;
+    Acquisition &acquisition = *m_run->acquisition();
     acquisition.setCorrupted(true);
     acquisition.setVersion(QString());
     const QString corrupted = tr("Corrupted");
@@ -362,7 +364,7 @@ void QuillonController::markAcquisitionRecoverable()
         const QString old = acquisition.name().trimmed();
         acquisition.setName(old.isEmpty() ? corrupted : corrupted + QLatin1Char(' ') + old);
     }
-    const QString path = m_storage->AcquisitionDbFile();
+    const QString path = m_services.storage->AcquisitionDbFile();
     // A missing file is opened read-only, which never creates it.
     if (!acquisition.database)
         acquisition.database =
@@ -377,24 +379,17 @@ void QuillonController::markAcquisitionRecoverable()
 
 void QuillonController::listInSelectedCase(bool select)
 {
-    Acquisition *acquisition = m_runningAcquisition;
-    if (!m_selectedCase->acquisitions().contains(acquisition))
-        m_selectedCase->AddAcquisition(acquisition);
-    m_acquisitionModel->setItems(m_selectedCase->acquisitions());
+    Acquisition *acquisition = m_run->acquisition();
+    if (!selectedCase()->acquisitions().contains(acquisition))
+        selectedCase()->AddAcquisition(acquisition);
+    m_tables.acquisitions()->setItems(selectedCase()->acquisitions());
     if (select) {
-        if (m_selectedAcqRow != -1) {
-            m_selectedAcqRow = -1;
-            emit selectedAcqRowChanged();
-        }
-        const int row = int(m_acquisitionModel->tableModel()->rows.indexOf(acquisition));
-        if (row != m_selectedAcqRow) {
-            m_selectedAcqRow = row;
-            emit selectedAcqRowChanged();
-        }
+        setSelectedAcqRow(-1);
+        const int row = m_tables.acquisitionRowOf(acquisition);
+        setSelectedAcqRow(row);
         acquisitionChanged(row);
     }
-    if (m_caseModel)
-        m_caseModel->refreshItem(m_selectedCase);
+    m_tables.refreshCase(selectedCase());
 }
 
 void QuillonController::endAutomation()
@@ -403,8 +398,8 @@ void QuillonController::endAutomation()
     callWindow("openSpinner");
     setStatus(tr("Closing Case"));
     QJsonObject settings;
-    if (m_session->isKasm()) {
-        settings = m_session->getKasmConfig();
+    if (m_services.session->isKasm()) {
+        settings = m_services.session->getKasmConfig();
     } else {
         QFile file(m_automate);
         if (file.open(QIODevice::ReadOnly))
@@ -415,7 +410,7 @@ void QuillonController::endAutomation()
 
 void QuillonController::BrowserError(QProcess::ProcessError error)
 {
-    restoreManagerWindow();
+    m_window.comeBack();
     const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
     ToolProcess &process = m_run->process();
     if (m_run->captureStarting()) {

@@ -17,10 +17,10 @@
 bool QuillonController::selectionNamesEvidence(const QString &caseId, const QString &acquisitionId,
                                                const QString &evidenceId) const
 {
-    return m_selectedCase && m_selectedAcquisition && m_selectedEvidence
-           && m_selectedCase->internalId() == caseId
-           && m_selectedAcquisition->uid() == acquisitionId
-           && m_selectedEvidence->uid() == evidenceId;
+    return selectedCase() && selectedAcquisition() && selectedEvidence()
+           && selectedCase()->internalId() == caseId
+           && selectedAcquisition()->uid() == acquisitionId
+           && selectedEvidence()->uid() == evidenceId;
 }
 
 void QuillonController::downloadEvidence(QString destination, QString password,
@@ -30,14 +30,15 @@ void QuillonController::downloadEvidence(QString destination, QString password,
     auditAction(action);
     if (rejectIfReviewCleanupRunning("downloadEvidence"))
         return;
-    if (!m_selectedCase || !m_selectedAcquisition || !m_selectedEvidence)
+    if (!selectedCase() || !selectedAcquisition() || !selectedEvidence())
         return;
-    const QString evidenceId = m_selectedEvidence->uid();
-    const QString acquisitionId = m_selectedAcquisition->uid();
-    const QString caseId = m_selectedCase->internalId();
+    const QString evidenceId = selectedEvidence()->uid();
+    const QString acquisitionId = selectedAcquisition()->uid();
+    const QString caseId = selectedCase()->internalId();
     // The storage paths are made of the session's ids.
     if ((!expectedEvidenceId.isEmpty() && expectedEvidenceId != evidenceId)
-        || m_session->caseId() != caseId || m_session->acquisitionId() != acquisitionId)
+        || m_services.session->caseId() != caseId
+        || m_services.session->acquisitionId() != acquisitionId)
         return;
     if (destination.isEmpty()) {
         destination = QFileDialog::getSaveFileName(
@@ -60,10 +61,8 @@ void QuillonController::startEvidenceExport(const QString &destination, const QS
                                             const QString &acquisitionId,
                                             const QString &evidenceId)
 {
-    const QString caseDirectory = m_storage->CaseDirecotry();
-    m_evidenceExportInProgress = true;
-    emit evidenceExportInProgressChanged();
-    updateCaseFilesContext();
+    const QString caseDirectory = m_services.storage->CaseDirecotry();
+    m_gate->setEvidenceExportRunning(true);
     setStatus(tr("Exporting evidence package"));
     callWindow("openSpinner");
     auto *watcher = new QFutureWatcher<EvidencePackageExport::Result>(this);
@@ -83,9 +82,7 @@ void QuillonController::onEvidenceExportFinished(const EvidencePackageExport::Re
                                                  const QString &evidenceId)
 {
     const QString action = QStringLiteral("downloadEvidence");
-    m_evidenceExportInProgress = false;
-    emit evidenceExportInProgressChanged();
-    updateCaseFilesContext();
+    m_gate->setEvidenceExportRunning(false);
     callWindow("closeSpinner");
     setStatus(QString());
     if (result.passwordRequired) {

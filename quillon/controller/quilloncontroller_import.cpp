@@ -2,6 +2,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "cases/caseimport/casepackageimport.h"
+#include "controller/caseimportstate.h"
 #include "controller/persistcasestate.h"
 #include "controller/poolwait.h"
 #include "cases/tables/tablemodel.h"
@@ -24,6 +25,32 @@ bool persistClosed(const QString &database, const QString &caseId, QString *erro
 
 } // namespace
 
+void QuillonController::connectCaseImport()
+{
+    m_caseImport = new CaseImportState(this);
+    connect(m_caseImport, &CaseImportState::needPasswordChanged, this,
+            &QuillonController::importNeedPasswordChanged);
+    connect(m_caseImport, &CaseImportState::errorChanged, this,
+            &QuillonController::importErrorChanged);
+    connect(m_caseImport, &CaseImportState::errorTitleChanged, this,
+            &QuillonController::importErrorTitleChanged);
+}
+
+QString QuillonController::importError() const
+{
+    return m_caseImport->error();
+}
+
+QString QuillonController::importErrorTitle() const
+{
+    return m_caseImport->errorTitle();
+}
+
+bool QuillonController::importNeedPassword() const
+{
+    return m_caseImport->needPassword();
+}
+
 bool QuillonController::selectImportCase(QString file)
 {
     auditAction(QStringLiteral("selectImportCase"));
@@ -33,16 +60,17 @@ bool QuillonController::selectImportCase(QString file)
     setImportErrorTitle(tr("Import Error"));
     setImportError(QString());
     if (file.isEmpty()) {
-        m_importPath = QFileDialog::getOpenFileName(nullptr, tr("Open Case Archive"),
-                                                    m_storage->UserDirecotry(),
-                                                    tr("Case Archive (*.zip)"));
+        m_caseImport->setPath(QFileDialog::getOpenFileName(nullptr, tr("Open Case Archive"),
+                                                           m_services.storage->UserDirecotry(),
+                                                           tr("Case Archive (*.zip)")));
     } else {
         // A dropped file comes as its URL; a plain path stays as it is.
         const QUrl url(file);
-        m_importPath = url.isLocalFile() ? url.toLocalFile() : file;
+        m_caseImport->setPath(url.isLocalFile() ? url.toLocalFile() : file);
     }
-    qDebug().noquote() << "importPath" << m_importPath;
-    if (m_importPath.isEmpty())
+    const QString path = m_caseImport->path();
+    qDebug().noquote() << "importPath" << path;
+    if (path.isEmpty())
         return false;
     return importCase(QString());
 }
@@ -54,11 +82,12 @@ bool QuillonController::importCase(QString password)
         return false;
     const auto restore = holdCaseOperation();
     setStatus(tr("Importing Case"));
-    const CasePackageImport import(m_importPath, m_storage->UserDirecotry(),
-                                   m_storage->TempDirectory());
+    const QString path = m_caseImport->path();
+    const CasePackageImport import(path, m_services.storage->UserDirecotry(),
+                                   m_services.storage->TempDirectory());
     if (!CasePackageImport::isCaseId(import.caseId())) {
         // Checked before anything is made or removed: the name becomes paths.
-        qCritical().noquote() << "Invalid Case Archive caseid not found" << m_importPath;
+        qCritical().noquote() << "Invalid Case Archive caseid not found" << path;
         setImportError(InvalidArchive);
         return false;
     }
@@ -72,8 +101,8 @@ bool QuillonController::importCase(QString password)
 
 bool QuillonController::isCaseKnown(const CasePackageImport &import) const
 {
-    if (m_caseModel) {
-        for (QObject *row : std::as_const(m_caseModel->tableModel()->rows)) {
+    if (m_tables.cases()) {
+        for (QObject *row : std::as_const(m_tables.caseRows())) {
             const auto *item = qobject_cast<Case *>(row);
             if (item && item->internalId().compare(import.caseId(), Qt::CaseInsensitive) == 0)
                 return true;

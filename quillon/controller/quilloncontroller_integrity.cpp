@@ -1,6 +1,5 @@
 #include "controller/quilloncontroller.h"
 
-#include "controller/browserrun.h"
 #include "controller/integrityruns.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -35,24 +34,21 @@ IntegrityVerifier *QuillonController::integrity() const
 
 bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
-    if (!m_selectedCase || !m_storage || !m_session || m_integrityRuns->busy()
-        || reviewCleanupInProgress() || m_caseOperationRunning
-        || m_run->process().state() != QProcess::NotRunning)
+    if (!selectedCase() || !m_services.storage || !m_services.session || m_gate->caseHeld())
         return false;
-    if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !m_selectedAcquisition))
+    if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !selectedAcquisition()))
         return false;
-    return m_integrityRuns->start(*m_storage, *m_selectedCase,
-                                  wholeCase ? nullptr : m_selectedAcquisition.data(), password);
+    return m_integrityRuns->start(*m_services.storage, *selectedCase(),
+                                  wholeCase ? nullptr : selectedAcquisition(), password);
 }
 
 void QuillonController::updateIntegrityFlags()
 {
-    if (!m_caseModel || !m_storage)
+    if (!m_tables.cases() || !m_services.storage)
         return;
-    m_integrityRuns->markAltered(*m_storage, m_caseModel->tableModel()->rows);
-    m_caseModel->refresh();
-    if (m_acquisitionModel)
-        m_acquisitionModel->refresh();
+    m_integrityRuns->markAltered(*m_services.storage, m_tables.caseRows());
+    m_tables.cases()->refresh();
+    m_tables.acquisitions()->refresh();
 }
 
 void QuillonController::updateCaseFilesContext()
@@ -61,15 +57,12 @@ void QuillonController::updateCaseFilesContext()
         return;
     CaseFileStore::Context context;
     bool allowed = false;
-    if (m_selectedCase && m_storage && m_session) {
-        context.caseId = m_selectedCase->internalId();
-        context.caseDirectory = m_storage->CaseDirectoryOf(context.caseId);
-        context.investigator = m_session->investigatorName();
+    if (selectedCase() && m_services.storage && m_services.session) {
+        context.caseId = selectedCase()->internalId();
+        context.caseDirectory = m_services.storage->CaseDirectoryOf(context.caseId);
+        context.investigator = m_services.session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
-        allowed = m_selectedCase->state() != QLatin1String("Closed") && !m_integrityRuns->busy()
-                  && !reviewCleanupInProgress() && !m_caseOperationRunning
-                  && !m_evidenceExportInProgress && !m_run->captureStarting()
-                  && m_run->process().state() == QProcess::NotRunning;
+        allowed = selectedCase()->state() != QLatin1String("Closed") && m_gate->caseFree();
     }
     m_caseFiles->setContext(context, allowed);
 }
@@ -98,8 +91,8 @@ QByteArray QuillonController::caseFileReceiptCallback(const QString &requestId,
 
 void QuillonController::openCaseDir()
 {
-    if (m_storage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_storage->CaseDirecotry()));
+    if (m_services.storage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_services.storage->CaseDirecotry()));
 }
 
 void QuillonController::openBchain(BlockChainInfo *item)

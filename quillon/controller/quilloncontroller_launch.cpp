@@ -1,10 +1,9 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/screenlaunch.h"
 
 #include "acquisitions/launch/browserenvironment.h"
-#include "acquisitions/launch/startupdocumenthandoff.h"
-#include "acquisitions/launch/torrunner.h"
 #include "platform/settings/configuration.h"
 
 #include "database/case.h"
@@ -38,7 +37,7 @@ void QuillonController::startBrowser(QVariant acquisition, bool review)
     QString failure;
     // A pending screen start that did not get going ends here, whichever step
     // stopped it; an empty failure gives the screen form's own message.
-    if (!tryStartBrowser(item, review, &failure) && item && item == m_pendingScreenAcquisition)
+    if (!tryStartBrowser(item, review, &failure) && m_screenLaunch->isPending(item))
         finishScreenAcquisitionStartup(false, failure);
 }
 
@@ -61,8 +60,10 @@ bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString 
     if (!m_run->begin(review))
         return false;
     const QProcessEnvironment environment = launchEnvironment(item, review, target);
-    if (!review && item->isTorEnabled() && !m_torRunner)
-        startTor();
+    // A Tor that cannot start is only logged: the acquisition shows the route
+    // as failing on its own.
+    if (!review && item->isTorEnabled() && !m_run->torRunning())
+        m_run->startTor(TorSettings::fromConfiguration(Configuration::readConfigurationObject()));
     return launchBrowser(environment, review);
 }
 
@@ -84,7 +85,7 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
         qWarning().noquote() << "Ignored browser launch while another browser is running";
         return true;
     }
-    if (!acquisition || !m_selectedCase) {
+    if (!acquisition || !selectedCase()) {
         qWarning().noquote() << "Browser launch requires an acquisition and a selected case";
         callWindow("closeSpinner");
         return true;
@@ -97,15 +98,15 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisition,
                                                     QString *failure)
 {
-    const QString folder = m_storage->CaseDirectoryOf(m_selectedCase->internalId());
+    const QString folder = m_services.storage->CaseDirectoryOf(selectedCase()->internalId());
     const QString problem = FolderWriteCheck::problem(folder);
     if (problem.isEmpty())
         return false;
-    qCritical().noquote() << "Browser launch refused: the case folder cannot be written"
-                          << folder << problem;
+    qCritical().noquote() << "Browser launch refused: the case folder cannot be written" << folder
+                          << problem;
     *failure = FolderWriteCheck::message(folder, problem);
     callWindow("closeSpinner");
-    if (acquisition != m_pendingScreenAcquisition)
+    if (!m_screenLaunch->isPending(acquisition))
         callWindow("showMessage", {tr("ERROR"), *failure});
     return true;
 }
@@ -115,14 +116,15 @@ bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisiti
 QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review,
                                                          const ScreenCaptureSelection &target)
 {
-    acquisition->setParent(m_selectedCase);
-    m_runningAcquisition = acquisition;
+    acquisition->setParent(selectedCase());
+    m_run->setAcquisition(acquisition);
     BrowserLaunch launch;
     launch.acquisition = acquisition;
-    launch.selectedCase = m_selectedCase;
+    launch.selectedCase = selectedCase();
     launch.review = review;
-    launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_mainWindowHandle);
-    if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)
+    launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_window.handle());
+    if (Device *device = m_services.deviceManager->device();
+        device && acquisition->type() == MobileKind)
         launch.mobileDevice = device->name();
     if (!review && acquisition->type() == WebKind) {
         // Before the route is recorded: the acquisition records the saved
@@ -134,9 +136,10 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
         target.applyToEnvironment(environment);
     };
     launch.automate = m_automate;
-    launch.telemetrySessionId = m_telemetry ? m_telemetry->sessionId() : QString();
+    launch.telemetrySessionId = m_services.telemetry ? m_services.telemetry->sessionId()
+                                                     : QString();
     launch.domainName = SystemVars::GetInstance()->domainName;
-    const BrowserEnvironment builder(*m_configuration, *m_session);
+    const BrowserEnvironment builder(*m_services.configuration, *m_services.session);
     return builder.build(QProcessEnvironment::systemEnvironment(), launch);
 }
 
@@ -162,17 +165,19 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
 // launch that cannot have them ends as one whose browser did not start.
 bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, bool review)
 {
+    const bool online = m_services.configuration->deployment().online;
     if (review) {
-        if (handOffStartupDocument(environment))
+        if (m_run->handOffStartupDocument(online, environment))
             return true;
         cleanUpAfterReview();
         callWindow("closeSpinner");
         return false;
     }
-    if (handOffStartupDocument(environment) && prepareAcquisitionStartup(environment))
+    if (m_run->handOffStartupDocument(online, environment)
+        && prepareAcquisitionStartup(environment))
         return true;
     // The screen form tells of a pending screen start's failure itself.
-    const bool screen = m_runningAcquisition && m_runningAcquisition == m_pendingScreenAcquisition;
+    const bool screen = m_screenLaunch->isPending(m_run->acquisition());
     cancelAcquisitionStartup();
     if (!screen)
         QMessageBox::warning(nullptr, tr("Acquisition could not start"),
@@ -182,37 +187,9 @@ bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, 
     return false;
 }
 
-// The browser takes the document this side took instead of fetching its own:
-// offline it sends no request of its own to the deployment's services.
-bool QuillonController::handOffStartupDocument(QProcessEnvironment &environment)
-{
-    m_startupDocument = std::make_unique<StartupDocumentHandOff>();
-    return m_startupDocument->prepare(StartupDocumentHandOff::managerDocumentPath(),
-                                      m_configuration->deployment().online, environment);
-}
-
-void QuillonController::startTor()
-{
-    m_torRunner =
-        new TorRunner(TorSettings::fromConfiguration(Configuration::readConfigurationObject()),
-                      TorRunner::defaultFolder(), this);
-    // A Tor that cannot start is only logged: the acquisition shows the route
-    // as failing on its own.
-    m_torRunner->start();
-}
-
-void QuillonController::stopTor()
-{
-    if (!m_torRunner)
-        return;
-    m_torRunner->stop();
-    m_torRunner->deleteLater();
-    m_torRunner = nullptr;
-}
-
 void QuillonController::stopAcquisitionHelpers()
 {
-    stopTor();
+    m_run->stopTor();
     releaseNetworkDump();
     killSessionRecorders();
 }

@@ -45,7 +45,7 @@ void QuillonController::openLogsFolder()
 
 void QuillonController::openDataFolder()
 {
-    openFolder(m_storage->Root());
+    openFolder(m_services.storage->Root());
 }
 
 QString QuillonController::selectFile()
@@ -56,13 +56,13 @@ QString QuillonController::selectFile()
 
 bool QuillonController::canDumpVideo()
 {
-    const QString downloader = m_configuration->ytdlpPath();
+    const QString downloader = m_services.configuration->ytdlpPath();
     return !downloader.isEmpty() && QFileInfo(downloader).isFile();
 }
 
 void QuillonController::openOsintJson()
 {
-    QDir().mkpath(m_storage->Root());
+    QDir().mkpath(m_services.storage->Root());
     const QString settings =
         QStringLiteral("%1%2config").arg(FileSystemUtil::AppDataDir, QDir::separator());
     openUrl(QUrl::fromLocalFile(QStringLiteral("%1%2%3").arg(

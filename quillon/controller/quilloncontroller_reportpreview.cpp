@@ -54,10 +54,11 @@ void QuillonController::sampleReport()
         return;
     }
     const QString path = placeholder.fileName() + QStringLiteral(".pdf");
-    const bool custom = m_configuration->customReportLogoEnabled();
-    Report(m_storage.data(), m_session.data())
-        .CreateSampleReport(path, custom ? m_configuration->customReportLogo() : QString(),
-                            custom ? m_configuration->customReportTitle() : QString(),
-                            custom ? m_configuration->customReportSubtitle() : QString());
+    const bool custom = m_services.configuration->customReportLogoEnabled();
+    Report(m_services.storage.data(), m_services.session.data())
+        .CreateSampleReport(path,
+                            custom ? m_services.configuration->customReportLogo() : QString(),
+                            custom ? m_services.configuration->customReportTitle() : QString(),
+                            custom ? m_services.configuration->customReportSubtitle() : QString());
     openUrl(QUrl::fromLocalFile(path));
 }

@@ -55,9 +55,9 @@ void QuillonController::openAcquisitionById(QString caseId, QString acquisitionI
 
 bool QuillonController::selectReviewTarget(const QString &caseId, const QString &acquisitionId)
 {
-    if (!m_caseModel || !m_acquisitionModel || caseId.isEmpty() || acquisitionId.isEmpty())
+    if (!m_tables.cases() || caseId.isEmpty() || acquisitionId.isEmpty())
         return false;
-    const QList<QObject *> &cases = m_caseModel->tableModel()->rows;
+    const QList<QObject *> &cases = m_tables.caseRows();
     const auto caseAt = std::find_if(cases.cbegin(), cases.cend(), [&caseId](QObject *row) {
         const auto *item = qobject_cast<Case *>(row);
         return item && item->internalId() == caseId;
@@ -65,7 +65,7 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
     if (caseAt == cases.cend())
         return false;
     auto *item = qobject_cast<Case *>(*caseAt);
-    if (!loadPendingAcquisitions(item, m_storage, m_session))
+    if (!loadPendingAcquisitions(item, m_services.storage, m_services.session))
         return false;
     Acquisition *target = nullptr;
     for (QObject *row : item->acquisitions()) {
@@ -82,11 +82,11 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
     setSelectedCaseRow(-1);
     setSelectedCaseRow(caseRow);
     caseChanged(caseRow);
-    const int acquisitionRow = int(m_acquisitionModel->tableModel()->rows.indexOf(target));
+    const int acquisitionRow = m_tables.acquisitionRowOf(target);
     setSelectedAcqRow(-1);
     setSelectedAcqRow(acquisitionRow);
     acquisitionChanged(acquisitionRow);
-    return m_selectedCase == item && m_selectedAcquisition == target;
+    return selectedCase() == item && selectedAcquisition() == target;
 }
 
 void QuillonController::openAcuisition(QString pass)
@@ -106,17 +106,17 @@ void QuillonController::openAcuisition(QString pass)
         reportReviewCleanupFailure();
         return;
     }
-    const QPointer<Acquisition> acquisition = m_selectedAcquisition;
-    if (!acquisition || !m_selectedCase || !m_storage) {
+    const QPointer<Acquisition> acquisition = selectedAcquisition();
+    if (!acquisition || !selectedCase() || !m_services.storage) {
         qWarning() << "Acquisition review requires a selected acquisition";
         callWindow("closeSpinner");
         return;
     }
     m_reviewOpen.run();
     const ReviewExtraction extraction(
-        {m_storage->frozen(m_storage->ids()
-                               .withCase(m_selectedCase->internalId())
-                               .withAcquisition(acquisition->uid())),
+        {m_services.storage->frozen(m_services.storage->ids()
+                                        .withCase(selectedCase()->internalId())
+                                        .withAcquisition(acquisition->uid())),
          uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
         {[this] { return m_reviewOpen.cancelRequested(); },
          [this](const QString &text) { setStatusLater(text); },
@@ -139,7 +139,7 @@ void QuillonController::openAcuisition(QString pass)
         callWindow("closeSpinner");
         return;
     }
-    if (!acquisition || acquisition != m_selectedAcquisition) {
+    if (!acquisition || acquisition != selectedAcquisition()) {
         // Its copy stays: the cleanup's paths follow the selection.
         qWarning() << "Acquisition review target is no longer selected";
         callWindow("closeSpinner");
@@ -175,8 +175,8 @@ void QuillonController::waitForReviewCleanup(const QString &password)
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, password, generation = *generation,
-             caseItem = QPointer<Case>(m_selectedCase),
-             acquisition = QPointer<Acquisition>(m_selectedAcquisition)] {
+             caseItem = QPointer<Case>(selectedCase()),
+             acquisition = QPointer<Acquisition>(selectedAcquisition())] {
                 resumeOpenAfterCleanup(watcher, password, generation, caseItem, acquisition);
             });
     watcher->setFuture(m_reviewCleanup->future());
@@ -188,8 +188,8 @@ void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
                                                const QPointer<Acquisition> &acquisition)
 {
     const bool succeeded = ReviewCleanup::takeResult(watcher);
-    const bool stillSelected = caseItem && acquisition && caseItem == m_selectedCase
-                               && acquisition == m_selectedAcquisition;
+    const bool stillSelected = caseItem && acquisition && caseItem == selectedCase()
+                               && acquisition == selectedAcquisition();
     switch (m_reviewOpen.resume(generation, succeeded, stillSelected)) {
     case ReviewOpenRequest::Resume::Stale:
         return;

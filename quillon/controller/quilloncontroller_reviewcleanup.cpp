@@ -21,7 +21,7 @@ bool QuillonController::reviewCleanupInProgress() const
 
 void QuillonController::cleanUpAfterReview()
 {
-    m_reviewCleanup->schedule(m_storage.data());
+    m_reviewCleanup->schedule(m_services.storage.data());
 }
 
 void QuillonController::reportReviewCleanupFailure()

@@ -1,8 +1,8 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/browserrun.h"
+#include "controller/screenlaunch.h"
 
-#include "acquisitions/launch/freshstoragereservation.h"
 #include "acquisitions/screencapture/capturelaunchcheck.h"
 #include "acquisitions/screencapture/capturesources.h"
 #include "acquisitions/screencapture/capturewindowcommands.h"
@@ -10,14 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
 constexpr int ScreenAcquisitionType = 3;
-constexpr int CleanupRetryMs = 100;
-constexpr int CleanupLastAttempt = 50;
 
 quint32 ownProcessId()
 {
@@ -65,24 +61,21 @@ void QuillonController::startScreenAcquisition(QVariant acquisition)
     Acquisition *item = acquisitionOf(acquisition);
     if (!item)
         return;
-    if (m_pendingScreenAcquisition) {
-        if (m_pendingScreenAcquisition != item) {
+    if (m_screenLaunch->pending()) {
+        if (!m_screenLaunch->isPending(item)) {
             emit screenAcquisitionStartupFinished(
                 item, false, tr("A screen acquisition is already starting. Please wait."));
         }
         return;
     }
-    m_pendingScreenAcquisition = item;
-    m_pendingScreenAcquisitionParent = item->parent();
+    m_screenLaunch->begin(item);
     // A second writer never starts while a failed one's files may still be there.
-    if (m_screenStorageReservation && !m_screenStorageReservation->removeReserved()) {
+    if (!m_screenLaunch->removeReserved()) {
         qCritical() << "Previous failed screen acquisition still owns its files; not starting "
                        "another writer";
-        finishScreenAcquisitionStartup(
-            false, tr("The failed acquisition files could not be removed. Please try again."));
+        finishScreenAcquisitionStartup(false, failedFilesRemainText());
         return;
     }
-    m_screenStorageReservation.reset();
     if (item->type() == ScreenAcquisitionType)
         startBrowser(acquisition, false);
     else
@@ -120,11 +113,11 @@ QString QuillonController::captureTargetUnavailableText()
 void QuillonController::waitForCaptureWindow(Acquisition *acquisition,
                                              const ScreenCaptureSelection &selection)
 {
-    if (m_selectedCase)
-        acquisition->setParent(m_selectedCase);
+    if (selectedCase())
+        acquisition->setParent(selectedCase());
     m_run->waitForWindow();
     const QPointer<Acquisition> waiting = acquisition;
-    const QPointer<Case> caseItem = m_selectedCase.data();
+    const QPointer<Case> caseItem = selectedCase();
     WindowRestoreWait::start(this, selection, [this, waiting, caseItem](bool restored) {
         captureWindowRestored(restored, waiting, caseItem);
     });
@@ -135,13 +128,13 @@ void QuillonController::captureWindowRestored(bool restored,
                                               const QPointer<Case> &caseItem)
 {
     m_run->windowWaitOver();
-    if (restored && acquisition && caseItem && caseItem == m_selectedCase) {
+    if (restored && acquisition && caseItem && caseItem == selectedCase()) {
         startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
         return;
     }
     qWarning() << "Screen acquisition window restore failed, timed out or selection changed";
     if (acquisition) {
-        if (acquisition == m_pendingScreenAcquisition)
+        if (m_screenLaunch->isPending(acquisition))
             finishScreenAcquisitionStartup(false, captureTargetUnavailableText());
         else
             acquisition->deleteLater();
@@ -151,18 +144,12 @@ void QuillonController::captureWindowRestored(bool restored,
 
 void QuillonController::finishScreenAcquisitionStartup(bool started, const QString &message)
 {
-    Acquisition *acquisition = m_pendingScreenAcquisition;
+    Acquisition *acquisition = m_screenLaunch->finish(started);
     if (!acquisition)
         return;
-    if (started)
-        m_screenStorageReservation.reset();
-    else if (m_pendingScreenAcquisitionParent)
-        acquisition->setParent(m_pendingScreenAcquisitionParent);
-    m_pendingScreenAcquisition.clear();
-    m_pendingScreenAcquisitionParent.clear();
     QString text;
     if (!started) {
-        restoreManagerWindow();
+        m_window.comeBack();
         callWindow("closeSpinner");
         text = message.isEmpty() ? tr("The selected application or screen could not be "
                                       "recorded. Try again or select another source.")
@@ -171,41 +158,16 @@ void QuillonController::finishScreenAcquisitionStartup(bool started, const QStri
     emit screenAcquisitionStartupFinished(acquisition, started, text);
 }
 
-void QuillonController::retryFailedScreenCleanup(int attempt)
+// A failed start-up's folder is gone, or stays reserved for the next start to
+// remove first: the start-up ends as failed either way.
+void QuillonController::failedScreenCleanupEnded(bool removed)
 {
-    if (!m_screenStorageReservation || m_screenStorageReservation->removeReserved()) {
-        m_screenStorageReservation.reset();
-        finishScreenAcquisitionStartup(false, QString());
-        return;
-    }
-    if (attempt >= CleanupLastAttempt) {
-        // The reservation stays: the next start tries the removal again first.
-        qCritical() << "Failed screen acquisition cleanup could not complete; retry remains "
-                       "protected from overwriting files";
-        finishScreenAcquisitionStartup(
-            false, tr("The failed acquisition files could not be removed. Please try again."));
-        return;
-    }
-    const QSharedPointer<FreshStorageReservation> reservation = m_screenStorageReservation;
-    const QPointer<Acquisition> pending = m_pendingScreenAcquisition;
-    QTimer::singleShot(CleanupRetryMs, this, [this, reservation, pending, attempt] {
-        if (m_screenStorageReservation == reservation && m_pendingScreenAcquisition == pending)
-            retryFailedScreenCleanup(attempt + 1);
-    });
+    finishScreenAcquisitionStartup(false, removed ? QString() : failedFilesRemainText());
 }
 
-void QuillonController::restoreManagerWindow()
+QString QuillonController::failedFilesRemainText()
 {
-    if (m_savedWindowVisibility == -1)
-        return;
-    const auto saved = QWindow::Visibility(m_savedWindowVisibility);
-    m_savedWindowVisibility = -1;
-    if (!m_mainWindowHandle)
-        return;
-    const bool keep = saved == QWindow::Maximized || saved == QWindow::FullScreen;
-    m_mainWindowHandle->setVisibility(keep ? saved : QWindow::Windowed);
-    m_mainWindowHandle->raise();
-    m_mainWindowHandle->requestActivate();
+    return tr("The failed acquisition files could not be removed. Please try again.");
 }
 
 void QuillonController::activateBrowserWindowIfAcquisitionRunning()

@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/integrityruns.h"
+#include "controller/selection.h"
 
 #include "platform/settings/configuration.h"
 #include "cases/tables/casetablemodel.h"
@@ -31,14 +32,58 @@ constexpr int MobileAcquisition = 1;
 // The evidence column that holds the date, or the device of a phone.
 constexpr int EvidenceDateColumn = 2;
 
-// The row object of a real row; null for a filler row or no row.
-QObject *rowObject(const TableViewModel &model, int row)
+} // namespace
+
+void QuillonController::connectSelection()
 {
-    const QList<QObject *> &rows = model.tableModel()->rows;
-    return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
+    m_selection = new Selection(this);
+    connect(m_selection, &Selection::caseRowChanged, this,
+            &QuillonController::selectedCaseRowChanged);
+    connect(m_selection, &Selection::acquisitionRowChanged, this,
+            &QuillonController::selectedAcqRowChanged);
+    connect(m_selection, &Selection::caseChanged, this, &QuillonController::selectedCaseChanged);
+    connect(m_selection, &Selection::acquisitionChanged, this,
+            &QuillonController::selectedAcquisitionChanged);
+    connect(m_selection, &Selection::evidenceChanged, this,
+            &QuillonController::selectedEvidenceChanged);
+    connect(m_selection, &Selection::evidenceCommentChanged, this,
+            &QuillonController::selectedEvidenceCommentChanged);
 }
 
-} // namespace
+int QuillonController::selectedCaseRow() const
+{
+    return m_selection->caseRow();
+}
+
+int QuillonController::selectedAcqRow() const
+{
+    return m_selection->acquisitionRow();
+}
+
+Case *QuillonController::selectedCase() const
+{
+    return m_selection->caseItem();
+}
+
+Acquisition *QuillonController::selectedAcquisition() const
+{
+    return m_selection->acquisition();
+}
+
+Evidence *QuillonController::selectedEvidence() const
+{
+    return m_selection->evidence();
+}
+
+QString QuillonController::selectedEvidenceComment() const
+{
+    return m_selection->evidenceComment();
+}
+
+QString QuillonController::selectedEvidenceCommentError() const
+{
+    return m_selection->evidenceCommentError();
+}
 
 void QuillonController::LoadDataFolder(bool silent)
 {
@@ -50,33 +95,29 @@ void QuillonController::LoadDataFolder(bool silent)
         setStatus(tr("Loading data"));
         callWindow("openSpinner");
     }
-    qDebug().noquote() << "Initialize" << m_configuration->dataFolder();
-    m_storage =
-        QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(), false);
-    if (!m_caseModel) {
-        m_caseModel.reset(new TableViewModel(
-            QSharedPointer<CaseTableModel>::create(this, m_session, m_storage)));
+    qDebug().noquote() << "Initialize" << m_services.configuration->dataFolder();
+    m_services.storage = QSharedPointer<Storage>::create(m_services.session.data(),
+                                                         m_services.configuration->dataFolder(),
+                                                         false);
+    if (!m_tables.cases()) {
+        m_tables.makeCases(QSharedPointer<CaseTableModel>::create());
         emit caseModelChanged();
     }
     resetSelection();
-    m_caseModel->clear();
-    m_acquisitionModel->clear();
-    m_evidenceModel->clear();
     // A load started meanwhile (the event loop below lets the window ask for
     // one) supersedes this one: its cases and its spinner count, not these.
-    const quint64 generation = ++m_loadGeneration;
+    const quint64 generation = m_tables.beginLoad();
     // A silent load lists nothing: there is no need to read the folder.
     QStringList unopened;
-    const QList<QObject *> cases =
-        silent ? QList<QObject *>() : loadCases(generation, &unopened);
-    if (generation != m_loadGeneration) {
+    const QList<QObject *> cases = silent ? QList<QObject *>() : loadCases(generation, &unopened);
+    if (!m_tables.isLatestLoad(generation)) {
         qDeleteAll(cases);
         return;
     }
     // They came to this thread without a parent.
     for (QObject *item : cases)
         item->setParent(this);
-    m_caseModel->setItems(cases);
+    m_tables.cases()->setItems(cases);
     updateIntegrityFlags();
     if (!silent)
         callWindow("closeSpinner");
@@ -88,21 +129,21 @@ void QuillonController::showUnopenedCaseFolders(const QStringList &folders) cons
 {
     if (folders.isEmpty())
         return;
-    callWindow("showMessage", {tr("WARNING"), tr("These case folders cannot be opened:")
-                                                  + QLatin1Char('\n')
-                                                  + folders.join(QLatin1Char('\n'))});
+    callWindow("showMessage",
+               {tr("WARNING"), tr("These case folders cannot be opened:") + QLatin1Char('\n')
+                                   + folders.join(QLatin1Char('\n'))});
 }
 
 QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *unopened)
 {
     // The worker reads paths of the ids of now, whatever the window selects meanwhile.
-    const QSharedPointer<Storage> storage = m_storage->frozen();
+    const QSharedPointer<Storage> storage = m_services.storage->frozen();
     const CaseTableModel::Progress progress = [this, generation](int percent) {
         const QString text = tr("Reading Cases\n%1%").arg(percent);
         QMetaObject::invokeMethod(
             this,
             [this, generation, text] {
-                if (generation == m_loadGeneration)
+                if (m_tables.isLatestLoad(generation))
                     setStatus(text);
             },
             Qt::QueuedConnection);
@@ -127,16 +168,7 @@ QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *u
 // the rows it showed are gone.
 void QuillonController::resetSelection()
 {
-    m_selectedCase = nullptr;
-    m_selectedAcquisition = nullptr;
-    m_selectedEvidence = nullptr;
-    setEvidenceComment(QString(), QString());
-    m_selectedCaseRow = -1;
-    emit selectedCaseRowChanged();
-    emit selectedAcqRowChanged();
-    emit selectedCaseChanged();
-    emit selectedAcquisitionChanged();
-    emit selectedEvidenceChanged();
+    m_selection->clear();
     // No case is selected: none can take a new acquisition.
     setCanCloseCase(false);
 }
@@ -149,71 +181,66 @@ void QuillonController::sort(QVariant model, int col)
 
 void QuillonController::caseChanged(int row)
 {
-    if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_caseModel)
+    if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_tables.cases())
         return;
-    dropEvidence();
-    m_selectedAcquisition = nullptr;
-    setSelectedAcqRow(-1);
-    emit selectedAcquisitionChanged();
-    auto *item = qobject_cast<Case *>(rowObject(*m_caseModel, row));
-    m_selectedCase = item;
+    auto *item = m_tables.caseAt(row);
+    m_selection->chooseCase(item);
     if (!item) {
         emptyAcquisitionAndEvidence();
         setCanCloseCase(false);
     } else {
-        m_session->setCaseId(item->internalId());
-        if (!loadPendingAcquisitions(item, m_storage, m_session)) {
+        m_services.session->setCaseId(item->internalId());
+        if (!loadPendingAcquisitions(item, m_services.storage, m_services.session)) {
             qWarning().noquote() << "Unable to load selected case acquisitions"
                                  << item->internalId();
             emptyAcquisitionAndEvidence();
             setCanCloseCase(false);
-            emit selectedCaseChanged();
+            m_selection->announceCase();
             return;
         }
-        m_acquisitionModel->setItems(item->acquisitions());
-        m_evidenceModel->setItems({});
+        m_tables.acquisitions()->setItems(item->acquisitions());
+        m_tables.evidence()->setItems({});
         updateIntegrityFlags();
         setCanCloseCase(item->state() != QLatin1String("Closed"));
     }
     auditAction(QStringLiteral("select_case"), QString::number(row));
-    emit selectedCaseChanged();
-    qDebug() << "case changed" << m_selectedCase.data();
+    m_selection->announceCase();
+    qDebug() << "case changed" << m_selection->caseItem();
 }
 
 void QuillonController::acquisitionChanged(int row)
 {
     if (m_integrityRuns->busy())
         return;
-    dropEvidence();
-    auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
-    m_selectedAcquisition = acquisition;
+    auto *acquisition = m_tables.acquisitionAt(row);
+    m_selection->chooseAcquisition(acquisition);
     if (!acquisition) {
-        m_evidenceModel->setItems({});
+        m_tables.evidence()->setItems({});
     } else {
-        m_session->setAcquisitionId(acquisition->uid());
-        if (!loadPendingEvidence(acquisition, m_storage, m_session)) {
-            m_selectedAcquisition = nullptr;
-            m_evidenceModel->setItems({});
-            emit selectedAcquisitionChanged();
+        m_services.session->setAcquisitionId(acquisition->uid());
+        if (!loadPendingEvidence(acquisition, m_services.storage, m_services.session)) {
+            m_tables.evidence()->setItems({});
+            m_selection->forget(acquisition);
             return;
         }
         describeAcquisition(*acquisition);
-        m_evidenceModel->setHeaderTitle(EvidenceDateColumn,
-                                        acquisition->type() == MobileAcquisition ? tr("Device ID")
-                                                                                 : tr("Date"));
-        m_evidenceModel->setItems(acquisition->evidences());
+        m_tables.evidence()->setHeaderTitle(EvidenceDateColumn,
+                                            acquisition->type() == MobileAcquisition
+                                                ? tr("Device ID")
+                                                : tr("Date"));
+        m_tables.evidence()->setItems(acquisition->evidences());
     }
     auditAction(QStringLiteral("select_acquisition"), QString::number(row));
-    emit selectedAcquisitionChanged();
+    m_selection->announceAcquisition();
 }
 
 // The session carries the kind and the capture target of the acquisition
 // that the next command works on.
 void QuillonController::describeAcquisition(const Acquisition &acquisition)
 {
-    m_session->setAcquisitionType(acquisition.typeAsString());
+    m_services.session->setAcquisitionType(acquisition.typeAsString());
     const QMap<QString, QString> &values = acquisition.metaValues;
-    m_session->setScreenCaptureDetails(
+    m_services.session->setScreenCaptureDetails(
         acquisition.type() == ScreenAcquisition
             ? values.value(TableAcquisitionMeta::ScreenCaptureMode)
             : QString(),
@@ -225,17 +252,16 @@ void QuillonController::describeAcquisition(const Acquisition &acquisition)
 
 void QuillonController::evidenceChanged(int row)
 {
-    auto *evidence = qobject_cast<Evidence *>(rowObject(*m_evidenceModel, row));
-    m_selectedEvidence = evidence;
+    auto *evidence = m_tables.evidenceAt(row);
     QString comment;
     QString error;
     if (evidence) {
-        m_session->setEvidenceId(evidence->uid());
+        m_services.session->setEvidenceId(evidence->uid());
         readEvidenceComment(*evidence, &comment, &error);
     }
-    setEvidenceComment(comment, error);
+    m_selection->chooseEvidence(evidence, comment, error);
     auditAction(QStringLiteral("select_evidence"), QString::number(row));
-    emit selectedEvidenceChanged();
+    m_selection->announceEvidence();
 }
 
 // Read from the selected acquisition's database; without one open there is
@@ -243,32 +269,16 @@ void QuillonController::evidenceChanged(int row)
 void QuillonController::readEvidenceComment(const Evidence &evidence, QString *comment,
                                             QString *error) const
 {
-    if (!m_selectedAcquisition || !m_selectedAcquisition->database
-        || !m_selectedAcquisition->database->isReady())
+    const Acquisition *acquisition = m_selection->acquisition();
+    if (!acquisition || !acquisition->database || !acquisition->database->isReady())
         return;
     QString reason;
-    if (m_selectedAcquisition->database->TryGetEvidenceComment(evidence.uid(), comment, &reason))
+    if (acquisition->database->TryGetEvidenceComment(evidence.uid(), comment, &reason))
         return;
     qWarning().noquote() << "Case Manager could not read evidence comment" << evidence.uid()
                          << reason;
     comment->clear();
     *error = tr("Unable to load comment. Select the evidence again to retry.");
-}
-
-void QuillonController::setEvidenceComment(const QString &comment, const QString &error)
-{
-    if (comment == m_selectedEvidenceComment && error == m_selectedEvidenceCommentError)
-        return;
-    m_selectedEvidenceComment = comment;
-    m_selectedEvidenceCommentError = error;
-    emit selectedEvidenceCommentChanged();
-}
-
-void QuillonController::dropEvidence()
-{
-    m_selectedEvidence = nullptr;
-    setEvidenceComment(QString(), QString());
-    emit selectedEvidenceChanged();
 }
 
 void QuillonController::changeDataFolder()
@@ -282,7 +292,7 @@ void QuillonController::changeDataFolder()
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return;
-    m_configuration->setDataFolder(folder);
+    m_services.configuration->setDataFolder(folder);
     LoadDataFolder(false);
 }
 
@@ -293,7 +303,7 @@ void QuillonController::updateStorage()
 
 bool QuillonController::check()
 {
-    const QString folder = m_configuration->dataFolder();
+    const QString folder = m_services.configuration->dataFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         QString text = tr("Data folder does not exist! Please check settings.");
         if (!folder.isEmpty())
@@ -302,7 +312,7 @@ bool QuillonController::check()
         return false;
     }
     // The cases lie in the user's folder of the data folder.
-    const QString userFolder = m_storage->UserDirecotry();
+    const QString userFolder = m_services.storage->UserDirecotry();
     const QString problem = FolderWriteCheck::problem(userFolder);
     if (problem.isEmpty())
         return true;
@@ -321,21 +331,20 @@ void QuillonController::endSession()
 
 int QuillonController::caseCount() const
 {
-    return m_caseModel ? m_caseModel->rowCountReal() : 0;
+    return m_tables.caseCount();
 }
 
 int QuillonController::acquisitionCount() const
 {
-    return m_acquisitionModel->rowCountReal();
+    return m_tables.acquisitionCount();
 }
 
 int QuillonController::evidenceCount() const
 {
-    return m_evidenceModel->rowCountReal();
+    return m_tables.evidenceCount();
 }
 
 void QuillonController::emptyAcquisitionAndEvidence()
 {
-    m_acquisitionModel->setItems({});
-    m_evidenceModel->setItems({});
+    m_tables.emptyBelowCase();
 }

@@ -100,10 +100,7 @@ QList<QObject *> readCaseFolders(const Storage &storage, QStringList &unopened)
 
 } // namespace
 
-CaseTableModel::CaseTableModel(QuillonController *controller,
-                               QSharedPointer<SessionInfo> session,
-                               QSharedPointer<Storage> storage)
-    : m_controller(controller), m_session(std::move(session)), m_storage(std::move(storage))
+CaseTableModel::CaseTableModel()
 {
     addColumn(QCoreApplication::translate("CaseForm", "Internal Case ID"), Text, 200);
     addColumn(QCoreApplication::translate("CaseForm", "External Case ID"), Text, 200);

@@ -10,7 +10,6 @@
 
 class Acquisition;
 class Case;
-class QuillonController;
 class SessionInfo;
 class Storage;
 
@@ -24,8 +23,7 @@ public:
     // A percentage from 1 to 100, after each case.
     using Progress = std::function<void(int)>;
 
-    CaseTableModel(QuillonController *controller, QSharedPointer<SessionInfo> session,
-                   QSharedPointer<Storage> storage);
+    CaseTableModel();
 
     QString cellText(const int &column, QObject *row) const override;
 
@@ -37,11 +35,6 @@ public:
     // parent and end on the parent's thread (the caller's when there is none).
     static QList<QObject *> LoadCases(QObject *parent, QSharedPointer<Storage> storage,
                                       const Progress &progress, QStringList *unopened = nullptr);
-
-private:
-    QuillonController *m_controller;
-    QSharedPointer<SessionInfo> m_session;
-    QSharedPointer<Storage> m_storage;
 };
 
 // The three loads below read through storages frozen from the storage's ids

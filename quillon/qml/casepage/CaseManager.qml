@@ -213,6 +213,26 @@ Item {
         return acqRow !== -1 && !!controller.selectedAcquisition
     }
 
+    // What the controller announces as no case row: a load that lists the
+    // cases anew, or the first write of a forced row. No highlight and no
+    // details page stay of rows that may now hold other cases.
+    function forgetRows() {
+        caseModelTable.selectedRow = -1
+        acquisitionTable.selectedRow = -1
+        evidenceTable.selectedRow = -1
+        caseRow = -1
+        acqRow = -1
+        detail.currentIndex = 0
+    }
+
+    Connections {
+        target: caseManagerTab.hasController ? controller : null
+        function onSelectedCaseRowChanged() {
+            if (controller.selectedCaseRow === -1)
+                caseManagerTab.forgetRows()
+        }
+    }
+
     function evidenceSelectionChange(row) {
         evdetail.bchainVisible = false
         controller.evidenceChanged(row)

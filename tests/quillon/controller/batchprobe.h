@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/browserrun.h"
 #include "controller/quilloncontroller.h"
 
 #include <QString>
@@ -19,6 +20,6 @@ public:
     static void ended(QuillonController &controller) { controller.nextBatch(); }
     static void launched(QuillonController &controller, Acquisition *acquisition)
     {
-        controller.m_runningAcquisition = acquisition;
+        controller.m_run->setAcquisition(acquisition);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "controller/browserrun.h"
 #include "controller/quilloncontroller.h"
+#include "controller/screenlaunch.h"
 
 #include <QProcess>
 #include <QSharedPointer>
@@ -26,18 +27,18 @@ public:
     static void reserved(QuillonController &controller,
                          const QSharedPointer<FreshStorageReservation> &reservation)
     {
-        controller.m_screenStorageReservation = reservation;
+        controller.m_screenLaunch->m_reservation = reservation;
     }
     static bool keepsReservation(const QuillonController &controller)
     {
-        return !controller.m_screenStorageReservation.isNull();
+        return !controller.m_screenLaunch->m_reservation.isNull();
     }
     // The browser's process as a launch starts it, with the program given.
     static void startBrowserProcess(QuillonController &controller, Acquisition *acquisition,
                                     bool review, const QString &program,
                                     const QStringList &arguments)
     {
-        controller.m_runningAcquisition = acquisition;
+        controller.m_run->setAcquisition(acquisition);
         controller.m_run->begin(review);
         ToolProcess &process = controller.m_run->process();
         process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });

@@ -234,7 +234,7 @@ void TestCaseLoading::casesListedWithFolderCounts()
     verifyIdsKept();
 
     // The case table counts the folders while the acquisitions are pending.
-    TableViewModel model(QSharedPointer<CaseTableModel>::create(nullptr, nullptr, nullptr));
+    TableViewModel model(QSharedPointer<CaseTableModel>::create());
     model.setItems(cases);
     QStringList shown;
     for (int row = 0; row < model.rowCountReal(); ++row)
@@ -361,7 +361,7 @@ void TestCaseLoading::acquisitionsLoadedOnce()
     QCOMPARE(item->acquisitions().size(), 3);
     verifyIdsKept();
 
-    CaseTableModel cases(nullptr, nullptr, nullptr);
+    CaseTableModel cases;
     item->setProperty("managerAcquisitionCount", qint64(99));
     QCOMPARE(cases.cellText(4, item), QString("3"));
 }

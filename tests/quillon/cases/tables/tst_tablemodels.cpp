@@ -86,7 +86,7 @@ QStringList column(const TableViewModel &model, int col)
 std::unique_ptr<TableViewModel> caseModel()
 {
     return std::make_unique<TableViewModel>(
-        QSharedPointer<CaseTableModel>::create(nullptr, nullptr, nullptr));
+        QSharedPointer<CaseTableModel>::create());
 }
 
 std::unique_ptr<TableViewModel> acquisitionModel()

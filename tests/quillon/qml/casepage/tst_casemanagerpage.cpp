@@ -165,6 +165,8 @@ private slots:
     void detailsPageFollowsDeepestSelection_data();
     void detailsPageFollowsDeepestSelection();
     void forcedRowsRunSelectionAgain();
+    void reloadLeavesNothingSelected_data();
+    void reloadLeavesNothingSelected();
     void evidenceColumnAndMailLine();
     void busyControllerClosesPage_data();
     void busyControllerClosesPage();
@@ -533,6 +535,45 @@ void TestCaseManagerPage::forcedRowsRunSelectionAgain()
     QCOMPARE(item("acquisitionTable")->property("selectedRow").toInt(), web);
     QCOMPARE(controller()->selectedAcquisition()->uid(), WebId);
     QCOMPARE(item("caseManager")->property("acqRow").toInt(), web);
+}
+
+void TestCaseManagerPage::reloadLeavesNothingSelected_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::newRow("clicked rows") << false;
+    QTest::newRow("forced rows") << true;
+}
+
+// A load lists the cases anew, maybe in another order: no row stays
+// highlighted and no details page stays open of what the tables showed, and
+// a case chosen afterwards starts with no acquisition.
+void TestCaseManagerPage::reloadLeavesNothingSelected()
+{
+    QFETCH(bool, forced);
+    if (forced) {
+        controller()->setSelectedCaseRow(-1);
+        controller()->setSelectedCaseRow(caseRow(OpenCase));
+        QTRY_COMPARE(detailsPage(), int(CasePage));
+        controller()->setSelectedAcqRow(-1);
+        controller()->setSelectedAcqRow(acquisitionRow(WebId));
+        QTRY_COMPARE(detailsPage(), int(AcquisitionPage));
+    } else {
+        selectDown(EvidencePage);
+    }
+    controller()->updateStorage();
+    QTRY_COMPARE(controller()->caseModel()->rowCountReal(), 5);
+    QVERIFY(!controller()->selectedCase());
+    QCOMPARE(controller()->selectedCaseRow(), -1);
+    QCOMPARE(detailsPage(), int(EmptyPage));
+    for (const char *table : {"caseModelTable", "acquisitionTable", "evidenceTable"})
+        QCOMPARE(item(table)->property("selectedRow").toInt(), -1);
+    QVERIFY(saveGrab(window(), "page-reloaded-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+
+    QVERIFY(clickRow("caseModelTable", caseRow(OpenCase)));
+    QTRY_COMPARE(detailsPage(), int(CasePage));
+    QCOMPARE(controller()->selectedCase()->internalId(), OpenCase);
+    QVERIFY(!controller()->selectedAcquisition());
+    QCOMPARE(item("acquisitionTable")->property("selectedRow").toInt(), -1);
 }
 
 // The third evidence column is named by the kind of the last acquisition

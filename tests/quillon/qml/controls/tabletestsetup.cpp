@@ -1,6 +1,6 @@
 // The set-up of the table's cases: real tables as `tables` and the window's
 // cursor, which QML cannot read, as `pointerCursor`.
-#include "casetables.h"
+#include "tablefixtures.h"
 #include "pointercursor.h"
 #include "quicktestsetup.h"
 
@@ -15,7 +15,7 @@ public:
     void engineAvailable(QQmlEngine *engine) override
     {
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("tables"), new CaseTables(engine));
+        context->setContextProperty(QStringLiteral("tables"), new TableFixtures(engine));
         context->setContextProperty(QStringLiteral("pointerCursor"), new PointerCursor(engine));
     }
 };

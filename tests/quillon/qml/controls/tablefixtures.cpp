@@ -1,4 +1,4 @@
-#include "casetables.h"
+#include "tablefixtures.h"
 
 #include "casedatafolder.h"
 #include "localhttpserver.h"
@@ -48,22 +48,22 @@ QByteArray pngBytes()
 
 } // namespace
 
-CaseTables::CaseTables(QObject *parent)
+TableFixtures::TableFixtures(QObject *parent)
     : QObject(parent), m_server(std::make_unique<LocalHttpServer>())
 {
     if (!m_server->listen())
         fail(QStringLiteral("the image server did not listen"));
 }
 
-CaseTables::~CaseTables() = default;
+TableFixtures::~TableFixtures() = default;
 
-QString CaseTables::imageUrl(const QString &name)
+QString TableFixtures::imageUrl(const QString &name)
 {
     m_server->setResponse(imagePath(name), 200, pngBytes(), {{"Content-Type", "image/png"}});
     return m_server->url(QString::fromUtf8(imagePath(name)));
 }
 
-int CaseTables::imageRequests(const QString &name) const
+int TableFixtures::imageRequests(const QString &name) const
 {
     const QList<LocalHttpServer::Request> requests = m_server->requests();
     return int(std::count_if(requests.cbegin(), requests.cend(),
@@ -72,7 +72,7 @@ int CaseTables::imageRequests(const QString &name) const
                              }));
 }
 
-QObject *CaseTables::cases(const QStringList &descriptions)
+QObject *TableFixtures::cases(const QStringList &descriptions)
 {
     CaseDataFolder *folder = newFolder();
     for (int i = 0; i < descriptions.size(); ++i) {
@@ -85,12 +85,11 @@ QObject *CaseTables::cases(const QStringList &descriptions)
         CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     if (rows.size() != descriptions.size())
         return fail(QStringLiteral("%1 cases read back").arg(rows.size()));
-    return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create(
-                       nullptr, folder->session, folder->storage)),
+    return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create()),
                    rows);
 }
 
-QObject *CaseTables::acquisitions(int count)
+QObject *TableFixtures::acquisitions(int count)
 {
     CaseDataFolder *folder = newFolder();
     const QString caseId = idOn("C-", 0);
@@ -111,7 +110,7 @@ QObject *CaseTables::acquisitions(int count)
     return publish(model, item->acquisitions());
 }
 
-QObject *CaseTables::evidence(int count)
+QObject *TableFixtures::evidence(int count)
 {
     CaseDataFolder *folder = newFolder();
     const QString caseId = idOn("C-", 0);
@@ -137,7 +136,7 @@ QObject *CaseTables::evidence(int count)
     return publish(model, acquisition->evidences());
 }
 
-void CaseTables::markAltered(QObject *model, int row, bool altered)
+void TableFixtures::markAltered(QObject *model, int row, bool altered)
 {
     auto *table = qobject_cast<TableViewModel *>(model);
     if (!table || row < 0 || row >= table->rowCountReal()) {
@@ -148,32 +147,32 @@ void CaseTables::markAltered(QObject *model, int row, bool altered)
     table->refresh();
 }
 
-void CaseTables::forgetWidth(QObject *model, int column)
+void TableFixtures::forgetWidth(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))
         table->tableModel()->columnWidths[column] = -1;
 }
 
-void CaseTables::showAsImages(QObject *model, int column)
+void TableFixtures::showAsImages(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))
         table->tableModel()->columnKinds[column] = TableModel::Image;
 }
 
-void CaseTables::sort(QObject *model, int column)
+void TableFixtures::sort(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))
         table->sortByColumn(column);
 }
 
-CaseDataFolder *CaseTables::newFolder()
+CaseDataFolder *TableFixtures::newFolder()
 {
     m_folders.push_back(std::make_unique<CaseDataFolder>());
     return m_folders.back().get();
 }
 
 // The rows go with the model; QML must not take it over.
-QObject *CaseTables::publish(TableViewModel *model, const QList<QObject *> &rows)
+QObject *TableFixtures::publish(TableViewModel *model, const QList<QObject *> &rows)
 {
     model->setParent(this);
     for (QObject *row : rows)
@@ -183,7 +182,7 @@ QObject *CaseTables::publish(TableViewModel *model, const QList<QObject *> &rows
     return model;
 }
 
-QObject *CaseTables::fail(const QString &what)
+QObject *TableFixtures::fail(const QString &what)
 {
     m_error = what;
     emit errorChanged();

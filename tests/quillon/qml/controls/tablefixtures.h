@@ -15,14 +15,14 @@ class TableViewModel;
 // over Case, Acquisition or Evidence objects read from the databases of a data
 // folder of its own, and a loopback server that counts what a cell fetches.
 // A table lives as long as the fixture. `error` names the last failure.
-class CaseTables : public QObject
+class TableFixtures : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
-    explicit CaseTables(QObject *parent = nullptr);
-    ~CaseTables() override;
+    explicit TableFixtures(QObject *parent = nullptr);
+    ~TableFixtures() override;
 
     QString error() const { return m_error; }
     // A PNG of its own name on the server, so that no cache holds it yet.
