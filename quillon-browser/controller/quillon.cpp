@@ -54,7 +54,6 @@
 namespace {
 
 const char ActionAuditInstalled[] = "_actionAuditInstalled";
-const int EvidenceCommentLimit = 200;
 
 Quillon *controllerOf(QObject *context)
 {
@@ -87,6 +86,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     , m_secureExport(std::make_unique<SecureArchiveExport>(
           [this]() -> ReviewDialogs & { return *m_reviewDialogs; }))
 {
+    relayWindowState();
     connect(m_videoDurationProbe.get(), &ReviewVideoDurationProbe::probed, this,
             &Quillon::reviewVideoDurationProbed);
     connect(m_secureExport.get(), &SecureArchiveExport::failed, this,
@@ -111,11 +111,9 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
     if (m_configuration->maxAcquisitionTimeMinutes > 0)
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
-    m_isScreenshot = false;
     if (!review)
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
                                                   m_session));
-    m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(
         *this, static_cast<WebProfilesContext &>(*this), m_interceptor, m_neighbours);
     m_readiness =
@@ -139,7 +137,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_standaloneDownload = std::make_unique<StandaloneDownload>(
         *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
-        return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();
+        return !m_windowState.isBusy() && !m_sessionEnd->ending()
+               && !m_autoscrollFinish->inProgress();
     });
     connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
             &Quillon::rendererCrashMessageRequested);
@@ -254,6 +253,24 @@ void Quillon::invokeOnRoot(const char *function, const QVariantList &arguments)
         qWarning() << "The container has no function" << function;
 }
 
+void Quillon::relayWindowState()
+{
+    const BrowserWindowState *state = &m_windowState;
+    connect(state, &BrowserWindowState::isBusyChanged, this, &Quillon::isBusyChanged);
+    connect(state, &BrowserWindowState::isScreenshotChanged, this, &Quillon::isScreenshotChanged);
+    connect(state, &BrowserWindowState::autocloseChanged, this, &Quillon::autocloseChanged);
+    connect(state, &BrowserWindowState::canNavigateChanged, this, &Quillon::canNavigateChanged);
+    connect(state, &BrowserWindowState::isURLShownChanged, this, &Quillon::isURLShownChanged);
+    connect(state, &BrowserWindowState::isUAShownChanged, this, &Quillon::isUAShownChanged);
+    connect(state, &BrowserWindowState::isDualShownChanged, this, &Quillon::isDualShownChanged);
+    connect(state, &BrowserWindowState::busyTextChanged, this, &Quillon::busyTextChanged);
+    connect(state, &BrowserWindowState::reportChanged, this, &Quillon::reportChanged);
+    connect(state, &BrowserWindowState::downloadProgressChanged, this,
+            &Quillon::downloadProgressChanged);
+    connect(state, &BrowserWindowState::evidenceCommentChanged, this,
+            &Quillon::evidenceCommentChanged);
+}
+
 void Quillon::scrapCurrentPage(const QString &source)
 {
     if (!m_scrapper || !m_forensics)
@@ -264,7 +281,7 @@ void Quillon::scrapCurrentPage(const QString &source)
 
 bool Quillon::debug() const
 {
-    return m_debug;
+    return m_windowState.debug();
 }
 
 QList<ObjectBase *> Quillon::videos() const
@@ -337,15 +354,12 @@ MailController *Quillon::mailController() const
 
 bool Quillon::canNavigate() const
 {
-    return m_canNavigate;
+    return m_windowState.canNavigate();
 }
 
 void Quillon::setCanNavigate(bool value)
 {
-    if (m_canNavigate == value)
-        return;
-    m_canNavigate = value;
-    emit canNavigateChanged();
+    m_windowState.setCanNavigate(value);
 }
 
 bool Quillon::videoDownloadActive() const
@@ -360,46 +374,42 @@ bool Quillon::videoDownloadCancelling() const
 
 QString Quillon::report() const
 {
-    return m_report;
+    return m_windowState.report();
 }
 
 void Quillon::setReport(const QString &value)
 {
-    m_report = value;
-    emit reportChanged();
+    m_windowState.setReport(value);
 }
 
 bool Quillon::isURLShown() const
 {
-    return m_isURLShown;
+    return m_windowState.isURLShown();
 }
 
 void Quillon::setIsURLShown(bool value)
 {
-    m_isURLShown = value;
-    emit isURLShownChanged();
+    m_windowState.setIsURLShown(value);
 }
 
 bool Quillon::isUAShown() const
 {
-    return m_isUAShown;
+    return m_windowState.isUAShown();
 }
 
 void Quillon::setIsUAShown(bool value)
 {
-    m_isUAShown = value;
-    emit isUAShownChanged();
+    m_windowState.setIsUAShown(value);
 }
 
 bool Quillon::isDualShown() const
 {
-    return m_isDualShown;
+    return m_windowState.isDualShown();
 }
 
 void Quillon::setIsDualShown(bool value)
 {
-    m_isDualShown = value;
-    emit isDualShownChanged();
+    m_windowState.setIsDualShown(value);
 }
 
 Acquisition *Quillon::reviewAcquisition() const
@@ -464,48 +474,44 @@ bool Quillon::applicationNetworkHarAvailable() const
 
 bool Quillon::isBusy() const
 {
-    return m_isBusy;
+    return m_windowState.isBusy();
 }
 
 void Quillon::setIsBusy(bool value)
 {
-    m_isBusy = value;
-    emit isBusyChanged();
+    m_windowState.setIsBusy(value);
     if (!value)
         scheduleIdleCheck();
 }
 
 bool Quillon::isScreenshot() const
 {
-    return m_isScreenshot;
+    return m_windowState.isScreenshot();
 }
 
 void Quillon::setIsScreenshot(bool value)
 {
-    m_isScreenshot = value;
-    emit isScreenshotChanged();
+    m_windowState.setIsScreenshot(value);
 }
 
 bool Quillon::autoclose() const
 {
-    return m_autoclose;
+    return m_windowState.autoclose();
 }
 
 void Quillon::setAutoclose(bool value)
 {
-    m_autoclose = value;
-    emit autocloseChanged();
+    m_windowState.setAutoclose(value);
 }
 
 QString Quillon::busyText() const
 {
-    return m_busyText;
+    return m_windowState.busyText();
 }
 
 void Quillon::setBusyText(const QString &value)
 {
-    m_busyText = value;
-    emit busyTextChanged();
+    m_windowState.setBusyText(value);
 }
 
 int Quillon::isWin() const
@@ -520,33 +526,22 @@ QString Quillon::reviewAcquisitionPath() const
 
 int Quillon::downloadProgress() const
 {
-    return m_downloadProgress;
+    return m_windowState.downloadProgress();
 }
 
 void Quillon::setDownloadProgress(int value)
 {
-    m_downloadProgress = value;
-    emit downloadProgressChanged();
+    m_windowState.setDownloadProgress(value);
 }
 
 QString Quillon::evidenceComment() const
 {
-    return m_evidenceComment;
+    return m_windowState.evidenceComment();
 }
 
 void Quillon::setEvidenceComment(const QString &value)
 {
-    QString comment = value;
-    comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    comment.truncate(EvidenceCommentLimit);
-    // A cut through a surrogate pair keeps its high half, stored as a replacement character.
-    if (!comment.isEmpty() && comment.back().isHighSurrogate())
-        comment.chop(1);
-    if (comment == m_evidenceComment)
-        return;
-    m_evidenceComment = comment;
-    emit evidenceCommentChanged();
+    m_windowState.setEvidenceComment(value);
 }
 
 QString Quillon::evidenceId() const

@@ -2,6 +2,7 @@
 
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/autoscrollfinishcontext.h"
+#include "controller/browserwindowstate.h"
 #include "controller/capturereadinesscontext.h"
 #include "controller/desktopscreenshotcontext.h"
 #include "controller/evidencebaselinecontext.h"
@@ -473,6 +474,7 @@ signals:
 private:
     // Construction and the engine's companions (quillon.cpp).
     void openDatabase(bool review);
+    void relayWindowState();
     void createCaptureEngine(Telemetry *telemetry);
     void onPageShotCancelled();
     void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
@@ -643,20 +645,8 @@ private:
     SocialInfoModel *m_socialInfoModel = nullptr;
     TableViewModel *m_rrModel = nullptr;
 
-    // QML-visible state.
-    bool m_debug = false;
-    bool m_isBusy = false;
-    bool m_isScreenshot = false;
-    bool m_autoclose = false;
-    bool m_canNavigate = true;
-    bool m_isURLShown = false;
-    bool m_isUAShown = false;
-    bool m_isDualShown = false;
-    QString m_busyText;
-    QString m_bodyCaptureNotice;
-    QString m_report;
-    QString m_evidenceComment;
-    int m_downloadProgress = 0;
+    // What the window shows and sets; its signals are relayed as the controller's.
+    BrowserWindowState m_windowState;
 
     // The views of each side (main, split) as given to initBrowser, oldest first,
     // whose loads leave background copies of their pages.

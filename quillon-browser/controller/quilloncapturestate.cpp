@@ -57,9 +57,9 @@ bool Quillon::finalizeCurrentEvidence()
 
 void Quillon::storeEvidenceComment()
 {
-    if (m_evidenceComment.isEmpty())
+    if (m_windowState.evidenceComment().isEmpty())
         return;
-    const QString comment = m_evidenceComment.trimmed();
+    const QString comment = m_windowState.evidenceComment().trimmed();
     const QString evidenceId = m_session->evidenceId();
     if (!comment.isEmpty() && !evidenceId.isEmpty())
         m_database->AddEvidenceMeta(evidenceId, comment);
@@ -94,14 +94,7 @@ bool Quillon::verifyWrittenFile(const QString &path, const QString &label) const
 
 void Quillon::releaseCapture()
 {
-    if (!m_canNavigate) {
-        m_canNavigate = true;
-        emit canNavigateChanged();
-    }
-    m_isScreenshot = false;
-    emit isScreenshotChanged();
-    m_isBusy = false;
-    emit isBusyChanged();
+    m_windowState.releaseCapture();
     scheduleIdleCheck();
 }
 

@@ -39,7 +39,7 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
         route = DownloadRoute::EngineDownload;
     else if (m_crawler && m_crawler->isCrawling())
         route = DownloadRoute::Crawl;
-    else if (m_isBusy)
+    else if (m_windowState.isBusy())
         route = DownloadRoute::Busy;
     qDebug() << "download suggestedFileName" << request->suggestedFileName();
     qDebug() << "download url" << request->url();
@@ -98,8 +98,9 @@ void Quillon::handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
 {
     const bool crawling = m_crawler && m_crawler->isCrawling();
     const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
-    const bool refused = m_sessionEnd->ending() || !m_forensics
-                         || (asPartOfEvidence ? !engineWaits : (m_isBusy || crawling));
+    const bool refused =
+        m_sessionEnd->ending() || !m_forensics
+        || (asPartOfEvidence ? !engineWaits : (m_windowState.isBusy() || crawling));
     if (refused) {
         qWarning() << "Download rejected outside its permitted evidence state" << request->url();
         request->cancel();

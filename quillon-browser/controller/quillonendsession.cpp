@@ -44,8 +44,8 @@ void Quillon::armMaximumTime(qint64 remainingMs)
 void Quillon::maximumTimeReached()
 {
     // A running capture ends the session once it has finished.
-    if (m_isBusy) {
-        m_autoclose = true;
+    if (m_windowState.isBusy()) {
+        m_windowState.closeWhenIdle();
         return;
     }
     endSession(1);
@@ -109,7 +109,7 @@ TlsCertificateTimeline *Quillon::tlsTimeline() const
 
 void Quillon::saveIncompleteSocialWarning()
 {
-    if (m_debug)
+    if (m_windowState.debug())
         m_incompleteSocialEvidence.saveWarning(m_storage->AcquisitionErrorsFile(),
                                                m_session->acquisitionId());
 }

@@ -98,7 +98,7 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
                       << "path" << job->target << "exists" << file.isFile() << "size" << size;
     // A stop ends the wait at once; the save that lands after the stopped
     // capture was released goes with its page sources.
-    const bool stopped = !m_isBusy && m_forensics->pageShotCancelled()
+    const bool stopped = !m_windowState.isBusy() && m_forensics->pageShotCancelled()
                          && m_session->evidenceId() == job->evidenceId;
     if (size > 0 && stopped) {
         discardStoppedPageSources(job->evidenceId);

@@ -129,7 +129,7 @@ void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
     m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
     // The last image of a single view has ended the capture already, and a
     // failed save has cancelled it: the state is released only once.
-    if (m_isBusy && (twoViews || cancelled))
+    if (m_windowState.isBusy() && (twoViews || cancelled))
         releaseCapture();
 }
 

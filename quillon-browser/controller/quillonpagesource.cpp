@@ -90,7 +90,7 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
 // meanwhile inside it, and input being processed then held the wait.
 void Quillon::takeBackgroundSource(QQuickWebEngineView *view)
 {
-    if (!view || view->isLoading() || m_isBusy || m_sessionEnd->ending())
+    if (!view || view->isLoading() || m_windowState.isBusy() || m_sessionEnd->ending())
         return;
     const QPointer<Quillon> self(this);
     HtmlSnapshotService::forView(view)->fetchHtmlSnapshot(

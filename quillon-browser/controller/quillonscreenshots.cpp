@@ -38,15 +38,14 @@ void Quillon::finishScreenScreenshot(QRect region)
 
 void Quillon::startWindowScreenshot(const WindowShot &take)
 {
-    if (m_sessionEnd->ending() || m_isBusy)
+    if (m_sessionEnd->ending() || m_windowState.isBusy())
         return;
     const QString evidenceId = UniqueStamp::ForFileName(Evidence::Prefix);
     m_session->setEvidenceId(evidenceId);
     m_session->setEvidenceType(Enums::EvidenceType::Screenshot);
     const qint64 generation = ++m_captureGeneration;
     setIsScreenshot(true);
-    m_isBusy = true;
-    emit isBusyChanged();
+    m_windowState.setIsBusy(true);
     setBusyText(DesktopScreenshot::takingScreenshotText());
     QTimer::singleShot(WindowRedrawMs, this, [this, take, evidenceId, generation] {
         const auto current = [this, evidenceId, generation] {

@@ -83,7 +83,7 @@ QString consentActionText(int action)
 
 void Quillon::openQml(const bool &debug)
 {
-    m_debug = debug;
+    m_windowState.setDebug(debug);
     m_engine->addImportPath(applicationFolder(QStringLiteral("qml")));
     m_rootContext = m_engine->rootContext();
     m_rootContext->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
@@ -185,8 +185,9 @@ void Quillon::recordBodyCaptureFailure()
     const QString failure = m_database->bodyCaptureFailure();
     if (failure.isEmpty())
         return;
-    m_bodyCaptureNotice = tr("Request and response bodies are not captured: %1").arg(failure);
-    auto *event = new Event(Enums::EventType::Exception, m_bodyCaptureNotice,
+    m_windowState.setBodyCaptureNotice(
+        tr("Request and response bodies are not captured: %1").arg(failure));
+    auto *event = new Event(Enums::EventType::Exception, m_windowState.bodyCaptureNotice(),
                             Enums::EvidenceType::Unknown);
     event->url = TableChainOfCustody::bodiesNotCapturedUrl();
     recordEvent(event);
@@ -194,7 +195,7 @@ void Quillon::recordBodyCaptureFailure()
 
 QString Quillon::bodyCaptureNotice() const
 {
-    return m_bodyCaptureNotice;
+    return m_windowState.bodyCaptureNotice();
 }
 
 void Quillon::startWebAcquisition()

@@ -111,7 +111,8 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
 
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
+        || !m_acquisitionEvidence)
         return;
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
@@ -128,7 +129,8 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
                                   int height)
 {
     Q_UNUSED(window);
-    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
+        || !m_acquisitionEvidence)
         return;
     QQuickWebEngineView *view = webViewOf(web);
     const bool split = usesSplitProfile(view);
@@ -156,7 +158,8 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
 bool Quillon::webCaptureRefused() const
 {
     const bool crawling = m_crawler && m_crawler->isCrawling();
-    return m_sessionEnd->ending() || (m_isBusy && !crawling) || !m_acquisitionEvidence;
+    return m_sessionEnd->ending() || (m_windowState.isBusy() && !crawling)
+           || !m_acquisitionEvidence;
 }
 
 void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
