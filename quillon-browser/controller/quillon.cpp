@@ -75,9 +75,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                  std::unique_ptr<QQmlApplicationEngine> engine,
                  const BrowserNeighbours &neighbours, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(session))
-    , m_storage(std::move(storage))
-    , m_configuration(std::move(configuration))
+    , m_services(std::move(session), std::move(storage), std::move(configuration), telemetry,
+                 proxy, interceptor, dnsMode, proxiedRoute)
     , m_neighbours(neighbours)
     , m_application(application)
     , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
@@ -91,7 +90,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
             &Quillon::reviewVideoDurationProbed);
     connect(m_secureExport.get(), &SecureArchiveExport::failed, this,
             &Quillon::secureDownloadExportFailed);
-    const bool review = m_session->isAcquisitionReview();
+    const bool review = m_services.session()->isAcquisitionReview();
     if (review) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         if (m_application)
@@ -99,29 +98,23 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                 QTimer::singleShot(0, this, [this] { endSession(0); });
             });
     }
-    m_review = std::make_unique<AcquisitionReview>(m_storage, m_neighbours);
+    m_review = std::make_unique<AcquisitionReview>(m_services.storage(), m_neighbours);
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
     m_socialInfoModel = new SocialInfoModel(this);
-    openDatabase(review);
-    m_dnsMode = dnsMode;
-    m_interceptor = interceptor;
-    m_proxy = proxy;
     if (!review)
-        createCaptureEngine(telemetry);
+        createCaptureEngine();
     m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
-    if (m_configuration->maxAcquisitionTimeMinutes > 0)
-        armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
-    if (!review)
-        m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
-                                                  m_session));
-    m_webProfiles = std::make_unique<WebProfiles>(
-        *this, static_cast<WebProfilesContext &>(*this), m_interceptor, m_neighbours);
+    if (m_services.configuration()->maxAcquisitionTimeMinutes > 0)
+        armMaximumTime(qint64(m_services.configuration()->maxAcquisitionTimeMinutes) * 60000);
+    m_webProfiles = std::make_unique<WebProfiles>(*this, static_cast<WebProfilesContext &>(*this),
+                                                  m_services.interceptor(), m_neighbours);
     m_readiness =
         std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
-    m_screenRecorder = std::make_unique<ScreenRecorder>(
-        static_cast<ScreenRecorderContext &>(*this), m_neighbours, m_storage, m_configuration);
+    m_screenRecorder =
+        std::make_unique<ScreenRecorder>(static_cast<ScreenRecorderContext &>(*this), m_neighbours,
+                                         m_services.storage(), m_services.configuration());
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
         *this, static_cast<DesktopScreenshotContext &>(*this));
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,
@@ -133,7 +126,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(
         *this, static_cast<EvidenceDownloadSequenceContext &>(*this));
     m_baselineCapture = std::make_unique<EvidenceBaselineCapture>(
-        *this, static_cast<EvidenceBaselineContext &>(*this), m_interceptor);
+        *this, static_cast<EvidenceBaselineContext &>(*this), m_services.interceptor());
     m_standaloneDownload = std::make_unique<StandaloneDownload>(
         *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
@@ -142,7 +135,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     });
     connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
             &Quillon::rendererCrashMessageRequested);
-    m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_session);
+    m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_services.session());
     connect(m_viewDiagnostics.get(), &ViewDiagnosticsRegistry::rendererTerminated, this,
             &Quillon::noteRendererCrash);
 }
@@ -150,41 +143,27 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
 Quillon::~Quillon()
 {
     // A HAR capture still open is finalised while the database is still here.
-    if (m_interceptor)
-        m_interceptor->stopHarCapture();
+    if (m_services.interceptor())
+        m_services.interceptor()->stopHarCapture();
     // QML and its views go first: a view's last signals still reach the
     // controller's bookkeeping and the models it shows.
     m_engine.reset();
 }
 
-void Quillon::openDatabase(bool review)
+void Quillon::createCaptureEngine()
 {
-    qDebug() << "isAcquisitionReview " << review;
-    qDebug() << "AcquisitionDbFile " << m_storage->AcquisitionDbFile();
-    m_database = AcquisitionDatabase::create(m_storage->AcquisitionDbFile(),
-                                             m_session->acquisitionId(), review ? 1 : 2, review);
-    if (m_database && m_database->isReady())
-        return;
-    const QString message = QStringLiteral("Unable to initialize acquisition database: %1")
-                                .arg(m_database ? m_database->lastError() : QString());
-    qCritical().noquote() << message;
-    throw std::runtime_error(message.toStdString());
-}
-
-void Quillon::createCaptureEngine(Telemetry *telemetry)
-{
-    m_forensics = new Vevovovir(m_configuration->dataFolder, onFinishingText, onPageSource,
-                                onCapturedImage, onCaptureStarting, onSourceUpdate,
-                                m_session.data(), this);
-    if (m_interceptor)
-        m_interceptor->setController(this);
+    m_forensics = new Vevovovir(m_services.configuration()->dataFolder, onFinishingText,
+                                onPageSource, onCapturedImage, onCaptureStarting, onSourceUpdate,
+                                m_services.session().data(), this);
+    if (m_services.interceptor())
+        m_services.interceptor()->setController(this);
     m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
         m_baselineCapture->prepareAutoscrollBaseline(item, std::move(done));
     });
     connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);
-    if (m_interceptor)
-        m_interceptor->setAcquisitionDatabase(m_database);
+    if (m_services.interceptor())
+        m_services.interceptor()->setAcquisitionDatabase(m_services.database());
     m_scrapper = new Scrapper(this);
     connect(m_scrapper, &Scrapper::metadataUnavailable, this, &Quillon::onSocialMetadataUnavailable);
     m_crawler = new Crawler(this);
@@ -196,7 +175,6 @@ void Quillon::createCaptureEngine(Telemetry *telemetry)
         invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
     });
     connect(m_crawler, &Crawler::isCrawlingChanged, this, &Quillon::onCrawlingChanged);
-    m_telemetry = telemetry;
 }
 
 void Quillon::onPageShotCancelled()
@@ -212,8 +190,11 @@ void Quillon::onPageShotCancelled()
 
 void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)
 {
-    qWarning() << "Social collection unavailable" << "acquisition" << m_session->acquisitionId()
-               << "evidence" << evidenceId << "route" << "hidden_scraper" << "reason" << reason;
+    qWarning() << "Social collection unavailable"
+               << "acquisition" << m_services.session()->acquisitionId() << "evidence"
+               << evidenceId << "route"
+               << "hidden_scraper"
+               << "reason" << reason;
     m_incompleteSocialEvidence.note(evidenceId);
 }
 
@@ -306,7 +287,7 @@ QString Quillon::loader() const
 
 int Quillon::screen() const
 {
-    return m_configuration->screenIndex;
+    return m_services.configuration()->screenIndex;
 }
 
 TableViewModel *Quillon::rrModel() const
@@ -339,7 +320,7 @@ Scrapper *Quillon::scrapper() const
 
 Proxy *Quillon::proxy() const
 {
-    return m_proxy;
+    return m_services.proxy();
 }
 
 CookieExporter *Quillon::cookieExporter() const
@@ -459,17 +440,17 @@ QObject *Quillon::socialInfoModel() const
 
 QString Quillon::applicationNetworkHarPath() const
 {
-    return m_storage ? m_storage->LatestApplicationHar() : QString();
+    return m_services.storage() ? m_services.storage()->LatestApplicationHar() : QString();
 }
 
 bool Quillon::applicationNetworkHarAvailable() const
 {
-    if (!m_storage)
+    if (!m_services.storage())
         return false;
-    const QFileInfo har(m_storage->LatestApplicationHar());
+    const QFileInfo har(m_services.storage()->LatestApplicationHar());
     if (!har.exists() || !har.isFile() || !har.isReadable() || har.size() <= 0)
         return false;
-    return isPathInsideRoot(har.filePath(), m_storage->AcquisitionDirecotry());
+    return isPathInsideRoot(har.filePath(), m_services.storage()->AcquisitionDirecotry());
 }
 
 bool Quillon::isBusy() const
@@ -516,7 +497,7 @@ void Quillon::setBusyText(const QString &value)
 
 int Quillon::isWin() const
 {
-    return m_session->isWin() ? 1 : 0;
+    return m_services.session()->isWin() ? 1 : 0;
 }
 
 QString Quillon::reviewAcquisitionPath() const
@@ -546,7 +527,7 @@ void Quillon::setEvidenceComment(const QString &value)
 
 QString Quillon::evidenceId() const
 {
-    return m_session->evidenceId();
+    return m_services.session()->evidenceId();
 }
 
 QString Quillon::logo() const
@@ -567,37 +548,38 @@ QObject *Quillon::controllerObject()
 
 QSharedPointer<Storage> Quillon::storage() const
 {
-    return m_storage;
+    return m_services.storage();
 }
 
 QSharedPointer<SessionInfo> Quillon::session() const
 {
-    return m_session;
+    return m_services.session();
 }
 
 QSharedPointer<Configuration> Quillon::configuration() const
 {
-    return m_configuration;
+    return m_services.configuration();
 }
 
 ChainOfCustody *Quillon::chainOfCustody() const
 {
-    return m_chainOfCustody.data();
+    return m_services.chainOfCustody().data();
 }
 
 QSharedPointer<AcquisitionDatabase> Quillon::acquisitionDatabase() const
 {
-    return m_database;
+    return m_services.database();
 }
 
 Telemetry *Quillon::telemetry() const
 {
-    return m_telemetry;
+    return m_services.telemetry();
 }
 
 QList<ImageResource> Quillon::imageResources() const
 {
-    return m_interceptor ? m_interceptor->imageResources() : QList<ImageResource>();
+    return m_services.interceptor() ? m_services.interceptor()->imageResources()
+                                    : QList<ImageResource>();
 }
 
 void Quillon::setWindow(QVariant obj)
@@ -608,7 +590,7 @@ void Quillon::setWindow(QVariant obj)
     m_guard.setWindow(m_window.data());
     if (!property(ActionAuditInstalled).toBool()) {
         setProperty(ActionAuditInstalled, true);
-        const QSharedPointer<SessionInfo> session = m_session;
+        const QSharedPointer<SessionInfo> session = m_services.session();
         auto *audit = new UiActionAudit(
             [session] {
                 return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
@@ -669,8 +651,9 @@ void Quillon::exitNodeAcquired(bool success)
 
 void Quillon::recordExitCountry()
 {
-    if (!m_proxy)
+    if (!m_services.proxy())
         return;
     recordEvent(Enums::EventType::System,
-                tr("Exit Country: %1: %2").arg(m_proxy->country(), m_proxy->publicIP()));
+                tr("Exit Country: %1: %2")
+                    .arg(m_services.proxy()->country(), m_services.proxy()->publicIP()));
 }

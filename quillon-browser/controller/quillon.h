@@ -10,6 +10,7 @@
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/screenrecordercontext.h"
+#include "controller/sessionservices.h"
 #include "controller/sessionendcontext.h"
 #include "controller/standalonedownloadcontext.h"
 #include "controller/videoevidencecontext.h"
@@ -473,9 +474,8 @@ signals:
 
 private:
     // Construction and the engine's companions (quillon.cpp).
-    void openDatabase(bool review);
     void relayWindowState();
-    void createCaptureEngine(Telemetry *telemetry);
+    void createCaptureEngine();
     void onPageShotCancelled();
     void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
     void onCrawlingChanged();
@@ -615,18 +615,9 @@ private:
     AutoscrollTrace m_autoscrollTrace;
 
     // Session inputs and services.
-    QSharedPointer<SessionInfo> m_session;
-    QSharedPointer<Storage> m_storage;
-    QSharedPointer<Configuration> m_configuration;
-    QSharedPointer<AcquisitionDatabase> m_database;
-    QSharedPointer<ChainOfCustody> m_chainOfCustody;
-    QSharedPointer<AcquisitionEvidence> m_acquisitionEvidence;
+    SessionServices m_services;
     const BrowserNeighbours &m_neighbours;
-    Telemetry *m_telemetry = nullptr;
-    Proxy *m_proxy = nullptr;
     QGuiApplication *m_application = nullptr;
-    WebUrlRequestInterceptor *m_interceptor = nullptr;
-    DnsMode m_dnsMode;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlContext *m_rootContext = nullptr;
     QPointer<QWindow> m_window;

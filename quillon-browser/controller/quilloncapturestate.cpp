@@ -21,7 +21,7 @@
 
 bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
 {
-    return !m_sessionEnd->ending() && m_session->evidenceId() == evidenceId
+    return !m_sessionEnd->ending() && m_services.session()->evidenceId() == evidenceId
            && m_captureGeneration == generation;
 }
 
@@ -32,24 +32,25 @@ bool Quillon::isBaselineCurrent(const EvidenceBaseline &baseline) const
 
 QSharedPointer<const EvidenceBaseline> Quillon::currentEvidenceBaseline() const
 {
-    if (!m_acquisitionEvidence)
+    if (!m_services.acquisitionEvidence())
         return {};
-    return m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    return m_services.acquisitionEvidence()->GetEvidenceBaseline(
+        m_services.session()->evidenceId());
 }
 
 bool Quillon::finalizeCurrentEvidence()
 {
-    if (!m_acquisitionEvidence)
+    if (!m_services.acquisitionEvidence())
         return false; // a review or a session whose container never opened
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
-    const bool accepted = m_acquisitionEvidence->FinalizeEvidence(
+    const bool accepted = m_services.acquisitionEvidence()->FinalizeEvidence(
         baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right),
-        m_session->evidenceType());
+        m_services.session()->evidenceType());
     recordCrashNoticeOutcome(*baseline, accepted);
     // The finalisation may have run nested loops in which a newer capture began.
     return accepted && isBaselineCurrent(*baseline);
@@ -60,9 +61,9 @@ void Quillon::storeEvidenceComment()
     if (m_windowState.evidenceComment().isEmpty())
         return;
     const QString comment = m_windowState.evidenceComment().trimmed();
-    const QString evidenceId = m_session->evidenceId();
+    const QString evidenceId = m_services.session()->evidenceId();
     if (!comment.isEmpty() && !evidenceId.isEmpty())
-        m_database->AddEvidenceMeta(evidenceId, comment);
+        m_services.database()->AddEvidenceMeta(evidenceId, comment);
     setEvidenceComment(QString());
 }
 
@@ -109,11 +110,13 @@ void Quillon::cancelCapture()
 void Quillon::discardStoppedPageSources(const QString &evidenceId)
 {
     // The files go only with their rows, as for a failed download.
-    const bool indexRemoved = m_database && m_database->DiscardStoppedPageSources(evidenceId);
+    const bool indexRemoved = m_services.database()
+                              && m_services.database()->DiscardStoppedPageSources(evidenceId);
     const bool filesRemoved =
         indexRemoved
-        && removePageSourceArtifacts(
-            m_storage->EvidenceRootDirectory() + QLatin1Char('/') + evidenceId, evidenceId);
+        && removePageSourceArtifacts(m_services.storage()->EvidenceRootDirectory()
+                                         + QLatin1Char('/') + evidenceId,
+                                     evidenceId);
     qInfo().noquote() << "Stopped capture page source cleanup" << evidenceId << "indexRemoved"
                       << indexRemoved << "filesRemoved" << filesRemoved;
     if (!indexRemoved || !filesRemoved)
@@ -122,17 +125,18 @@ void Quillon::discardStoppedPageSources(const QString &evidenceId)
 
 void Quillon::discardAbandonedCapture(const QString &evidenceId)
 {
-    if (m_acquisitionEvidence)
-        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    if (m_services.acquisitionEvidence())
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(evidenceId);
     if (evidenceId.isEmpty())
         return;
     m_incompleteSocialEvidence.forget(evidenceId);
     // The files go only with their rows: a sealed evidence keeps both.
-    const bool indexRemoved = m_database && m_database->DiscardAbandonedEvidence(evidenceId);
+    const bool indexRemoved = m_services.database()
+                              && m_services.database()->DiscardAbandonedEvidence(evidenceId);
     const bool filesRemoved =
         indexRemoved
-        && removeEvidenceArtifactsAudited(m_storage->EvidenceRootDirectory(), evidenceId,
-                                          QStringLiteral("abandoned_capture"));
+        && removeEvidenceArtifactsAudited(m_services.storage()->EvidenceRootDirectory(),
+                                          evidenceId, QStringLiteral("abandoned_capture"));
     qInfo().noquote() << "Abandoned capture cleanup" << evidenceId << "indexRemoved"
                       << indexRemoved << "filesRemoved" << filesRemoved;
     if (!indexRemoved || !filesRemoved)
@@ -141,7 +145,7 @@ void Quillon::discardAbandonedCapture(const QString &evidenceId)
 
 void Quillon::discardSupersededCapture(const QString &evidenceId)
 {
-    if (m_session->evidenceId() != evidenceId)
+    if (m_services.session()->evidenceId() != evidenceId)
         discardAbandonedCapture(evidenceId);
 }
 

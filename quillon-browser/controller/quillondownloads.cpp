@@ -65,7 +65,7 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
         break;
     }
     qWarning() << "Unexpected download rejected: evidence is not waiting for a file"
-               << "evidence" << m_session->evidenceId() << request->url();
+               << "evidence" << m_services.session()->evidenceId() << request->url();
     request->cancel();
 }
 

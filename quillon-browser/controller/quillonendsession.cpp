@@ -53,7 +53,7 @@ void Quillon::maximumTimeReached()
 
 WebUrlRequestInterceptor *Quillon::interceptor() const
 {
-    return m_interceptor;
+    return m_services.interceptor();
 }
 
 bool Quillon::videoEvidenceRunning() const
@@ -69,7 +69,7 @@ void Quillon::cancelVideoEvidenceDownload()
 
 void Quillon::cancelRunningCaptures()
 {
-    if (!m_session->isAcquisitionReview() && m_scrapper)
+    if (!m_services.session()->isAcquisitionReview() && m_scrapper)
         m_scrapper->cancelInitScrap();
     m_standaloneDownload->cancelRunning();
 }
@@ -110,6 +110,6 @@ TlsCertificateTimeline *Quillon::tlsTimeline() const
 void Quillon::saveIncompleteSocialWarning()
 {
     if (m_windowState.debug())
-        m_incompleteSocialEvidence.saveWarning(m_storage->AcquisitionErrorsFile(),
-                                               m_session->acquisitionId());
+        m_incompleteSocialEvidence.saveWarning(m_services.storage()->AcquisitionErrorsFile(),
+                                               m_services.session()->acquisitionId());
 }

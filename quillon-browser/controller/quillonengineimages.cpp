@@ -42,7 +42,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     // Read before the save: finalising the last image sets the engine's side
     // back to none.
     const bool oneView = m_forensics->_currentSide == Enums::SideTypes::NoSide;
-    const bool saved = m_acquisitionEvidence->SaveScreenshot(
+    const bool saved = m_services.acquisitionEvidence()->SaveScreenshot(
         image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
         index, last);
@@ -50,7 +50,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     if (!isBaselineCurrent(*baseline))
         return false;
     if (!saved) {
-        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline->evidenceId);
         cancelCapture();
         return false;
     }
@@ -69,7 +69,7 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 {
     recordCrashNoticeOutcome(baseline, true);
     storeEvidenceComment();
-    if (m_configuration->isBatch) {
+    if (m_services.configuration()->isBatch) {
         qDebug() << "autoclosing bath after pageshot";
         endSession(1);
         return;
@@ -94,7 +94,7 @@ bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
 
 void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
 {
-    const QString directory = m_storage->AcquisitionDirecotry();
+    const QString directory = m_services.storage()->AcquisitionDirecotry();
     bool prompted = false;
     // Every step may have run nested loops: decide on a fresh look each time.
     while (stillCapturing(baseline)) {

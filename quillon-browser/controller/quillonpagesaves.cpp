@@ -50,7 +50,8 @@ void Quillon::handlePageSave(QQuickWebEngineDownloadRequest *request, bool split
     qDebug() << "evidence downloadRequested _vevovovir->CurrentSide" << enumeratorName(side);
     const bool start = m_forensics->_mshtmlRequestType == Enums::MSHTMLRequestTypes::Start;
     const QString target =
-        m_storage->EvidencePath(0, Enums::EvidenceType::PageSource, QString(), side, false)
+        m_services.storage()->EvidencePath(0, Enums::EvidenceType::PageSource, QString(), side,
+                                           false)
         + (start ? QStringLiteral("-MHTML.mhtml") : QStringLiteral("-MHTML-Final.mhtml"));
     // Taken: a further page save is not the one the engine waits for.
     m_forensics->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
@@ -59,7 +60,7 @@ void Quillon::handlePageSave(QQuickWebEngineDownloadRequest *request, bool split
     request->setDownloadDirectory(targetInfo.absolutePath());
 
     auto job = std::make_shared<PageSaveJob>();
-    job->evidenceId = m_session->evidenceId();
+    job->evidenceId = m_services.session()->evidenceId();
     job->videoEvidenceId = m_runningVideo.evidenceId();
     job->videoCancelFlag = m_runningVideo.cancellation();
     job->target = target;
@@ -99,7 +100,7 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
     // A stop ends the wait at once; the save that lands after the stopped
     // capture was released goes with its page sources.
     const bool stopped = !m_windowState.isBusy() && m_forensics->pageShotCancelled()
-                         && m_session->evidenceId() == job->evidenceId;
+                         && m_services.session()->evidenceId() == job->evidenceId;
     if (size > 0 && stopped) {
         discardStoppedPageSources(job->evidenceId);
     } else if (size > 0) {
@@ -128,8 +129,9 @@ bool Quillon::recordPageSave(const PageSaveJob &job)
                                         &domain);
     if (!file)
         return false;
-    const QString summary = file->fileInfo()->saveSummaryJson(
-        job.target, QString(), m_session.data(), true, job.url, domain, QString(), QString(), false);
+    const QString summary =
+        file->fileInfo()->saveSummaryJson(job.target, QString(), m_services.session().data(), true,
+                                          job.url, domain, QString(), QString(), false);
     return verifyWrittenFile(summary, QStringLiteral("MHTML page source summary"))
            && recordSideFile(summary, Enums::EvidenceType::Summary,
                              tr("Evidence summary saved (JSON)"), job.url, job.split);
@@ -139,13 +141,14 @@ EvidenceFile *Quillon::recordSideFile(const QString &path, Enums::EvidenceType t
                                       const QString &description, const QString &url, bool split,
                                       QString *domain)
 {
-    auto *file = new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
-                                  m_session->evidenceId(), this);
-    const QString userAgent =
-        split ? m_configuration->lastSplitAgent() : m_configuration->lastDefaultAgent();
+    auto *file = new EvidenceFile(path, m_services.storage()->AcquisitionDirecotry(), type,
+                                  m_services.session()->evidenceId(), this);
+    const QString userAgent = split ? m_services.configuration()->lastSplitAgent()
+                                    : m_services.configuration()->lastDefaultAgent();
     const QString title = split ? m_forensics->pageTitleRight() : m_forensics->pageTitleLeft();
     auto *event = new Event(Enums::EventType::System, description, url, QString(), userAgent,
-                            QString(), title, QString(), file, m_session->evidenceType());
+                            QString(), title, QString(), file,
+                            m_services.session()->evidenceType());
     if (domain)
         *domain = event->domain;
     return recordEvent(event) ? file : nullptr;

@@ -126,7 +126,7 @@ void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
         return;
     const bool cancelled = m_forensics->pageShotCancelled();
     recordCrashNoticeOutcome(baseline, !cancelled);
-    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline.evidenceId);
     // The last image of a single view has ended the capture already, and a
     // failed save has cancelled it: the state is released only once.
     if (m_windowState.isBusy() && (twoViews || cancelled))
@@ -137,9 +137,9 @@ void Quillon::takeEnginePageshotSide()
 {
     // The checked form stops the shot as soon as its view navigates, reloads,
     // crashes or goes.
-    m_forensics->pageshot_v2(m_storage.data(), m_webProfiles->cookieExporter(), m_scrapper,
-                             windowDevicePixelRatio(m_window), m_configuration->dumpVideo, false,
-                             QString());
+    m_forensics->pageshot_v2(m_services.storage().data(), m_webProfiles->cookieExporter(),
+                             m_scrapper, windowDevicePixelRatio(m_window),
+                             m_services.configuration()->dumpVideo, false, QString());
     removeVideoCookieFile();
 }
 
@@ -175,7 +175,7 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     if (printed < views.size())
         discardAbandonedCapture(baseline.evidenceId);
     else
-        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline.evidenceId);
     releaseCapture();
 }
 
@@ -196,14 +196,15 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
         return current() ? PrintOutcome::Failed : PrintOutcome::Superseded;
     if (!view || m_forensics->pageShotCancelled())
         return PrintOutcome::Failed;
-    m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
-                          view);
+    m_scrapper->initScrap(
+        m_services.storage()->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId, view);
     if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
-    const QString file = m_storage->EvidencePath(0, Enums::EvidenceType::Pageshot, QString(),
-                                                 m_forensics->_currentSide, false)
+    const QString file = m_services.storage()->EvidencePath(0, Enums::EvidenceType::Pageshot,
+                                                            QString(), m_forensics->_currentSide,
+                                                            false)
                          + QStringLiteral(".pdf");
     const bool printed = printViewToPdf(view, file);
     if (!isBaselineCurrent(baseline))
@@ -213,7 +214,8 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
 
 void Quillon::removeVideoCookieFile()
 {
-    const QString file = QDir(m_storage->VideoDirectory()).filePath(QStringLiteral("cks.txt"));
+    const QString file =
+        QDir(m_services.storage()->VideoDirectory()).filePath(QStringLiteral("cks.txt"));
     if (QFile::exists(file) && !QFile::remove(file))
         qCritical().noquote() << "Quillon could not remove the video cookie file" << file;
 }

@@ -95,10 +95,10 @@ void Quillon::recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool 
 
 bool Quillon::needExpandTree(QString path)
 {
-    return isSameOrInside(treePath(m_storage->AcquisitionDirecotry()), treePath(path));
+    return isSameOrInside(treePath(m_services.storage()->AcquisitionDirecotry()), treePath(path));
 }
 
 bool Quillon::isTreeNodeVisible(QString path)
 {
-    return isSameOrInside(treePath(path), treePath(m_storage->AcquisitionDirecotry()));
+    return isSameOrInside(treePath(path), treePath(m_services.storage()->AcquisitionDirecotry()));
 }

@@ -112,7 +112,7 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
-        || !m_acquisitionEvidence)
+        || !m_services.acquisitionEvidence())
         return;
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
@@ -130,7 +130,7 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
 {
     Q_UNUSED(window);
     if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
-        || !m_acquisitionEvidence)
+        || !m_services.acquisitionEvidence())
         return;
     QQuickWebEngineView *view = webViewOf(web);
     const bool split = usesSplitProfile(view);
@@ -159,15 +159,15 @@ bool Quillon::webCaptureRefused() const
 {
     const bool crawling = m_crawler && m_crawler->isCrawling();
     return m_sessionEnd->ending() || (m_windowState.isBusy() && !crawling)
-           || !m_acquisitionEvidence;
+           || !m_services.acquisitionEvidence();
 }
 
 void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
                               const QString &busyText, bool blockNavigation)
 {
     m_forensics->_currentSide = side;
-    m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
-    m_session->setEvidenceType(type);
+    m_services.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
+    m_services.session()->setEvidenceType(type);
     setIsScreenshot(true);
     setIsBusy(true);
     if (blockNavigation)
@@ -200,8 +200,8 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
     } else {
         QQuickWebEngineView *scraped =
             views.selectedView ? views.snapshot.data() : m_forensics->getWebView();
-        m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + evidenceId,
-                              scraped);
+        m_scrapper->initScrap(
+            m_services.storage()->EvidenceDirectory() + QLatin1Char('/') + evidenceId, scraped);
         if (!current()) {
             discardSupersededCapture(evidenceId);
             return WebCaptureEnd::Superseded;
