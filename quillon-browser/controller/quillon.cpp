@@ -49,8 +49,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <stdexcept>
-
 namespace {
 
 const char ActionAuditInstalled[] = "_actionAuditInstalled";
@@ -100,7 +98,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     }
     m_review = std::make_unique<AcquisitionReview>(m_services.storage(), m_neighbours);
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
-    m_socialInfoModel = new SocialInfoModel(this);
+    m_models.createSocialInfoModel();
     if (!review)
         createCaptureEngine();
     m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
@@ -152,55 +150,55 @@ Quillon::~Quillon()
 
 void Quillon::createCaptureEngine()
 {
-    m_forensics = new Vevovovir(m_services.configuration()->dataFolder, onFinishingText,
-                                onPageSource, onCapturedImage, onCaptureStarting, onSourceUpdate,
-                                m_services.session().data(), this);
+    m_captureParts.create(m_services.configuration()->dataFolder, m_services.session().data(),
+                          this);
     if (m_services.interceptor())
         m_services.interceptor()->setController(this);
-    m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
+    m_captureParts.captureEngine()->setCaptureStartGate([this](QQuickItem *item,
+                                                               std::function<void(bool)> done) {
         m_baselineCapture->prepareAutoscrollBaseline(item, std::move(done));
     });
-    connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
+    connect(m_captureParts.captureEngine(), &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);
     if (m_services.interceptor())
         m_services.interceptor()->setAcquisitionDatabase(m_services.database());
-    m_scrapper = new Scrapper(this);
-    connect(m_scrapper, &Scrapper::metadataUnavailable, this, &Quillon::onSocialMetadataUnavailable);
-    m_crawler = new Crawler(this);
-    connect(m_crawler, &Crawler::onNext, this, [this](const QString &url) {
-        invokeOnRoot("go2Url", {QVariant(url)});
-    });
-    connect(m_crawler, &Crawler::onClick, this, [this](const QString &className,
-                                                       const QString &text) {
-        invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
-    });
-    connect(m_crawler, &Crawler::isCrawlingChanged, this, &Quillon::onCrawlingChanged);
+    connect(m_captureParts.scrapper(), &Scrapper::metadataUnavailable, this,
+            &Quillon::onSocialMetadataUnavailable);
+    connect(m_captureParts.crawler(), &Crawler::onNext, this,
+            [this](const QString &url) { invokeOnRoot("go2Url", {QVariant(url)}); });
+    connect(m_captureParts.crawler(), &Crawler::onClick, this,
+            [this](const QString &className, const QString &text) {
+                invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
+            });
+    connect(m_captureParts.crawler(), &Crawler::isCrawlingChanged, this,
+            &Quillon::onCrawlingChanged);
 }
 
 void Quillon::onPageShotCancelled()
 {
     // Each step re-reads the flag: an earlier step may have run the event loop.
-    const auto cancelled = [this] { return m_forensics && m_forensics->pageShotCancelled(); };
+    const auto cancelled = [this] {
+        return m_captureParts.captureEngine()
+               && m_captureParts.captureEngine()->pageShotCancelled();
+    };
     if (!cancelled())
         return;
-    m_scrapper->cancelInitScrap();
+    m_captureParts.scrapper()->cancelInitScrap();
     if (cancelled())
         m_standaloneDownload->cancelRunning();
 }
 
 void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)
 {
-    qWarning() << "Social collection unavailable"
-               << "acquisition" << m_services.session()->acquisitionId() << "evidence"
-               << evidenceId << "route"
-               << "hidden_scraper"
-               << "reason" << reason;
+    qWarning() << "Social collection unavailable" << "acquisition"
+               << m_services.session()->acquisitionId() << "evidence" << evidenceId
+               << "route" << "hidden_scraper" << "reason" << reason;
     m_incompleteSocialEvidence.note(evidenceId);
 }
 
 void Quillon::onCrawlingChanged()
 {
-    if (m_crawler->isCrawling()) {
+    if (m_captureParts.crawler()->isCrawling()) {
         setIsBusy(true);
         setIsScreenshot(true);
         invokeOnRoot("openCrawlerProgress", {});
@@ -254,10 +252,10 @@ void Quillon::relayWindowState()
 
 void Quillon::scrapCurrentPage(const QString &source)
 {
-    if (!m_scrapper || !m_forensics)
+    if (!m_captureParts.scrapper() || !m_captureParts.captureEngine())
         return;
-    const QQuickWebEngineView *view = m_forensics->getWebView();
-    m_scrapper->scrap(source, view ? view->url().toString() : QString());
+    const QQuickWebEngineView *view = m_captureParts.captureEngine()->getWebView();
+    m_captureParts.scrapper()->scrap(source, view ? view->url().toString() : QString());
 }
 
 bool Quillon::debug() const
@@ -292,30 +290,28 @@ int Quillon::screen() const
 
 TableViewModel *Quillon::rrModel() const
 {
-    return m_rrModel;
+    return m_models.rrModel();
 }
 
 void Quillon::setRrModel(TableViewModel *model)
 {
-    if (m_rrModel == model)
-        return;
-    m_rrModel = model;
-    emit rrModelChanged();
+    if (m_models.setRrModel(model))
+        emit rrModelChanged();
 }
 
 Crawler *Quillon::crawler() const
 {
-    return m_crawler;
+    return m_captureParts.crawler();
 }
 
 Vevovovir *Quillon::vevovovir() const
 {
-    return m_forensics;
+    return m_captureParts.captureEngine();
 }
 
 Scrapper *Quillon::scrapper() const
 {
-    return m_scrapper;
+    return m_captureParts.scrapper();
 }
 
 Proxy *Quillon::proxy() const
@@ -400,7 +396,7 @@ Acquisition *Quillon::reviewAcquisition() const
 
 AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
 {
-    return m_acquisitionInformationModel;
+    return m_models.acquisitionInformationModel();
 }
 
 AcquisitionTimelineModel *Quillon::acquisitionTimelineModel() const
@@ -435,7 +431,7 @@ SummaryTextPreviewModel *Quillon::summaryTextPreviewModel() const
 
 QObject *Quillon::socialInfoModel() const
 {
-    return m_socialInfoModel;
+    return m_models.socialInfoModel();
 }
 
 QString Quillon::applicationNetworkHarPath() const
@@ -538,7 +534,7 @@ QString Quillon::logo() const
 
 EventModel *Quillon::eventModel() const
 {
-    return m_eventModel;
+    return m_models.eventModel();
 }
 
 QObject *Quillon::controllerObject()

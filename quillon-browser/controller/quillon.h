@@ -3,6 +3,7 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/autoscrollfinishcontext.h"
 #include "controller/browserwindowstate.h"
+#include "controller/captureengineparts.h"
 #include "controller/capturereadinesscontext.h"
 #include "controller/desktopscreenshotcontext.h"
 #include "controller/evidencebaselinecontext.h"
@@ -12,6 +13,7 @@
 #include "controller/screenrecordercontext.h"
 #include "controller/sessionservices.h"
 #include "controller/sessionendcontext.h"
+#include "controller/sessionmodels.h"
 #include "controller/standalonedownloadcontext.h"
 #include "controller/videoevidencecontext.h"
 #include "controller/webprofilescontext.h"
@@ -624,17 +626,12 @@ private:
     AcquisitionSystemGuard m_guard;
 
     // Children of the controller.
-    Vevovovir *m_forensics = nullptr;
-    Scrapper *m_scrapper = nullptr;
-    Crawler *m_crawler = nullptr;
-    CookieConsentController *m_cookieConsent = nullptr;
+    // The capture engine with its scraper, crawler and cookie consent.
+    CaptureEngineParts m_captureParts;
     DeviceMirror *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
-    EventModel *m_eventModel = nullptr;
-    AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;
-    WebArchiveModel *m_webArchiveModel = nullptr;
-    SocialInfoModel *m_socialInfoModel = nullptr;
-    TableViewModel *m_rrModel = nullptr;
+    // The models the windows show.
+    SessionModels m_models{this};
 
     // What the window shows and sets; its signals are relayed as the controller's.
     BrowserWindowState m_windowState;

@@ -56,7 +56,7 @@ bool Quillon::sessionEnding() const
 
 CookieConsentController *Quillon::cookieConsent() const
 {
-    return m_cookieConsent;
+    return m_captureParts.cookieConsent();
 }
 
 RunningVideoEvidence &Quillon::runningVideo()

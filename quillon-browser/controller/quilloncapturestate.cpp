@@ -101,8 +101,8 @@ void Quillon::releaseCapture()
 
 void Quillon::cancelCapture()
 {
-    m_forensics->setPageShotCancelled(true);
-    m_forensics->setEndStatus(Vevovovir::UserCancellation);
+    m_captureParts.captureEngine()->setPageShotCancelled(true);
+    m_captureParts.captureEngine()->setEndStatus(Vevovovir::UserCancellation);
     releaseCapture();
     closePageShotProgress();
 }
@@ -152,12 +152,12 @@ void Quillon::discardSupersededCapture(const QString &evidenceId)
 bool Quillon::takePageSources(QQuickWebEngineView *view, const QVariant &left,
                               const QVariant &right, const std::function<bool()> &goOn)
 {
-    m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
+    m_captureParts.captureEngine()->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
     if (!goOn())
         return false;
-    if (m_forensics->pageShotCancelled())
+    if (m_captureParts.captureEngine()->pageShotCancelled())
         return true;
-    m_forensics->takeSource(left, right, false, true);
+    m_captureParts.captureEngine()->takeSource(left, right, false, true);
     return goOn();
 }
 

@@ -69,16 +69,16 @@ void Quillon::cancelVideoEvidenceDownload()
 
 void Quillon::cancelRunningCaptures()
 {
-    if (!m_services.session()->isAcquisitionReview() && m_scrapper)
-        m_scrapper->cancelInitScrap();
+    if (!m_services.session()->isAcquisitionReview() && m_captureParts.scrapper())
+        m_captureParts.scrapper()->cancelInitScrap();
     m_standaloneDownload->cancelRunning();
 }
 
 void Quillon::shutDownWaitingWork()
 {
     m_desktopScreenshot->discardWaitingSnapshot();
-    if (m_cookieConsent)
-        m_cookieConsent->shutdown();
+    if (m_captureParts.cookieConsent())
+        m_captureParts.cookieConsent()->shutdown();
 }
 
 void Quillon::closeReview()

@@ -32,7 +32,8 @@ void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &
 bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
                             const bool &last)
 {
-    if (image.isNull() || !m_forensics || !m_forensics->captureContextValid())
+    if (image.isNull() || !m_captureParts.captureEngine()
+        || !m_captureParts.captureEngine()->captureContextValid())
         return false;
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))
@@ -41,7 +42,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     const QString right = QStringLiteral("right");
     // Read before the save: finalising the last image sets the engine's side
     // back to none.
-    const bool oneView = m_forensics->_currentSide == Enums::SideTypes::NoSide;
+    const bool oneView = m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::NoSide;
     const bool saved = m_services.acquisitionEvidence()->SaveScreenshot(
         image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
@@ -75,10 +76,10 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
         return;
     }
     setCanNavigate(true);
-    if (m_crawler && m_crawler->isCrawling()) {
+    if (m_captureParts.crawler() && m_captureParts.crawler()->isCrawling()) {
         // The crawl stays busy from page to page.
         qDebug() << "finalize crawl next";
-        m_crawler->next();
+        m_captureParts.crawler()->next();
         return;
     }
     setIsBusy(false);
@@ -89,7 +90,8 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
 {
     return !m_sessionEnd->ending() && isBaselineCurrent(baseline)
-           && !m_forensics->pageShotCancelled() && m_forensics->captureStopReason().isEmpty();
+           && !m_captureParts.captureEngine()->pageShotCancelled()
+           && m_captureParts.captureEngine()->captureStopReason().isEmpty();
 }
 
 void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
@@ -123,6 +125,6 @@ void Quillon::stopForDiskSpace(const QString &evidenceId)
 {
     m_autoscrollFinish->stoppedForDiskSpace(evidenceId);
     recordEvent(Enums::EventType::System, tr("Evidence cancelled - Error not enough Disk Space"));
-    m_forensics->setPageShotCancelled(true);
-    m_forensics->setEndStatus(Vevovovir::LackOfSpace);
+    m_captureParts.captureEngine()->setPageShotCancelled(true);
+    m_captureParts.captureEngine()->setEndStatus(Vevovovir::LackOfSpace);
 }

@@ -62,9 +62,11 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
 {
     const Enums::EvidenceType type = fullPage ? Enums::EvidenceType::AutoScrollPageSource
                                               : Enums::EvidenceType::PageSource;
-    const QString basePath = evidence ? m_services.storage()->EvidencePath(
-                                 0, type, QString(), m_forensics->_currentSide, false)
-                                      : backgroundSourceBase();
+    const QString basePath =
+        evidence ? m_services.storage()->EvidencePath(0, type, QString(),
+                                                      m_captureParts.captureEngine()->_currentSide,
+                                                      false)
+                 : backgroundSourceBase();
     const QString path = basePath + TextSuffix;
     if (!writePageSourceFile(path, source.toUtf8()))
         return false;
@@ -179,15 +181,17 @@ bool Quillon::writePageSourceFile(const QString &path, const QByteArray &bytes) 
 Event *Quillon::pageSourceEvent(const QString &description, EvidenceFile *file) const
 {
     const QString defaultAgent = m_services.configuration()->lastDefaultAgent();
-    QQuickWebEngineView *right = m_forensics->getWebViewRight();
+    QQuickWebEngineView *right = m_captureParts.captureEngine()->getWebViewRight();
     // A right view on the main profile (the archive comparison) carries its agent.
     QQuickWebEngineProfile *mainProfile = m_webProfiles->mainProfile();
     const QString rightAgent = right && mainProfile && right->profile() == mainProfile
                                    ? defaultAgent
                                    : m_services.configuration()->lastSplitAgent();
-    return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),
-                     m_forensics->urlRight().toString(), defaultAgent, rightAgent,
-                     m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), file,
+    return new Event(Enums::EventType::System, description,
+                     m_captureParts.captureEngine()->urlLeft().toString(),
+                     m_captureParts.captureEngine()->urlRight().toString(), defaultAgent,
+                     rightAgent, m_captureParts.captureEngine()->pageTitleLeft(),
+                     m_captureParts.captureEngine()->pageTitleRight(), file,
                      m_services.session()->evidenceType());
 }
 
@@ -196,8 +200,8 @@ bool Quillon::recordPageSourceSummary(EvidenceFile *file, const QString &basePat
 {
     const QString summaryPath =
         file->fileInfo()->saveSummaryJson(basePath, QString(), m_services.session().data(), true,
-                                          m_forensics->url().toString(), domain, QString(),
-                                          QString(), false);
+                                          m_captureParts.captureEngine()->url().toString(), domain,
+                                          QString(), QString(), false);
     if (!verifyWrittenFile(summaryPath, QStringLiteral("page source summary")))
         return false;
     auto *summary = new EvidenceFile(summaryPath, m_services.storage()->AcquisitionDirecotry(),
@@ -208,11 +212,11 @@ bool Quillon::recordPageSourceSummary(EvidenceFile *file, const QString &basePat
 
 void Quillon::scrapAndDump(const QString &source)
 {
-    if (!m_scrapper)
+    if (!m_captureParts.scrapper())
         return;
     qInfo() << "scrap and dump media";
-    m_scrapper->scrap(source, m_forensics->url().toString());
-    m_scrapper->dump(QString(), QString(),
-                     m_services.storage()->EvidenceDirectory() + QLatin1Char('/')
-                         + m_services.session()->evidenceId());
+    m_captureParts.scrapper()->scrap(source, m_captureParts.captureEngine()->url().toString());
+    m_captureParts.scrapper()->dump(QString(), QString(),
+                                    m_services.storage()->EvidenceDirectory() + QLatin1Char('/')
+                                        + m_services.session()->evidenceId());
 }

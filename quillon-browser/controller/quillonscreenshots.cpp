@@ -77,8 +77,8 @@ bool Quillon::takeMailScreenshot(QPointer<QQuickItem> item, const QString &evide
     const QString file = evidencePath + QStringLiteral(".png");
     // A fresh context for this evidence: a grab that failed before (the view
     // was gone) stopped the last one, and would refuse every later grab.
-    m_forensics->resetCaptureContext();
-    const QImage image = m_forensics->getScreenShot(item.data(), false);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    const QImage image = m_captureParts.captureEngine()->getScreenShot(item.data(), false);
     if (!current())
         return false;
     QString error;

@@ -92,7 +92,7 @@ void Quillon::openQml(const bool &debug)
 
 void Quillon::startBrowser()
 {
-    m_eventModel = new EventModel(this);
+    m_models.createEventModel();
     m_rootContext->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
     m_rootContext->setContextProperty(QStringLiteral("config"),
                                       QVariant::fromValue(m_services.configuration().data()));
@@ -139,16 +139,15 @@ void Quillon::startAcquisition()
     m_guard.enable(tr("An acquisition is in progress. Finish it in Sablonet before shutting "
                       "down, restarting or signing out."));
     m_services.adoptAcquisitionEvidence(m_neighbours.evidenceRecorder(this));
-    m_socialInfoModel->setRules(m_services.acquisitionEvidence()->socialMetadataRules(),
-                                m_services.interceptor()
-                                    ? m_services.interceptor()->createSocialMetadataReader()
-                                    : SocialMetadataReader(),
-                                m_services.configuration()->isWeb());
-    m_acquisitionInformationModel =
-        new AcquisitionInformationModel(m_services.session()->acquisitionId(),
-                                        m_services.storage()->AcquisitionDirecotry(),
-                                        m_services.storage()->EvidenceRootDirectory(),
-                                        m_services.storage()->AcquisitionDbFile(), this);
+    m_models.socialInfoModel()->setRules(
+        m_services.acquisitionEvidence()->socialMetadataRules(),
+        m_services.interceptor() ? m_services.interceptor()->createSocialMetadataReader()
+                                 : SocialMetadataReader(),
+        m_services.configuration()->isWeb());
+    m_models.createAcquisitionInformationModel(m_services.session()->acquisitionId(),
+                                               m_services.storage()->AcquisitionDirecotry(),
+                                               m_services.storage()->EvidenceRootDirectory(),
+                                               m_services.storage()->AcquisitionDbFile());
     m_rootContext->setContextProperty(QStringLiteral("eventModel"),
                                       QVariant::fromValue<QObject *>(nullptr));
     recordOpeningEvents();
@@ -172,7 +171,7 @@ void Quillon::startAcquisition()
         loadContainer(MailDocument);
     }
     m_rootContext->setContextProperty(QStringLiteral("eventModel"),
-                                      QVariant::fromValue(m_eventModel));
+                                      QVariant::fromValue(m_models.eventModel()));
 }
 
 void Quillon::recordOpeningEvents()
@@ -208,14 +207,14 @@ QString Quillon::bodyCaptureNotice() const
 
 void Quillon::startWebAcquisition()
 {
-    m_webArchiveModel = new WebArchiveModel(this);
+    m_models.createWebArchiveModel();
     const ConsentRulePackage::Locations locations{
         FileSystemUtil::AppDataDir + QStringLiteral("/cookie-consent"),
         FileSystemUtil::InstallDataDir + QStringLiteral("/cookie-consent"),
         sevenZipLibraryPath(QCoreApplication::applicationDirPath())};
-    m_cookieConsent = new CookieConsentController(m_services.configuration()->cookieConsentAction,
-                                                  this, locations, 0);
-    connect(m_cookieConsent, &CookieConsentController::clicked, this,
+    m_captureParts.createCookieConsent(m_services.configuration()->cookieConsentAction, locations,
+                                       this);
+    connect(m_captureParts.cookieConsent(), &CookieConsentController::clicked, this,
             &Quillon::recordConsentClick);
     recordEvent(Enums::EventType::System,
                 tr("Automatic cookie consent: %1; search timeout: 5 seconds; scope: acquisition "
@@ -230,7 +229,7 @@ void Quillon::startWebAcquisition()
         QStringLiteral("tlsCertificateTimeline"),
         QVariant::fromValue<QObject *>(panelModel(m_webProfiles->tlsTimeline())));
     m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
-                                      QVariant::fromValue<QObject *>(m_webArchiveModel));
+                                      QVariant::fromValue<QObject *>(m_models.webArchiveModel()));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(
         m_engine.get(), m_services.configuration()->screenIndex, QString());
     if (!window)

@@ -57,8 +57,8 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
 {
     if (videoEvidenceRefused())
         return;
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(web, web2);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(web, web2);
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
                     true);
     const QString evidenceId = m_services.session()->evidenceId();
@@ -117,15 +117,15 @@ bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVari
         discardSupersededCapture(baseline.evidenceId);
         return false;
     }
-    if (m_forensics->pageShotCancelled()) {
+    if (m_captureParts.captureEngine()->pageShotCancelled()) {
         discardAbandonedCapture(baseline.evidenceId);
         if (isBaselineCurrent(baseline))
             releaseCapture();
         return false;
     }
-    m_scrapper->initScrap(m_services.storage()->EvidenceDirectory() + QLatin1Char('/')
-                              + baseline.evidenceId,
-                          m_forensics->getWebView());
+    m_captureParts.scrapper()->initScrap(m_services.storage()->EvidenceDirectory()
+                                             + QLatin1Char('/') + baseline.evidenceId,
+                                         m_captureParts.captureEngine()->getWebView());
     if (isBaselineCurrent(baseline))
         return true;
     discardSupersededCapture(baseline.evidenceId);

@@ -152,18 +152,18 @@ bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QString
     const QString domain = event->domain;
     if (!recordEvent(event))
         return false;
-    const QString summary = file->fileInfo()->saveSummaryJson(video.path, QString(),
-                                                              m_services.session().data(), true,
-                                                              m_forensics->url().toString(),
-                                                              domain, QString(), sourceUrl, false);
+    const QString summary =
+        file->fileInfo()->saveSummaryJson(video.path, QString(), m_services.session().data(), true,
+                                          m_captureParts.captureEngine()->url().toString(), domain,
+                                          QString(), sourceUrl, false);
     if (!verifyWrittenFile(summary, QStringLiteral("downloaded video summary")))
         return false;
     keepSidecars = !enrichVideoSummary(summary, video, sidecars.info, items, sourceUrl)
                    || keepSidecars;
     nameVideoSummary(summary, video.path, sidecars.info,
-                     m_forensics->_currentSide == Enums::SideTypes::Right
-                         ? m_forensics->pageTitleRight()
-                         : m_forensics->pageTitleLeft());
+                     m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::Right
+                         ? m_captureParts.captureEngine()->pageTitleRight()
+                         : m_captureParts.captureEngine()->pageTitleLeft());
     EvidenceFile *summaryFile =
         adoptVideoEvidenceFile(summary, Enums::EvidenceType::Summary, DigestedFiles());
     if (!recordEvent(videoEvidenceEvent(
@@ -188,9 +188,12 @@ EvidenceFile *Quillon::adoptVideoEvidenceFile(const QString &path, Enums::Eviden
 
 Event *Quillon::videoEvidenceEvent(const QString &description, EvidenceFile *file) const
 {
-    return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),
-                     m_forensics->urlRight().toString(),
+    return new Event(Enums::EventType::System, description,
+                     m_captureParts.captureEngine()->urlLeft().toString(),
+                     m_captureParts.captureEngine()->urlRight().toString(),
                      m_services.configuration()->lastDefaultAgent(),
-                     m_services.configuration()->lastSplitAgent(), m_forensics->pageTitleLeft(),
-                     m_forensics->pageTitleRight(), file, m_services.session()->evidenceType());
+                     m_services.configuration()->lastSplitAgent(),
+                     m_captureParts.captureEngine()->pageTitleLeft(),
+                     m_captureParts.captureEngine()->pageTitleRight(), file,
+                     m_services.session()->evidenceType());
 }

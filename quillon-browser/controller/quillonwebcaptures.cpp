@@ -94,8 +94,8 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
         return;
     QQuickWebEngineView *left = webViewOf(webLeft);
     QQuickWebEngineView *right = webViewOf(webRight);
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(webLeft, webRight);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(webLeft, webRight);
     beginWebCapture(Enums::SideTypes::NoSide, type, busyText, true);
     const WebCaptureViews views{left, left, right};
     BaselineCaptureRequest request;
@@ -135,8 +135,9 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
     QQuickWebEngineView *view = webViewOf(web);
     const bool split = usesSplitProfile(view);
     const Enums::SideTypes side = split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(split ? QVariant() : variantOf(view),
+                                                split ? variantOf(view) : QVariant());
     beginWebCapture(side, Enums::EvidenceType::Regionshot, tr("Taking\nScreenshot"), true);
     auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
     const double ratio = windowDevicePixelRatio(m_window);
@@ -157,7 +158,7 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
 // controller is still busy.
 bool Quillon::webCaptureRefused() const
 {
-    const bool crawling = m_crawler && m_crawler->isCrawling();
+    const bool crawling = m_captureParts.crawler() && m_captureParts.crawler()->isCrawling();
     return m_sessionEnd->ending() || (m_windowState.isBusy() && !crawling)
            || !m_services.acquisitionEvidence();
 }
@@ -165,7 +166,7 @@ bool Quillon::webCaptureRefused() const
 void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
                               const QString &busyText, bool blockNavigation)
 {
-    m_forensics->_currentSide = side;
+    m_captureParts.captureEngine()->_currentSide = side;
     m_services.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
     m_services.session()->setEvidenceType(type);
     setIsScreenshot(true);
@@ -195,12 +196,13 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
         return WebCaptureEnd::Superseded;
     }
     bool finalized = false;
-    if (viewGone() || m_forensics->pageShotCancelled()) {
+    if (viewGone() || m_captureParts.captureEngine()->pageShotCancelled()) {
         discardAbandonedCapture(evidenceId);
     } else {
-        QQuickWebEngineView *scraped =
-            views.selectedView ? views.snapshot.data() : m_forensics->getWebView();
-        m_scrapper->initScrap(
+        QQuickWebEngineView *scraped = views.selectedView
+                                           ? views.snapshot.data()
+                                           : m_captureParts.captureEngine()->getWebView();
+        m_captureParts.scrapper()->initScrap(
             m_services.storage()->EvidenceDirectory() + QLatin1Char('/') + evidenceId, scraped);
         if (!current()) {
             discardSupersededCapture(evidenceId);
@@ -222,7 +224,7 @@ bool Quillon::takeViewSources(const WebCaptureViews &views, const std::function<
                          current))
         return false;
     if (views.selectedView)
-        m_forensics->_currentSide = views.side;
+        m_captureParts.captureEngine()->_currentSide = views.side;
     return true;
 }
 
