@@ -49,12 +49,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <stdexcept>
-
 namespace {
 
 const char ActionAuditInstalled[] = "_actionAuditInstalled";
-const int EvidenceCommentLimit = 200;
 
 Quillon *controllerOf(QObject *context)
 {
@@ -76,9 +73,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                  std::unique_ptr<QQmlApplicationEngine> engine,
                  const BrowserNeighbours &neighbours, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(session))
-    , m_storage(std::move(storage))
-    , m_configuration(std::move(configuration))
+    , m_services(std::move(session), std::move(storage), std::move(configuration), telemetry,
+                 proxy, interceptor, dnsMode, proxiedRoute)
     , m_neighbours(neighbours)
     , m_application(application)
     , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
@@ -87,11 +83,12 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     , m_secureExport(std::make_unique<SecureArchiveExport>(
           [this]() -> ReviewDialogs & { return *m_reviewDialogs; }))
 {
+    relayWindowState();
     connect(m_videoDurationProbe.get(), &ReviewVideoDurationProbe::probed, this,
             &Quillon::reviewVideoDurationProbed);
     connect(m_secureExport.get(), &SecureArchiveExport::failed, this,
             &Quillon::secureDownloadExportFailed);
-    const bool review = m_session->isAcquisitionReview();
+    const bool review = m_services.session()->isAcquisitionReview();
     if (review) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         if (m_application)
@@ -99,31 +96,23 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                 QTimer::singleShot(0, this, [this] { endSession(0); });
             });
     }
-    m_review = std::make_unique<AcquisitionReview>(m_storage, m_neighbours);
+    m_review = std::make_unique<AcquisitionReview>(m_services.storage(), m_neighbours);
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
-    m_socialInfoModel = new SocialInfoModel(this);
-    openDatabase(review);
-    m_dnsMode = dnsMode;
-    m_interceptor = interceptor;
-    m_proxy = proxy;
+    m_models.createSocialInfoModel();
     if (!review)
-        createCaptureEngine(telemetry);
+        createCaptureEngine();
     m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
-    if (m_configuration->maxAcquisitionTimeMinutes > 0)
-        armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
-    m_isScreenshot = false;
-    if (!review)
-        m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
-                                                  m_session));
-    m_isBusy = false;
-    m_webProfiles = std::make_unique<WebProfiles>(
-        *this, static_cast<WebProfilesContext &>(*this), m_interceptor, m_neighbours);
+    if (m_services.configuration()->maxAcquisitionTimeMinutes > 0)
+        armMaximumTime(qint64(m_services.configuration()->maxAcquisitionTimeMinutes) * 60000);
+    m_webProfiles = std::make_unique<WebProfiles>(*this, static_cast<WebProfilesContext &>(*this),
+                                                  m_services.interceptor(), m_neighbours);
     m_readiness =
         std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
-    m_screenRecorder = std::make_unique<ScreenRecorder>(
-        static_cast<ScreenRecorderContext &>(*this), m_neighbours, m_storage, m_configuration);
+    m_screenRecorder =
+        std::make_unique<ScreenRecorder>(static_cast<ScreenRecorderContext &>(*this), m_neighbours,
+                                         m_services.storage(), m_services.configuration());
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
         *this, static_cast<DesktopScreenshotContext &>(*this));
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,
@@ -135,15 +124,16 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(
         *this, static_cast<EvidenceDownloadSequenceContext &>(*this));
     m_baselineCapture = std::make_unique<EvidenceBaselineCapture>(
-        *this, static_cast<EvidenceBaselineContext &>(*this), m_interceptor);
+        *this, static_cast<EvidenceBaselineContext &>(*this), m_services.interceptor());
     m_standaloneDownload = std::make_unique<StandaloneDownload>(
         *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
-        return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();
+        return !m_windowState.isBusy() && !m_sessionEnd->ending()
+               && !m_autoscrollFinish->inProgress();
     });
     connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
             &Quillon::rendererCrashMessageRequested);
-    m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_session);
+    m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_services.session());
     connect(m_viewDiagnostics.get(), &ViewDiagnosticsRegistry::rendererTerminated, this,
             &Quillon::noteRendererCrash);
 }
@@ -151,76 +141,64 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
 Quillon::~Quillon()
 {
     // A HAR capture still open is finalised while the database is still here.
-    if (m_interceptor)
-        m_interceptor->stopHarCapture();
+    if (m_services.interceptor())
+        m_services.interceptor()->stopHarCapture();
     // QML and its views go first: a view's last signals still reach the
     // controller's bookkeeping and the models it shows.
     m_engine.reset();
 }
 
-void Quillon::openDatabase(bool review)
+void Quillon::createCaptureEngine()
 {
-    qDebug() << "isAcquisitionReview " << review;
-    qDebug() << "AcquisitionDbFile " << m_storage->AcquisitionDbFile();
-    m_database = AcquisitionDatabase::create(m_storage->AcquisitionDbFile(),
-                                             m_session->acquisitionId(), review ? 1 : 2, review);
-    if (m_database && m_database->isReady())
-        return;
-    const QString message = QStringLiteral("Unable to initialize acquisition database: %1")
-                                .arg(m_database ? m_database->lastError() : QString());
-    qCritical().noquote() << message;
-    throw std::runtime_error(message.toStdString());
-}
-
-void Quillon::createCaptureEngine(Telemetry *telemetry)
-{
-    m_forensics = new Vevovovir(m_configuration->dataFolder, onFinishingText, onPageSource,
-                                onCapturedImage, onCaptureStarting, onSourceUpdate,
-                                m_session.data(), this);
-    if (m_interceptor)
-        m_interceptor->setController(this);
-    m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
+    m_captureParts.create(m_services.configuration()->dataFolder, m_services.session().data(),
+                          this);
+    if (m_services.interceptor())
+        m_services.interceptor()->setController(this);
+    m_captureParts.captureEngine()->setCaptureStartGate([this](QQuickItem *item,
+                                                               std::function<void(bool)> done) {
         m_baselineCapture->prepareAutoscrollBaseline(item, std::move(done));
     });
-    connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
+    connect(m_captureParts.captureEngine(), &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);
-    if (m_interceptor)
-        m_interceptor->setAcquisitionDatabase(m_database);
-    m_scrapper = new Scrapper(this);
-    connect(m_scrapper, &Scrapper::metadataUnavailable, this, &Quillon::onSocialMetadataUnavailable);
-    m_crawler = new Crawler(this);
-    connect(m_crawler, &Crawler::onNext, this, [this](const QString &url) {
-        invokeOnRoot("go2Url", {QVariant(url)});
-    });
-    connect(m_crawler, &Crawler::onClick, this, [this](const QString &className,
-                                                       const QString &text) {
-        invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
-    });
-    connect(m_crawler, &Crawler::isCrawlingChanged, this, &Quillon::onCrawlingChanged);
-    m_telemetry = telemetry;
+    if (m_services.interceptor())
+        m_services.interceptor()->setAcquisitionDatabase(m_services.database());
+    connect(m_captureParts.scrapper(), &Scrapper::metadataUnavailable, this,
+            &Quillon::onSocialMetadataUnavailable);
+    connect(m_captureParts.crawler(), &Crawler::onNext, this,
+            [this](const QString &url) { invokeOnRoot("go2Url", {QVariant(url)}); });
+    connect(m_captureParts.crawler(), &Crawler::onClick, this,
+            [this](const QString &className, const QString &text) {
+                invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
+            });
+    connect(m_captureParts.crawler(), &Crawler::isCrawlingChanged, this,
+            &Quillon::onCrawlingChanged);
 }
 
 void Quillon::onPageShotCancelled()
 {
     // Each step re-reads the flag: an earlier step may have run the event loop.
-    const auto cancelled = [this] { return m_forensics && m_forensics->pageShotCancelled(); };
+    const auto cancelled = [this] {
+        return m_captureParts.captureEngine()
+               && m_captureParts.captureEngine()->pageShotCancelled();
+    };
     if (!cancelled())
         return;
-    m_scrapper->cancelInitScrap();
+    m_captureParts.scrapper()->cancelInitScrap();
     if (cancelled())
         m_standaloneDownload->cancelRunning();
 }
 
 void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)
 {
-    qWarning() << "Social collection unavailable" << "acquisition" << m_session->acquisitionId()
-               << "evidence" << evidenceId << "route" << "hidden_scraper" << "reason" << reason;
+    qWarning() << "Social collection unavailable" << "acquisition"
+               << m_services.session()->acquisitionId() << "evidence" << evidenceId
+               << "route" << "hidden_scraper" << "reason" << reason;
     m_incompleteSocialEvidence.note(evidenceId);
 }
 
 void Quillon::onCrawlingChanged()
 {
-    if (m_crawler->isCrawling()) {
+    if (m_captureParts.crawler()->isCrawling()) {
         setIsBusy(true);
         setIsScreenshot(true);
         invokeOnRoot("openCrawlerProgress", {});
@@ -254,17 +232,35 @@ void Quillon::invokeOnRoot(const char *function, const QVariantList &arguments)
         qWarning() << "The container has no function" << function;
 }
 
+void Quillon::relayWindowState()
+{
+    const BrowserWindowState *state = &m_windowState;
+    connect(state, &BrowserWindowState::isBusyChanged, this, &Quillon::isBusyChanged);
+    connect(state, &BrowserWindowState::isScreenshotChanged, this, &Quillon::isScreenshotChanged);
+    connect(state, &BrowserWindowState::autocloseChanged, this, &Quillon::autocloseChanged);
+    connect(state, &BrowserWindowState::canNavigateChanged, this, &Quillon::canNavigateChanged);
+    connect(state, &BrowserWindowState::isURLShownChanged, this, &Quillon::isURLShownChanged);
+    connect(state, &BrowserWindowState::isUAShownChanged, this, &Quillon::isUAShownChanged);
+    connect(state, &BrowserWindowState::isDualShownChanged, this, &Quillon::isDualShownChanged);
+    connect(state, &BrowserWindowState::busyTextChanged, this, &Quillon::busyTextChanged);
+    connect(state, &BrowserWindowState::reportChanged, this, &Quillon::reportChanged);
+    connect(state, &BrowserWindowState::downloadProgressChanged, this,
+            &Quillon::downloadProgressChanged);
+    connect(state, &BrowserWindowState::evidenceCommentChanged, this,
+            &Quillon::evidenceCommentChanged);
+}
+
 void Quillon::scrapCurrentPage(const QString &source)
 {
-    if (!m_scrapper || !m_forensics)
+    if (!m_captureParts.scrapper() || !m_captureParts.captureEngine())
         return;
-    const QQuickWebEngineView *view = m_forensics->getWebView();
-    m_scrapper->scrap(source, view ? view->url().toString() : QString());
+    const QQuickWebEngineView *view = m_captureParts.captureEngine()->getWebView();
+    m_captureParts.scrapper()->scrap(source, view ? view->url().toString() : QString());
 }
 
 bool Quillon::debug() const
 {
-    return m_debug;
+    return m_windowState.debug();
 }
 
 QList<ObjectBase *> Quillon::videos() const
@@ -289,40 +285,38 @@ QString Quillon::loader() const
 
 int Quillon::screen() const
 {
-    return m_configuration->screenIndex;
+    return m_services.configuration()->screenIndex;
 }
 
 TableViewModel *Quillon::rrModel() const
 {
-    return m_rrModel;
+    return m_models.rrModel();
 }
 
 void Quillon::setRrModel(TableViewModel *model)
 {
-    if (m_rrModel == model)
-        return;
-    m_rrModel = model;
-    emit rrModelChanged();
+    if (m_models.setRrModel(model))
+        emit rrModelChanged();
 }
 
 Crawler *Quillon::crawler() const
 {
-    return m_crawler;
+    return m_captureParts.crawler();
 }
 
 Vevovovir *Quillon::vevovovir() const
 {
-    return m_forensics;
+    return m_captureParts.captureEngine();
 }
 
 Scrapper *Quillon::scrapper() const
 {
-    return m_scrapper;
+    return m_captureParts.scrapper();
 }
 
 Proxy *Quillon::proxy() const
 {
-    return m_proxy;
+    return m_services.proxy();
 }
 
 CookieExporter *Quillon::cookieExporter() const
@@ -337,15 +331,12 @@ MailController *Quillon::mailController() const
 
 bool Quillon::canNavigate() const
 {
-    return m_canNavigate;
+    return m_windowState.canNavigate();
 }
 
 void Quillon::setCanNavigate(bool value)
 {
-    if (m_canNavigate == value)
-        return;
-    m_canNavigate = value;
-    emit canNavigateChanged();
+    m_windowState.setCanNavigate(value);
 }
 
 bool Quillon::videoDownloadActive() const
@@ -360,46 +351,42 @@ bool Quillon::videoDownloadCancelling() const
 
 QString Quillon::report() const
 {
-    return m_report;
+    return m_windowState.report();
 }
 
 void Quillon::setReport(const QString &value)
 {
-    m_report = value;
-    emit reportChanged();
+    m_windowState.setReport(value);
 }
 
 bool Quillon::isURLShown() const
 {
-    return m_isURLShown;
+    return m_windowState.isURLShown();
 }
 
 void Quillon::setIsURLShown(bool value)
 {
-    m_isURLShown = value;
-    emit isURLShownChanged();
+    m_windowState.setIsURLShown(value);
 }
 
 bool Quillon::isUAShown() const
 {
-    return m_isUAShown;
+    return m_windowState.isUAShown();
 }
 
 void Quillon::setIsUAShown(bool value)
 {
-    m_isUAShown = value;
-    emit isUAShownChanged();
+    m_windowState.setIsUAShown(value);
 }
 
 bool Quillon::isDualShown() const
 {
-    return m_isDualShown;
+    return m_windowState.isDualShown();
 }
 
 void Quillon::setIsDualShown(bool value)
 {
-    m_isDualShown = value;
-    emit isDualShownChanged();
+    m_windowState.setIsDualShown(value);
 }
 
 Acquisition *Quillon::reviewAcquisition() const
@@ -409,7 +396,7 @@ Acquisition *Quillon::reviewAcquisition() const
 
 AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
 {
-    return m_acquisitionInformationModel;
+    return m_models.acquisitionInformationModel();
 }
 
 AcquisitionTimelineModel *Quillon::acquisitionTimelineModel() const
@@ -444,73 +431,69 @@ SummaryTextPreviewModel *Quillon::summaryTextPreviewModel() const
 
 QObject *Quillon::socialInfoModel() const
 {
-    return m_socialInfoModel;
+    return m_models.socialInfoModel();
 }
 
 QString Quillon::applicationNetworkHarPath() const
 {
-    return m_storage ? m_storage->LatestApplicationHar() : QString();
+    return m_services.storage() ? m_services.storage()->LatestApplicationHar() : QString();
 }
 
 bool Quillon::applicationNetworkHarAvailable() const
 {
-    if (!m_storage)
+    if (!m_services.storage())
         return false;
-    const QFileInfo har(m_storage->LatestApplicationHar());
+    const QFileInfo har(m_services.storage()->LatestApplicationHar());
     if (!har.exists() || !har.isFile() || !har.isReadable() || har.size() <= 0)
         return false;
-    return isPathInsideRoot(har.filePath(), m_storage->AcquisitionDirecotry());
+    return isPathInsideRoot(har.filePath(), m_services.storage()->AcquisitionDirecotry());
 }
 
 bool Quillon::isBusy() const
 {
-    return m_isBusy;
+    return m_windowState.isBusy();
 }
 
 void Quillon::setIsBusy(bool value)
 {
-    m_isBusy = value;
-    emit isBusyChanged();
+    m_windowState.setIsBusy(value);
     if (!value)
         scheduleIdleCheck();
 }
 
 bool Quillon::isScreenshot() const
 {
-    return m_isScreenshot;
+    return m_windowState.isScreenshot();
 }
 
 void Quillon::setIsScreenshot(bool value)
 {
-    m_isScreenshot = value;
-    emit isScreenshotChanged();
+    m_windowState.setIsScreenshot(value);
 }
 
 bool Quillon::autoclose() const
 {
-    return m_autoclose;
+    return m_windowState.autoclose();
 }
 
 void Quillon::setAutoclose(bool value)
 {
-    m_autoclose = value;
-    emit autocloseChanged();
+    m_windowState.setAutoclose(value);
 }
 
 QString Quillon::busyText() const
 {
-    return m_busyText;
+    return m_windowState.busyText();
 }
 
 void Quillon::setBusyText(const QString &value)
 {
-    m_busyText = value;
-    emit busyTextChanged();
+    m_windowState.setBusyText(value);
 }
 
 int Quillon::isWin() const
 {
-    return m_session->isWin() ? 1 : 0;
+    return m_services.session()->isWin() ? 1 : 0;
 }
 
 QString Quillon::reviewAcquisitionPath() const
@@ -520,38 +503,27 @@ QString Quillon::reviewAcquisitionPath() const
 
 int Quillon::downloadProgress() const
 {
-    return m_downloadProgress;
+    return m_windowState.downloadProgress();
 }
 
 void Quillon::setDownloadProgress(int value)
 {
-    m_downloadProgress = value;
-    emit downloadProgressChanged();
+    m_windowState.setDownloadProgress(value);
 }
 
 QString Quillon::evidenceComment() const
 {
-    return m_evidenceComment;
+    return m_windowState.evidenceComment();
 }
 
 void Quillon::setEvidenceComment(const QString &value)
 {
-    QString comment = value;
-    comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    comment.truncate(EvidenceCommentLimit);
-    // A cut through a surrogate pair keeps its high half, stored as a replacement character.
-    if (!comment.isEmpty() && comment.back().isHighSurrogate())
-        comment.chop(1);
-    if (comment == m_evidenceComment)
-        return;
-    m_evidenceComment = comment;
-    emit evidenceCommentChanged();
+    m_windowState.setEvidenceComment(value);
 }
 
 QString Quillon::evidenceId() const
 {
-    return m_session->evidenceId();
+    return m_services.session()->evidenceId();
 }
 
 QString Quillon::logo() const
@@ -562,7 +534,7 @@ QString Quillon::logo() const
 
 EventModel *Quillon::eventModel() const
 {
-    return m_eventModel;
+    return m_models.eventModel();
 }
 
 QObject *Quillon::controllerObject()
@@ -572,37 +544,38 @@ QObject *Quillon::controllerObject()
 
 QSharedPointer<Storage> Quillon::storage() const
 {
-    return m_storage;
+    return m_services.storage();
 }
 
 QSharedPointer<SessionInfo> Quillon::session() const
 {
-    return m_session;
+    return m_services.session();
 }
 
 QSharedPointer<Configuration> Quillon::configuration() const
 {
-    return m_configuration;
+    return m_services.configuration();
 }
 
 ChainOfCustody *Quillon::chainOfCustody() const
 {
-    return m_chainOfCustody.data();
+    return m_services.chainOfCustody().data();
 }
 
 QSharedPointer<AcquisitionDatabase> Quillon::acquisitionDatabase() const
 {
-    return m_database;
+    return m_services.database();
 }
 
 Telemetry *Quillon::telemetry() const
 {
-    return m_telemetry;
+    return m_services.telemetry();
 }
 
 QList<ImageResource> Quillon::imageResources() const
 {
-    return m_interceptor ? m_interceptor->imageResources() : QList<ImageResource>();
+    return m_services.interceptor() ? m_services.interceptor()->imageResources()
+                                    : QList<ImageResource>();
 }
 
 void Quillon::setWindow(QVariant obj)
@@ -613,7 +586,7 @@ void Quillon::setWindow(QVariant obj)
     m_guard.setWindow(m_window.data());
     if (!property(ActionAuditInstalled).toBool()) {
         setProperty(ActionAuditInstalled, true);
-        const QSharedPointer<SessionInfo> session = m_session;
+        const QSharedPointer<SessionInfo> session = m_services.session();
         auto *audit = new UiActionAudit(
             [session] {
                 return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
@@ -674,8 +647,9 @@ void Quillon::exitNodeAcquired(bool success)
 
 void Quillon::recordExitCountry()
 {
-    if (!m_proxy)
+    if (!m_services.proxy())
         return;
     recordEvent(Enums::EventType::System,
-                tr("Exit Country: %1: %2").arg(m_proxy->country(), m_proxy->publicIP()));
+                tr("Exit Country: %1: %2")
+                    .arg(m_services.proxy()->country(), m_services.proxy()->publicIP()));
 }

@@ -2,6 +2,8 @@
 
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/autoscrollfinishcontext.h"
+#include "controller/browserwindowstate.h"
+#include "controller/captureengineparts.h"
 #include "controller/capturereadinesscontext.h"
 #include "controller/desktopscreenshotcontext.h"
 #include "controller/evidencebaselinecontext.h"
@@ -9,7 +11,9 @@
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/screenrecordercontext.h"
+#include "controller/sessionservices.h"
 #include "controller/sessionendcontext.h"
+#include "controller/sessionmodels.h"
 #include "controller/standalonedownloadcontext.h"
 #include "controller/videoevidencecontext.h"
 #include "controller/webprofilescontext.h"
@@ -472,8 +476,8 @@ signals:
 
 private:
     // Construction and the engine's companions (quillon.cpp).
-    void openDatabase(bool review);
-    void createCaptureEngine(Telemetry *telemetry);
+    void relayWindowState();
+    void createCaptureEngine();
     void onPageShotCancelled();
     void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
     void onCrawlingChanged();
@@ -613,50 +617,24 @@ private:
     AutoscrollTrace m_autoscrollTrace;
 
     // Session inputs and services.
-    QSharedPointer<SessionInfo> m_session;
-    QSharedPointer<Storage> m_storage;
-    QSharedPointer<Configuration> m_configuration;
-    QSharedPointer<AcquisitionDatabase> m_database;
-    QSharedPointer<ChainOfCustody> m_chainOfCustody;
-    QSharedPointer<AcquisitionEvidence> m_acquisitionEvidence;
+    SessionServices m_services;
     const BrowserNeighbours &m_neighbours;
-    Telemetry *m_telemetry = nullptr;
-    Proxy *m_proxy = nullptr;
     QGuiApplication *m_application = nullptr;
-    WebUrlRequestInterceptor *m_interceptor = nullptr;
-    DnsMode m_dnsMode;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlContext *m_rootContext = nullptr;
     QPointer<QWindow> m_window;
     AcquisitionSystemGuard m_guard;
 
     // Children of the controller.
-    Vevovovir *m_forensics = nullptr;
-    Scrapper *m_scrapper = nullptr;
-    Crawler *m_crawler = nullptr;
-    CookieConsentController *m_cookieConsent = nullptr;
+    // The capture engine with its scraper, crawler and cookie consent.
+    CaptureEngineParts m_captureParts;
     DeviceMirror *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
-    EventModel *m_eventModel = nullptr;
-    AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;
-    WebArchiveModel *m_webArchiveModel = nullptr;
-    SocialInfoModel *m_socialInfoModel = nullptr;
-    TableViewModel *m_rrModel = nullptr;
+    // The models the windows show.
+    SessionModels m_models{this};
 
-    // QML-visible state.
-    bool m_debug = false;
-    bool m_isBusy = false;
-    bool m_isScreenshot = false;
-    bool m_autoclose = false;
-    bool m_canNavigate = true;
-    bool m_isURLShown = false;
-    bool m_isUAShown = false;
-    bool m_isDualShown = false;
-    QString m_busyText;
-    QString m_bodyCaptureNotice;
-    QString m_report;
-    QString m_evidenceComment;
-    int m_downloadProgress = 0;
+    // What the window shows and sets; its signals are relayed as the controller's.
+    BrowserWindowState m_windowState;
 
     // The views of each side (main, split) as given to initBrowser, oldest first,
     // whose loads leave background copies of their pages.

@@ -19,7 +19,7 @@ qint64 Quillon::captureGeneration() const
 
 AcquisitionEvidence *Quillon::acquisitionEvidence() const
 {
-    return m_acquisitionEvidence.data();
+    return m_services.acquisitionEvidence().data();
 }
 
 void Quillon::prepareDownloadBaseline(QQuickItem *item, QQuickWebEngineView *view, bool split,
@@ -56,7 +56,7 @@ bool Quillon::sessionEnding() const
 
 CookieConsentController *Quillon::cookieConsent() const
 {
-    return m_cookieConsent;
+    return m_captureParts.cookieConsent();
 }
 
 RunningVideoEvidence &Quillon::runningVideo()

@@ -21,7 +21,7 @@
 
 bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
 {
-    return !m_sessionEnd->ending() && m_session->evidenceId() == evidenceId
+    return !m_sessionEnd->ending() && m_services.session()->evidenceId() == evidenceId
            && m_captureGeneration == generation;
 }
 
@@ -32,24 +32,25 @@ bool Quillon::isBaselineCurrent(const EvidenceBaseline &baseline) const
 
 QSharedPointer<const EvidenceBaseline> Quillon::currentEvidenceBaseline() const
 {
-    if (!m_acquisitionEvidence)
+    if (!m_services.acquisitionEvidence())
         return {};
-    return m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    return m_services.acquisitionEvidence()->GetEvidenceBaseline(
+        m_services.session()->evidenceId());
 }
 
 bool Quillon::finalizeCurrentEvidence()
 {
-    if (!m_acquisitionEvidence)
+    if (!m_services.acquisitionEvidence())
         return false; // a review or a session whose container never opened
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
-    const bool accepted = m_acquisitionEvidence->FinalizeEvidence(
+    const bool accepted = m_services.acquisitionEvidence()->FinalizeEvidence(
         baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right),
-        m_session->evidenceType());
+        m_services.session()->evidenceType());
     recordCrashNoticeOutcome(*baseline, accepted);
     // The finalisation may have run nested loops in which a newer capture began.
     return accepted && isBaselineCurrent(*baseline);
@@ -57,12 +58,12 @@ bool Quillon::finalizeCurrentEvidence()
 
 void Quillon::storeEvidenceComment()
 {
-    if (m_evidenceComment.isEmpty())
+    if (m_windowState.evidenceComment().isEmpty())
         return;
-    const QString comment = m_evidenceComment.trimmed();
-    const QString evidenceId = m_session->evidenceId();
+    const QString comment = m_windowState.evidenceComment().trimmed();
+    const QString evidenceId = m_services.session()->evidenceId();
     if (!comment.isEmpty() && !evidenceId.isEmpty())
-        m_database->AddEvidenceMeta(evidenceId, comment);
+        m_services.database()->AddEvidenceMeta(evidenceId, comment);
     setEvidenceComment(QString());
 }
 
@@ -94,21 +95,14 @@ bool Quillon::verifyWrittenFile(const QString &path, const QString &label) const
 
 void Quillon::releaseCapture()
 {
-    if (!m_canNavigate) {
-        m_canNavigate = true;
-        emit canNavigateChanged();
-    }
-    m_isScreenshot = false;
-    emit isScreenshotChanged();
-    m_isBusy = false;
-    emit isBusyChanged();
+    m_windowState.releaseCapture();
     scheduleIdleCheck();
 }
 
 void Quillon::cancelCapture()
 {
-    m_forensics->setPageShotCancelled(true);
-    m_forensics->setEndStatus(Vevovovir::UserCancellation);
+    m_captureParts.captureEngine()->setPageShotCancelled(true);
+    m_captureParts.captureEngine()->setEndStatus(Vevovovir::UserCancellation);
     releaseCapture();
     closePageShotProgress();
 }
@@ -116,11 +110,13 @@ void Quillon::cancelCapture()
 void Quillon::discardStoppedPageSources(const QString &evidenceId)
 {
     // The files go only with their rows, as for a failed download.
-    const bool indexRemoved = m_database && m_database->DiscardStoppedPageSources(evidenceId);
+    const bool indexRemoved = m_services.database()
+                              && m_services.database()->DiscardStoppedPageSources(evidenceId);
     const bool filesRemoved =
         indexRemoved
-        && removePageSourceArtifacts(
-            m_storage->EvidenceRootDirectory() + QLatin1Char('/') + evidenceId, evidenceId);
+        && removePageSourceArtifacts(m_services.storage()->EvidenceRootDirectory()
+                                         + QLatin1Char('/') + evidenceId,
+                                     evidenceId);
     qInfo().noquote() << "Stopped capture page source cleanup" << evidenceId << "indexRemoved"
                       << indexRemoved << "filesRemoved" << filesRemoved;
     if (!indexRemoved || !filesRemoved)
@@ -129,17 +125,18 @@ void Quillon::discardStoppedPageSources(const QString &evidenceId)
 
 void Quillon::discardAbandonedCapture(const QString &evidenceId)
 {
-    if (m_acquisitionEvidence)
-        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    if (m_services.acquisitionEvidence())
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(evidenceId);
     if (evidenceId.isEmpty())
         return;
     m_incompleteSocialEvidence.forget(evidenceId);
     // The files go only with their rows: a sealed evidence keeps both.
-    const bool indexRemoved = m_database && m_database->DiscardAbandonedEvidence(evidenceId);
+    const bool indexRemoved = m_services.database()
+                              && m_services.database()->DiscardAbandonedEvidence(evidenceId);
     const bool filesRemoved =
         indexRemoved
-        && removeEvidenceArtifactsAudited(m_storage->EvidenceRootDirectory(), evidenceId,
-                                          QStringLiteral("abandoned_capture"));
+        && removeEvidenceArtifactsAudited(m_services.storage()->EvidenceRootDirectory(),
+                                          evidenceId, QStringLiteral("abandoned_capture"));
     qInfo().noquote() << "Abandoned capture cleanup" << evidenceId << "indexRemoved"
                       << indexRemoved << "filesRemoved" << filesRemoved;
     if (!indexRemoved || !filesRemoved)
@@ -148,19 +145,19 @@ void Quillon::discardAbandonedCapture(const QString &evidenceId)
 
 void Quillon::discardSupersededCapture(const QString &evidenceId)
 {
-    if (m_session->evidenceId() != evidenceId)
+    if (m_services.session()->evidenceId() != evidenceId)
         discardAbandonedCapture(evidenceId);
 }
 
 bool Quillon::takePageSources(QQuickWebEngineView *view, const QVariant &left,
                               const QVariant &right, const std::function<bool()> &goOn)
 {
-    m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
+    m_captureParts.captureEngine()->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
     if (!goOn())
         return false;
-    if (m_forensics->pageShotCancelled())
+    if (m_captureParts.captureEngine()->pageShotCancelled())
         return true;
-    m_forensics->takeSource(left, right, false, true);
+    m_captureParts.captureEngine()->takeSource(left, right, false, true);
     return goOn();
 }
 

@@ -36,22 +36,22 @@ void Quillon::userAction(QString controlName, QVariant web, QVariant web2)
     QString leftUrl;
     if (left)
         leftUrl = left->url().toString();
-    else if (m_configuration->isMobile)
-        leftUrl = m_configuration->mobileDevice;
-    else if (m_configuration->isMail)
-        leftUrl = m_configuration->mailUser;
+    else if (m_services.configuration()->isMobile)
+        leftUrl = m_services.configuration()->mobileDevice;
+    else if (m_services.configuration()->isMail)
+        leftUrl = m_services.configuration()->mailUser;
     QString rightAgent;
     if (right) {
         // A view of the main side (the archive comparison) carries the main agent.
         rightAgent = right->profile() == m_webProfiles->mainProfile()
-                         ? m_configuration->lastDefaultAgent()
-                         : m_configuration->lastSplitAgent();
+                         ? m_services.configuration()->lastDefaultAgent()
+                         : m_services.configuration()->lastSplitAgent();
     }
     auto *event = new Event(Enums::EventType::User,
                             controlName.replace(QLatin1Char('\n'), QLatin1Char(' ')), leftUrl,
                             right ? right->url().toString() : QString(),
-                            left ? m_configuration->lastDefaultAgent() : QString(), rightAgent,
-                            left ? left->title() : QString(), right ? right->title() : QString(),
-                            Enums::EvidenceType::Unknown);
+                            left ? m_services.configuration()->lastDefaultAgent() : QString(),
+                            rightAgent, left ? left->title() : QString(),
+                            right ? right->title() : QString(), Enums::EvidenceType::Unknown);
     recordEvent(event, false);
 }

@@ -30,16 +30,17 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
         || m_standaloneDownload->endResumed(request))
         return;
     const bool pageSave = request->isSavePageDownload();
-    const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
+    const bool engineWaits = m_captureParts.captureEngine()
+                             && m_captureParts.captureEngine()->IsWaitingForDownload();
     DownloadRoute route = DownloadRoute::Idle;
-    if (pageSave && m_forensics
-        && m_forensics->_mshtmlRequestType != Enums::MSHTMLRequestTypes::None)
+    if (pageSave && m_captureParts.captureEngine()
+        && m_captureParts.captureEngine()->_mshtmlRequestType != Enums::MSHTMLRequestTypes::None)
         route = DownloadRoute::PageSave;
     else if (!pageSave && engineWaits)
         route = DownloadRoute::EngineDownload;
-    else if (m_crawler && m_crawler->isCrawling())
+    else if (m_captureParts.crawler() && m_captureParts.crawler()->isCrawling())
         route = DownloadRoute::Crawl;
-    else if (m_isBusy)
+    else if (m_windowState.isBusy())
         route = DownloadRoute::Busy;
     qDebug() << "download suggestedFileName" << request->suggestedFileName();
     qDebug() << "download url" << request->url();
@@ -65,7 +66,7 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
         break;
     }
     qWarning() << "Unexpected download rejected: evidence is not waiting for a file"
-               << "evidence" << m_session->evidenceId() << request->url();
+               << "evidence" << m_services.session()->evidenceId() << request->url();
     request->cancel();
 }
 
@@ -73,22 +74,23 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
 // moves on once, unless something else has moved it meanwhile.
 void Quillon::skipCrawledDownload(QQuickWebEngineDownloadRequest *request)
 {
-    const bool waiting = m_crawler->isWaiting();
-    const QString crawledUrl = m_crawler->currentUrl();
+    const bool waiting = m_captureParts.crawler()->isWaiting();
+    const QString crawledUrl = m_captureParts.crawler()->currentUrl();
     const QString url = request->url().toString();
     qWarning() << "Crawler skipped file download" << url;
     recordEvent(new Event(Enums::EventType::System,
                           tr("Crawler skipped file download: %1").arg(url),
                           Enums::EvidenceType::Unknown, nullptr));
     if (waiting)
-        m_crawler->setIsWaiting(false);
+        m_captureParts.crawler()->setIsWaiting(false);
     request->cancel();
     if (!waiting)
         return;
     QTimer::singleShot(0, this, [this, crawledUrl] {
-        if (!m_sessionEnd->ending() && m_crawler->isCrawling() && !m_crawler->isCanceled()
-            && !m_crawler->isWaiting() && m_crawler->currentUrl() == crawledUrl)
-            m_crawler->next();
+        if (!m_sessionEnd->ending() && m_captureParts.crawler()->isCrawling()
+            && !m_captureParts.crawler()->isCanceled() && !m_captureParts.crawler()->isWaiting()
+            && m_captureParts.crawler()->currentUrl() == crawledUrl)
+            m_captureParts.crawler()->next();
     });
 }
 
@@ -96,10 +98,12 @@ void Quillon::handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
                                     QQuickWebEngineProfile *profile, QQuickItem *item,
                                     const bool &asPartOfEvidence, const bool &split)
 {
-    const bool crawling = m_crawler && m_crawler->isCrawling();
-    const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
-    const bool refused = m_sessionEnd->ending() || !m_forensics
-                         || (asPartOfEvidence ? !engineWaits : (m_isBusy || crawling));
+    const bool crawling = m_captureParts.crawler() && m_captureParts.crawler()->isCrawling();
+    const bool engineWaits = m_captureParts.captureEngine()
+                             && m_captureParts.captureEngine()->IsWaitingForDownload();
+    const bool refused =
+        m_sessionEnd->ending() || !m_captureParts.captureEngine()
+        || (asPartOfEvidence ? !engineWaits : (m_windowState.isBusy() || crawling));
     if (refused) {
         qWarning() << "Download rejected outside its permitted evidence state" << request->url();
         request->cancel();

@@ -44,8 +44,8 @@ void Quillon::armMaximumTime(qint64 remainingMs)
 void Quillon::maximumTimeReached()
 {
     // A running capture ends the session once it has finished.
-    if (m_isBusy) {
-        m_autoclose = true;
+    if (m_windowState.isBusy()) {
+        m_windowState.closeWhenIdle();
         return;
     }
     endSession(1);
@@ -53,7 +53,7 @@ void Quillon::maximumTimeReached()
 
 WebUrlRequestInterceptor *Quillon::interceptor() const
 {
-    return m_interceptor;
+    return m_services.interceptor();
 }
 
 bool Quillon::videoEvidenceRunning() const
@@ -69,16 +69,16 @@ void Quillon::cancelVideoEvidenceDownload()
 
 void Quillon::cancelRunningCaptures()
 {
-    if (!m_session->isAcquisitionReview() && m_scrapper)
-        m_scrapper->cancelInitScrap();
+    if (!m_services.session()->isAcquisitionReview() && m_captureParts.scrapper())
+        m_captureParts.scrapper()->cancelInitScrap();
     m_standaloneDownload->cancelRunning();
 }
 
 void Quillon::shutDownWaitingWork()
 {
     m_desktopScreenshot->discardWaitingSnapshot();
-    if (m_cookieConsent)
-        m_cookieConsent->shutdown();
+    if (m_captureParts.cookieConsent())
+        m_captureParts.cookieConsent()->shutdown();
 }
 
 void Quillon::closeReview()
@@ -109,7 +109,7 @@ TlsCertificateTimeline *Quillon::tlsTimeline() const
 
 void Quillon::saveIncompleteSocialWarning()
 {
-    if (m_debug)
-        m_incompleteSocialEvidence.saveWarning(m_storage->AcquisitionErrorsFile(),
-                                               m_session->acquisitionId());
+    if (m_windowState.debug())
+        m_incompleteSocialEvidence.saveWarning(m_services.storage()->AcquisitionErrorsFile(),
+                                               m_services.session()->acquisitionId());
 }

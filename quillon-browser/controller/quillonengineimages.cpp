@@ -32,7 +32,8 @@ void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &
 bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
                             const bool &last)
 {
-    if (image.isNull() || !m_forensics || !m_forensics->captureContextValid())
+    if (image.isNull() || !m_captureParts.captureEngine()
+        || !m_captureParts.captureEngine()->captureContextValid())
         return false;
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))
@@ -41,8 +42,8 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     const QString right = QStringLiteral("right");
     // Read before the save: finalising the last image sets the engine's side
     // back to none.
-    const bool oneView = m_forensics->_currentSide == Enums::SideTypes::NoSide;
-    const bool saved = m_acquisitionEvidence->SaveScreenshot(
+    const bool oneView = m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::NoSide;
+    const bool saved = m_services.acquisitionEvidence()->SaveScreenshot(
         image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
         index, last);
@@ -50,7 +51,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     if (!isBaselineCurrent(*baseline))
         return false;
     if (!saved) {
-        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline->evidenceId);
         cancelCapture();
         return false;
     }
@@ -69,16 +70,16 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 {
     recordCrashNoticeOutcome(baseline, true);
     storeEvidenceComment();
-    if (m_configuration->isBatch) {
+    if (m_services.configuration()->isBatch) {
         qDebug() << "autoclosing bath after pageshot";
         endSession(1);
         return;
     }
     setCanNavigate(true);
-    if (m_crawler && m_crawler->isCrawling()) {
+    if (m_captureParts.crawler() && m_captureParts.crawler()->isCrawling()) {
         // The crawl stays busy from page to page.
         qDebug() << "finalize crawl next";
-        m_crawler->next();
+        m_captureParts.crawler()->next();
         return;
     }
     setIsBusy(false);
@@ -89,12 +90,13 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
 {
     return !m_sessionEnd->ending() && isBaselineCurrent(baseline)
-           && !m_forensics->pageShotCancelled() && m_forensics->captureStopReason().isEmpty();
+           && !m_captureParts.captureEngine()->pageShotCancelled()
+           && m_captureParts.captureEngine()->captureStopReason().isEmpty();
 }
 
 void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
 {
-    const QString directory = m_storage->AcquisitionDirecotry();
+    const QString directory = m_services.storage()->AcquisitionDirecotry();
     bool prompted = false;
     // Every step may have run nested loops: decide on a fresh look each time.
     while (stillCapturing(baseline)) {
@@ -123,6 +125,6 @@ void Quillon::stopForDiskSpace(const QString &evidenceId)
 {
     m_autoscrollFinish->stoppedForDiskSpace(evidenceId);
     recordEvent(Enums::EventType::System, tr("Evidence cancelled - Error not enough Disk Space"));
-    m_forensics->setPageShotCancelled(true);
-    m_forensics->setEndStatus(Vevovovir::LackOfSpace);
+    m_captureParts.captureEngine()->setPageShotCancelled(true);
+    m_captureParts.captureEngine()->setEndStatus(Vevovovir::LackOfSpace);
 }

@@ -18,10 +18,11 @@ bool Quillon::recordEvent(Enums::EventType type, const QString &description,
 
 bool Quillon::recordEvent(Event *event, bool addHistory)
 {
-    if (!m_chainOfCustody || !m_eventModel) {
+    if (!m_services.chainOfCustody() || !m_models.eventModel()) {
         qWarning() << "No chain of custody in this session; event not recorded";
         delete event;
         return false;
     }
-    return m_chainOfCustody->Add(moveEventToModelThread(m_eventModel, event), addHistory);
+    return m_services.chainOfCustody()->Add(moveEventToModelThread(m_models.eventModel(), event),
+                                            addHistory);
 }

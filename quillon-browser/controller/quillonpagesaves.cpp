@@ -45,21 +45,23 @@ QString enumeratorName(Enum value)
 
 void Quillon::handlePageSave(QQuickWebEngineDownloadRequest *request, bool split)
 {
-    m_forensics->_mhtmlDownloadRequested = true;
-    const Enums::SideTypes side = m_forensics->_currentSide;
+    m_captureParts.captureEngine()->_mhtmlDownloadRequested = true;
+    const Enums::SideTypes side = m_captureParts.captureEngine()->_currentSide;
     qDebug() << "evidence downloadRequested _vevovovir->CurrentSide" << enumeratorName(side);
-    const bool start = m_forensics->_mshtmlRequestType == Enums::MSHTMLRequestTypes::Start;
+    const bool start = m_captureParts.captureEngine()->_mshtmlRequestType
+                       == Enums::MSHTMLRequestTypes::Start;
     const QString target =
-        m_storage->EvidencePath(0, Enums::EvidenceType::PageSource, QString(), side, false)
+        m_services.storage()->EvidencePath(0, Enums::EvidenceType::PageSource, QString(), side,
+                                           false)
         + (start ? QStringLiteral("-MHTML.mhtml") : QStringLiteral("-MHTML-Final.mhtml"));
     // Taken: a further page save is not the one the engine waits for.
-    m_forensics->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
+    m_captureParts.captureEngine()->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
     const QFileInfo targetInfo(target);
     request->setDownloadFileName(targetInfo.fileName());
     request->setDownloadDirectory(targetInfo.absolutePath());
 
     auto job = std::make_shared<PageSaveJob>();
-    job->evidenceId = m_session->evidenceId();
+    job->evidenceId = m_services.session()->evidenceId();
     job->videoEvidenceId = m_runningVideo.evidenceId();
     job->videoCancelFlag = m_runningVideo.cancellation();
     job->target = target;
@@ -84,7 +86,7 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
                                || (job->videoCancelFlag && job->videoCancelFlag->load()));
     if (videoGone) {
         disconnect(job->connection);
-        emit m_forensics->mhtmlSourceSaved();
+        emit m_captureParts.captureEngine()->mhtmlSourceSaved();
         return;
     }
     if (state != Request::DownloadCompleted && state != Request::DownloadCancelled
@@ -98,8 +100,9 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
                       << "path" << job->target << "exists" << file.isFile() << "size" << size;
     // A stop ends the wait at once; the save that lands after the stopped
     // capture was released goes with its page sources.
-    const bool stopped = !m_isBusy && m_forensics->pageShotCancelled()
-                         && m_session->evidenceId() == job->evidenceId;
+    const bool stopped = !m_windowState.isBusy()
+                         && m_captureParts.captureEngine()->pageShotCancelled()
+                         && m_services.session()->evidenceId() == job->evidenceId;
     if (size > 0 && stopped) {
         discardStoppedPageSources(job->evidenceId);
     } else if (size > 0) {
@@ -115,7 +118,7 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
                              << "state" << enumeratorName(downloadState) << "reason"
                              << enumeratorName(reason);
     }
-    emit m_forensics->mhtmlSourceSaved();
+    emit m_captureParts.captureEngine()->mhtmlSourceSaved();
 }
 
 bool Quillon::recordPageSave(const PageSaveJob &job)
@@ -128,8 +131,9 @@ bool Quillon::recordPageSave(const PageSaveJob &job)
                                         &domain);
     if (!file)
         return false;
-    const QString summary = file->fileInfo()->saveSummaryJson(
-        job.target, QString(), m_session.data(), true, job.url, domain, QString(), QString(), false);
+    const QString summary =
+        file->fileInfo()->saveSummaryJson(job.target, QString(), m_services.session().data(), true,
+                                          job.url, domain, QString(), QString(), false);
     return verifyWrittenFile(summary, QStringLiteral("MHTML page source summary"))
            && recordSideFile(summary, Enums::EvidenceType::Summary,
                              tr("Evidence summary saved (JSON)"), job.url, job.split);
@@ -139,13 +143,15 @@ EvidenceFile *Quillon::recordSideFile(const QString &path, Enums::EvidenceType t
                                       const QString &description, const QString &url, bool split,
                                       QString *domain)
 {
-    auto *file = new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
-                                  m_session->evidenceId(), this);
-    const QString userAgent =
-        split ? m_configuration->lastSplitAgent() : m_configuration->lastDefaultAgent();
-    const QString title = split ? m_forensics->pageTitleRight() : m_forensics->pageTitleLeft();
+    auto *file = new EvidenceFile(path, m_services.storage()->AcquisitionDirecotry(), type,
+                                  m_services.session()->evidenceId(), this);
+    const QString userAgent = split ? m_services.configuration()->lastSplitAgent()
+                                    : m_services.configuration()->lastDefaultAgent();
+    const QString title = split ? m_captureParts.captureEngine()->pageTitleRight()
+                                : m_captureParts.captureEngine()->pageTitleLeft();
     auto *event = new Event(Enums::EventType::System, description, url, QString(), userAgent,
-                            QString(), title, QString(), file, m_session->evidenceType());
+                            QString(), title, QString(), file,
+                            m_services.session()->evidenceType());
     if (domain)
         *domain = event->domain;
     return recordEvent(event) ? file : nullptr;

@@ -59,8 +59,8 @@ void Quillon::pageshot(QVariant webLeft, QVariant webRight, QVariant window, int
     const QPointer<QQuickWebEngineView> left = webViewOf(webLeft);
     const QPointer<QQuickWebEngineView> right = webViewOf(webRight);
     const QPointer<QQuickItem> item = qobject_cast<QQuickItem *>(window.value<QObject *>());
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(webLeft, webRight);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(webLeft, webRight);
     beginWebCapture(type == EnginePageshot && right ? Enums::SideTypes::Left
                                                     : Enums::SideTypes::NoSide,
                     Enums::EvidenceType::Pageshot, tr("Taking\nPageshot"), true);
@@ -114,22 +114,23 @@ void Quillon::runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWeb
 
 void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
 {
-    const bool twoViews = m_forensics->_currentSide == Enums::SideTypes::Left;
+    const bool twoViews = m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::Left;
     takeEnginePageshotSide();
-    if (isBaselineCurrent(baseline) && m_forensics->_currentSide == Enums::SideTypes::Left
-        && !m_forensics->pageShotCancelled()) {
-        m_forensics->_currentSide = Enums::SideTypes::Right;
-        m_forensics->switchtWebView();
+    if (isBaselineCurrent(baseline)
+        && m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::Left
+        && !m_captureParts.captureEngine()->pageShotCancelled()) {
+        m_captureParts.captureEngine()->_currentSide = Enums::SideTypes::Right;
+        m_captureParts.captureEngine()->switchtWebView();
         takeEnginePageshotSide();
     }
     if (!isBaselineCurrent(baseline))
         return;
-    const bool cancelled = m_forensics->pageShotCancelled();
+    const bool cancelled = m_captureParts.captureEngine()->pageShotCancelled();
     recordCrashNoticeOutcome(baseline, !cancelled);
-    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline.evidenceId);
     // The last image of a single view has ended the capture already, and a
     // failed save has cancelled it: the state is released only once.
-    if (m_isBusy && (twoViews || cancelled))
+    if (m_windowState.isBusy() && (twoViews || cancelled))
         releaseCapture();
 }
 
@@ -137,9 +138,9 @@ void Quillon::takeEnginePageshotSide()
 {
     // The checked form stops the shot as soon as its view navigates, reloads,
     // crashes or goes.
-    m_forensics->pageshot_v2(m_storage.data(), m_webProfiles->cookieExporter(), m_scrapper,
-                             windowDevicePixelRatio(m_window), m_configuration->dumpVideo, false,
-                             QString());
+    m_captureParts.captureEngine()->pageshot_v2(
+        m_services.storage().data(), m_webProfiles->cookieExporter(), m_captureParts.scrapper(),
+        windowDevicePixelRatio(m_window), m_services.configuration()->dumpVideo, false, QString());
     removeVideoCookieFile();
 }
 
@@ -161,9 +162,9 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
             break;
         ++printed;
     }
-    m_forensics->setWebViews(variantOf(views.constFirst()),
-                             variantOf(views.size() == 2 ? views.at(1) : nullptr));
-    m_forensics->_currentSide = Enums::SideTypes::NoSide;
+    m_captureParts.captureEngine()->setWebViews(
+        variantOf(views.constFirst()), variantOf(views.size() == 2 ? views.at(1) : nullptr));
+    m_captureParts.captureEngine()->_currentSide = Enums::SideTypes::NoSide;
     if (printed == views.size()) {
         if (finalizeCurrentEvidence())
             storeEvidenceComment();
@@ -175,7 +176,7 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     if (printed < views.size())
         discardAbandonedCapture(baseline.evidenceId);
     else
-        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+        m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline.evidenceId);
     releaseCapture();
 }
 
@@ -186,25 +187,26 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
-    m_forensics->_currentSide = count == 1 ? Enums::SideTypes::NoSide
-        : position == 0                    ? Enums::SideTypes::Left
-                                           : Enums::SideTypes::Right;
+    m_captureParts.captureEngine()->_currentSide = count == 1      ? Enums::SideTypes::NoSide
+                                                   : position == 0 ? Enums::SideTypes::Left
+                                                                   : Enums::SideTypes::Right;
     const auto current = [this, &baseline] { return isBaselineCurrent(baseline); };
     if (!takePageSources(view, variantOf(view), QVariant(), [&view, &current] {
             return current() && view;
         }))
         return current() ? PrintOutcome::Failed : PrintOutcome::Superseded;
-    if (!view || m_forensics->pageShotCancelled())
+    if (!view || m_captureParts.captureEngine()->pageShotCancelled())
         return PrintOutcome::Failed;
-    m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
-                          view);
+    m_captureParts.scrapper()->initScrap(
+        m_services.storage()->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId, view);
     if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
-    const QString file = m_storage->EvidencePath(0, Enums::EvidenceType::Pageshot, QString(),
-                                                 m_forensics->_currentSide, false)
-                         + QStringLiteral(".pdf");
+    const QString file =
+        m_services.storage()->EvidencePath(0, Enums::EvidenceType::Pageshot, QString(),
+                                           m_captureParts.captureEngine()->_currentSide, false)
+        + QStringLiteral(".pdf");
     const bool printed = printViewToPdf(view, file);
     if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
@@ -213,7 +215,8 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
 
 void Quillon::removeVideoCookieFile()
 {
-    const QString file = QDir(m_storage->VideoDirectory()).filePath(QStringLiteral("cks.txt"));
+    const QString file =
+        QDir(m_services.storage()->VideoDirectory()).filePath(QStringLiteral("cks.txt"));
     if (QFile::exists(file) && !QFile::remove(file))
         qCritical().noquote() << "Quillon could not remove the video cookie file" << file;
 }

@@ -63,14 +63,17 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
     const Enums::EvidenceType type = fullPage ? Enums::EvidenceType::AutoScrollPageSource
                                               : Enums::EvidenceType::PageSource;
     const QString basePath =
-        evidence ? m_storage->EvidencePath(0, type, QString(), m_forensics->_currentSide, false)
+        evidence ? m_services.storage()->EvidencePath(0, type, QString(),
+                                                      m_captureParts.captureEngine()->_currentSide,
+                                                      false)
                  : backgroundSourceBase();
     const QString path = basePath + TextSuffix;
     if (!writePageSourceFile(path, source.toUtf8()))
         return false;
-    EvidenceFile *file = evidence ? new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
-                                                     m_session->evidenceId(), this)
-                                  : nullptr;
+    EvidenceFile *file = evidence
+                             ? new EvidenceFile(path, m_services.storage()->AcquisitionDirecotry(),
+                                                type, m_services.session()->evidenceId(), this)
+                             : nullptr;
     Event *event = pageSourceEvent(tr("Page source saved"), file);
     const QString domain = event->domain;
     const bool recorded = recordEvent(event);
@@ -90,7 +93,7 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
 // meanwhile inside it, and input being processed then held the wait.
 void Quillon::takeBackgroundSource(QQuickWebEngineView *view)
 {
-    if (!view || view->isLoading() || m_isBusy || m_sessionEnd->ending())
+    if (!view || view->isLoading() || m_windowState.isBusy() || m_sessionEnd->ending())
         return;
     const QPointer<Quillon> self(this);
     HtmlSnapshotService::forView(view)->fetchHtmlSnapshot(
@@ -128,7 +131,7 @@ QQuickWebEngineView *Quillon::sideViewShowing(bool isSplit, const QUrl &url) con
 
 QString Quillon::backgroundSourceBase() const
 {
-    const QString folder = m_storage->PagesSourceCodeDirecotry() + QDir::separator();
+    const QString folder = m_services.storage()->PagesSourceCodeDirecotry() + QDir::separator();
     QDateTime stamp = TimeStamp::FromRawUTC(TimeStamp::RawUTC());
     // Both views may finish loading within one millisecond: a copy never
     // replaces an earlier one but takes the next free millisecond.
@@ -177,38 +180,43 @@ bool Quillon::writePageSourceFile(const QString &path, const QByteArray &bytes) 
 
 Event *Quillon::pageSourceEvent(const QString &description, EvidenceFile *file) const
 {
-    const QString defaultAgent = m_configuration->lastDefaultAgent();
-    QQuickWebEngineView *right = m_forensics->getWebViewRight();
+    const QString defaultAgent = m_services.configuration()->lastDefaultAgent();
+    QQuickWebEngineView *right = m_captureParts.captureEngine()->getWebViewRight();
     // A right view on the main profile (the archive comparison) carries its agent.
     QQuickWebEngineProfile *mainProfile = m_webProfiles->mainProfile();
     const QString rightAgent = right && mainProfile && right->profile() == mainProfile
                                    ? defaultAgent
-                                   : m_configuration->lastSplitAgent();
-    return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),
-                     m_forensics->urlRight().toString(), defaultAgent, rightAgent,
-                     m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), file,
-                     m_session->evidenceType());
+                                   : m_services.configuration()->lastSplitAgent();
+    return new Event(Enums::EventType::System, description,
+                     m_captureParts.captureEngine()->urlLeft().toString(),
+                     m_captureParts.captureEngine()->urlRight().toString(), defaultAgent,
+                     rightAgent, m_captureParts.captureEngine()->pageTitleLeft(),
+                     m_captureParts.captureEngine()->pageTitleRight(), file,
+                     m_services.session()->evidenceType());
 }
 
 bool Quillon::recordPageSourceSummary(EvidenceFile *file, const QString &basePath,
                                       const QString &domain)
 {
-    const QString summaryPath = file->fileInfo()->saveSummaryJson(
-        basePath, QString(), m_session.data(), true, m_forensics->url().toString(), domain,
-        QString(), QString(), false);
+    const QString summaryPath =
+        file->fileInfo()->saveSummaryJson(basePath, QString(), m_services.session().data(), true,
+                                          m_captureParts.captureEngine()->url().toString(), domain,
+                                          QString(), QString(), false);
     if (!verifyWrittenFile(summaryPath, QStringLiteral("page source summary")))
         return false;
-    auto *summary = new EvidenceFile(summaryPath, m_storage->AcquisitionDirecotry(),
-                                     Enums::EvidenceType::Summary, m_session->evidenceId(), this);
+    auto *summary = new EvidenceFile(summaryPath, m_services.storage()->AcquisitionDirecotry(),
+                                     Enums::EvidenceType::Summary,
+                                     m_services.session()->evidenceId(), this);
     return recordEvent(pageSourceEvent(QStringLiteral("Evidence summary saved (JSON)"), summary));
 }
 
 void Quillon::scrapAndDump(const QString &source)
 {
-    if (!m_scrapper)
+    if (!m_captureParts.scrapper())
         return;
     qInfo() << "scrap and dump media";
-    m_scrapper->scrap(source, m_forensics->url().toString());
-    m_scrapper->dump(QString(), QString(),
-                     m_storage->EvidenceDirectory() + QLatin1Char('/') + m_session->evidenceId());
+    m_captureParts.scrapper()->scrap(source, m_captureParts.captureEngine()->url().toString());
+    m_captureParts.scrapper()->dump(QString(), QString(),
+                                    m_services.storage()->EvidenceDirectory() + QLatin1Char('/')
+                                        + m_services.session()->evidenceId());
 }

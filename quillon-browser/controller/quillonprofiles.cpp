@@ -37,7 +37,8 @@ void Quillon::loadWhenObserved(QVariant view, QString url)
     QQuickWebEngineView *webView = webViewOf(view);
     if (!webView)
         return;
-    auto *wait = new ViewAttachmentWait(webView, m_interceptor, AttachmentBoundMs, webView);
+    auto *wait =
+        new ViewAttachmentWait(webView, m_services.interceptor(), AttachmentBoundMs, webView);
     const QPointer<QQuickWebEngineView> target(webView);
     connect(wait, &ViewAttachmentWait::attached, this, [this, target, wait, url] {
         wait->deleteLater();
@@ -86,8 +87,8 @@ void Quillon::loadSucceeded(QString url, bool isSplit, QString pt, QVariant view
 void Quillon::recordPageEvent(Enums::EventType type, const QString &description,
                               const QString &url, bool isSplit, const QString &title)
 {
-    const QString agent =
-        isSplit ? m_configuration->lastSplitAgent() : m_configuration->lastDefaultAgent();
+    const QString agent = isSplit ? m_services.configuration()->lastSplitAgent()
+                                  : m_services.configuration()->lastDefaultAgent();
     recordEvent(new Event(type, description, url, QString(), agent, QString(), title, QString(),
                           Enums::EvidenceType::Unknown),
                 true);

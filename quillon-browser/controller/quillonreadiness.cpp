@@ -24,11 +24,11 @@ void Quillon::justScroll(QVariant web, bool expand)
 
 void Quillon::stopCrawl()
 {
-    if (!m_crawler || !m_crawler->isCrawling())
+    if (!m_captureParts.crawler() || !m_captureParts.crawler()->isCrawling())
         return;
-    m_crawler->setIsCanceled(true);
-    m_crawler->setIsWaiting(false);
-    m_crawler->setIsCrawling(false);
+    m_captureParts.crawler()->setIsCanceled(true);
+    m_captureParts.crawler()->setIsWaiting(false);
+    m_captureParts.crawler()->setIsCrawling(false);
 }
 
 void Quillon::openPageShotProgress()

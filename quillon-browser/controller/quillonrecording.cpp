@@ -156,23 +156,23 @@ void Quillon::startRecording(QVariant window, int left, int top)
         return;
     }
     QQuickWindow *quickWindow = qobject_cast<QQuickWindow *>(qvariant_cast<QObject *>(window));
-    if (m_configuration->isVideoEnabled && !quickWindow) {
+    if (m_services.configuration()->isVideoEnabled && !quickWindow) {
         // Nothing to record: a screen acquisition has no purpose left.
-        if (m_configuration->isScreenCapture)
+        if (m_services.configuration()->isScreenCapture)
             endScreenAcquisition(1);
         return;
     }
     m_recordingStarted = true;
-    if (m_configuration->isVideoEnabled)
+    if (m_services.configuration()->isVideoEnabled)
         m_screenRecorder->start(quickWindow, left, top);
     writeSessionHeader();
     // Complete when this returns, so that nothing packs a half-written file;
     // a failure is logged by the writer.
-    if (m_configuration->saveSysInfo) {
-        writeSystemInformation(
-            QDir(m_storage->AcquisitionDirecotry()).filePath(QStringLiteral("systeminfo.txt")));
+    if (m_services.configuration()->saveSysInfo) {
+        writeSystemInformation(QDir(m_services.storage()->AcquisitionDirecotry())
+                                   .filePath(QStringLiteral("systeminfo.txt")));
     }
-    if (m_configuration->isMail && m_mailController) {
+    if (m_services.configuration()->isMail && m_mailController) {
         // The variant does not keep the window: a window closed meanwhile has no login.
         const QPointer<QQuickWindow> alive(quickWindow);
         QTimer::singleShot(MailLoginDelayMs, this, [this, window, alive, quickWindow] {
@@ -184,31 +184,33 @@ void Quillon::startRecording(QVariant window, int left, int top)
 
 void Quillon::writeSessionHeader()
 {
-    const QStringList rows = identityRows(*m_configuration, *m_session, m_proxy)
-                             + optionRows(*m_configuration);
+    const QStringList rows =
+        identityRows(*m_services.configuration(), *m_services.session(), m_services.proxy())
+        + optionRows(*m_services.configuration());
     for (const QString &row : rows)
         recordEvent(Enums::EventType::System, row);
-    if (m_configuration->certificatesCollectionEnabled) {
+    if (m_services.configuration()->certificatesCollectionEnabled) {
         // A failure is logged by the dump.
-        dumpRootCertificates(QDir(m_storage->AcquisitionDirecotry())
+        dumpRootCertificates(QDir(m_services.storage()->AcquisitionDirecotry())
                                  .filePath(QStringLiteral("certificates.txt")));
     }
     recordEvent(Enums::EventType::System,
-                tr("DNS Over HTTPS: %1").arg(dnsLabel(m_dnsMode, requestedDnsMode())));
+                tr("DNS Over HTTPS: %1").arg(dnsLabel(m_services.dnsMode(), requestedDnsMode())));
 }
 
 std::optional<DnsMode> Quillon::requestedDnsMode() const
 {
     return StartupDnsMode::fromEnvironment(QProcessEnvironment::systemEnvironment(),
-                                           m_configuration->i2pEnabled);
+                                           m_services.configuration()->i2pEnabled);
 }
 
 // The engine applied the mode when the start-up kept it in force.
 void Quillon::recordDnsOverHttpsOutcome()
 {
     if (const std::optional<DnsMode> asked = requestedDnsMode())
-        m_database->SetDnsOverHttpsApplied(m_session->acquisitionId(),
-                                           asked->secureMode == m_dnsMode.secureMode);
+        m_services.database()->SetDnsOverHttpsApplied(m_services.session()->acquisitionId(),
+                                                      asked->secureMode
+                                                          == m_services.dnsMode().secureMode);
 }
 
 void Quillon::pauseRecording()

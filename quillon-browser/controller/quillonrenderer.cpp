@@ -23,7 +23,7 @@ void Quillon::noteRendererCrash(QQuickWebEngineView *view, int status)
 // otherwise.
 QString Quillon::capturedEvidenceShowing(QQuickWebEngineView *view) const
 {
-    if (!m_isScreenshot || !m_acquisitionEvidence)
+    if (!m_windowState.isScreenshot() || !m_services.acquisitionEvidence())
         return QString();
     const auto baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))

@@ -56,10 +56,12 @@ bool Quillon::fileExist(QString file)
 
 QString Quillon::fixFileForWebEngine(QString file)
 {
-    const QString temporary = m_storage ? m_storage->TempDirectory() : QString();
-    const QString summary = m_storage ? m_storage->ArtifactsNetworkTSharkPCAPNGFile()
-                                            + FileInfo::SummarySuffix
-                                      : QString();
+    const QString temporary = m_services.storage() ? m_services.storage()->TempDirectory()
+                                                   : QString();
+    const QString summary = m_services.storage()
+                                ? m_services.storage()->ArtifactsNetworkTSharkPCAPNGFile()
+                                      + FileInfo::SummarySuffix
+                                : QString();
     QString error;
     const QString url = reviewFileUrlForWebEngine(file, temporary, summary, &error);
     if (url.isEmpty() && !file.isEmpty())
@@ -72,13 +74,14 @@ QString Quillon::mailForWebEngine(QString path, bool html)
 {
     if (html)
         path.replace(QStringLiteral(".eml"), QStringLiteral(".html"));
-    const QString folder = m_storage ? m_storage->AcquisitionDirecotry() : QString();
+    const QString folder = m_services.storage() ? m_services.storage()->AcquisitionDirecotry()
+                                                : QString();
     return QUrl::fromLocalFile(folder + path).toString(QUrl::FullyEncoded);
 }
 
 void Quillon::loadApplicationNetworkHarForReview()
 {
-    if (!m_session || !m_session->isAcquisitionReview())
+    if (!m_services.session() || !m_services.session()->isAcquisitionReview())
         return;
     HarReviewModel *har = m_review->harModel();
     if (!applicationNetworkHarAvailable()) {
@@ -87,7 +90,7 @@ void Quillon::loadApplicationNetworkHarForReview()
             har->clear();
         return;
     }
-    const QString path = m_storage->LatestApplicationHar();
+    const QString path = m_services.storage()->LatestApplicationHar();
     if (har->sourcePath() == QFileInfo(path).absoluteFilePath()
         && (har->loading() || har->loaded()))
         return;
@@ -140,7 +143,7 @@ void Quillon::saveUnencryptedFileAs(QString path, QString password)
 void Quillon::saveRR(int index)
 {
     const RequestResponse *record = m_review->requestResponse(index);
-    if (!record || record->rowId < 0 || !m_database) {
+    if (!record || record->rowId < 0 || !m_services.database()) {
         showMessage(tr("The selected response body is not available for download."));
         return;
     }
@@ -149,8 +152,9 @@ void Quillon::saveRR(int index)
     const QString target = m_reviewDialogs->askSavePath(tr("Select Path"), documentsPath(name));
     if (target.isEmpty())
         return;
-    const RequestResponseBodyStore::Result result = m_database->exportLinkedRequestResponseBody(
-        record->rowId, RequestResponseBodyStore::Direction::Response, target);
+    const RequestResponseBodyStore::Result result =
+        m_services.database()->exportLinkedRequestResponseBody(
+            record->rowId, RequestResponseBodyStore::Direction::Response, target);
     if (result.code != RequestResponseBodyStore::ErrorCode::Ok)
         showMessage(tr("Unable to save the response body: %1").arg(result.message));
 }

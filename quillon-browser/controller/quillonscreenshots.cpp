@@ -38,15 +38,14 @@ void Quillon::finishScreenScreenshot(QRect region)
 
 void Quillon::startWindowScreenshot(const WindowShot &take)
 {
-    if (m_sessionEnd->ending() || m_isBusy)
+    if (m_sessionEnd->ending() || m_windowState.isBusy())
         return;
     const QString evidenceId = UniqueStamp::ForFileName(Evidence::Prefix);
-    m_session->setEvidenceId(evidenceId);
-    m_session->setEvidenceType(Enums::EvidenceType::Screenshot);
+    m_services.session()->setEvidenceId(evidenceId);
+    m_services.session()->setEvidenceType(Enums::EvidenceType::Screenshot);
     const qint64 generation = ++m_captureGeneration;
     setIsScreenshot(true);
-    m_isBusy = true;
-    emit isBusyChanged();
+    m_windowState.setIsBusy(true);
     setBusyText(DesktopScreenshot::takingScreenshotText());
     QTimer::singleShot(WindowRedrawMs, this, [this, take, evidenceId, generation] {
         const auto current = [this, evidenceId, generation] {
@@ -54,8 +53,9 @@ void Quillon::startWindowScreenshot(const WindowShot &take)
         };
         if (!current())
             return;
-        const QString path = m_storage->EvidencePath(0, Enums::EvidenceType::Screenshot,
-                                                     QString(), Enums::SideTypes::NoSide, true);
+        const QString path = m_services.storage()->EvidencePath(0, Enums::EvidenceType::Screenshot,
+                                                                QString(),
+                                                                Enums::SideTypes::NoSide, true);
         if (!take(path, current))
             return;
         setIsScreenshot(false);
@@ -77,8 +77,8 @@ bool Quillon::takeMailScreenshot(QPointer<QQuickItem> item, const QString &evide
     const QString file = evidencePath + QStringLiteral(".png");
     // A fresh context for this evidence: a grab that failed before (the view
     // was gone) stopped the last one, and would refuse every later grab.
-    m_forensics->resetCaptureContext();
-    const QImage image = m_forensics->getScreenShot(item.data(), false);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    const QImage image = m_captureParts.captureEngine()->getScreenShot(item.data(), false);
     if (!current())
         return false;
     QString error;
@@ -92,7 +92,7 @@ bool Quillon::takeMailScreenshot(QPointer<QQuickItem> item, const QString &evide
         qCritical().noquote() << "Quillon failed to save the mail screenshot" << file << error;
         return true;
     }
-    const bool stored = m_acquisitionEvidence->SaveMailScreenshot(
+    const bool stored = m_services.acquisitionEvidence()->SaveMailScreenshot(
         evidencePath, file, Enums::EvidenceType::Screenshot, 0, true);
     if (!current())
         return false;
@@ -118,7 +118,7 @@ bool Quillon::takeMobileScreenshot(const QString &evidencePath,
         return false;
     if (!verifyWrittenFile(file, QStringLiteral("mobile screenshot")))
         return true;
-    const bool stored = m_acquisitionEvidence->SaveMobileScreenshot(
+    const bool stored = m_services.acquisitionEvidence()->SaveMobileScreenshot(
         evidencePath, file, Enums::EvidenceType::Screenshot, 0, true);
     if (!current())
         return false;

@@ -83,7 +83,7 @@ QString consentActionText(int action)
 
 void Quillon::openQml(const bool &debug)
 {
-    m_debug = debug;
+    m_windowState.setDebug(debug);
     m_engine->addImportPath(applicationFolder(QStringLiteral("qml")));
     m_rootContext = m_engine->rootContext();
     m_rootContext->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
@@ -92,13 +92,13 @@ void Quillon::openQml(const bool &debug)
 
 void Quillon::startBrowser()
 {
-    m_eventModel = new EventModel(this);
+    m_models.createEventModel();
     m_rootContext->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
     m_rootContext->setContextProperty(QStringLiteral("config"),
-                                      QVariant::fromValue(m_configuration.data()));
+                                      QVariant::fromValue(m_services.configuration().data()));
     m_rootContext->setContextProperty(QStringLiteral("session"),
-                                      QVariant::fromValue(m_session.data()));
-    if (m_session->isAcquisitionReview())
+                                      QVariant::fromValue(m_services.session().data()));
+    if (m_services.session()->isAcquisitionReview())
         startReview();
     else
         startAcquisition();
@@ -106,7 +106,8 @@ void Quillon::startBrowser()
 
 void Quillon::startReview()
 {
-    const bool opened = m_review->open(m_database, m_configuration->isVideoEnabled);
+    const bool opened =
+        m_review->open(m_services.database(), m_services.configuration()->isVideoEnabled);
     setRrModel(new TableViewModel(m_review->requestResponseTable(), this));
     if (!opened) {
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
@@ -118,10 +119,11 @@ void Quillon::startReview()
     m_rootContext->setContextProperty(
         QStringLiteral("timestamp"),
         tr("Start: %1 End: %2").arg(acquisition->startedAtString(), acquisition->endedAtString()));
-    m_rootContext->setContextProperty(QStringLiteral("logHtml"), m_storage->ActivityHtmlFile());
+    m_rootContext->setContextProperty(QStringLiteral("logHtml"),
+                                      m_services.storage()->ActivityHtmlFile());
     m_rootContext->setContextProperty(QStringLiteral("allFiles"),
                                       QVariant::fromValue(m_review->allFiles()));
-    setReport(m_storage->AcquisitionReport(QStringLiteral("pdf")));
+    setReport(m_services.storage()->AcquisitionReport(QStringLiteral("pdf")));
     loadContainer(ReviewDocument);
     connectReviewCloseChannel(true, this, [this] { endSession(0); });
 }
@@ -136,45 +138,50 @@ void Quillon::startAcquisition()
 {
     m_guard.enable(tr("An acquisition is in progress. Finish it in Sablonet before shutting "
                       "down, restarting or signing out."));
-    m_acquisitionEvidence.reset(m_neighbours.evidenceRecorder(this));
-    m_socialInfoModel->setRules(m_acquisitionEvidence->socialMetadataRules(),
-                                m_interceptor ? m_interceptor->createSocialMetadataReader()
-                                              : SocialMetadataReader(),
-                                m_configuration->isWeb());
-    m_acquisitionInformationModel = new AcquisitionInformationModel(
-        m_session->acquisitionId(), m_storage->AcquisitionDirecotry(),
-        m_storage->EvidenceRootDirectory(), m_storage->AcquisitionDbFile(), this);
+    m_services.adoptAcquisitionEvidence(m_neighbours.evidenceRecorder(this));
+    m_models.socialInfoModel()->setRules(
+        m_services.acquisitionEvidence()->socialMetadataRules(),
+        m_services.interceptor() ? m_services.interceptor()->createSocialMetadataReader()
+                                 : SocialMetadataReader(),
+        m_services.configuration()->isWeb());
+    m_models.createAcquisitionInformationModel(m_services.session()->acquisitionId(),
+                                               m_services.storage()->AcquisitionDirecotry(),
+                                               m_services.storage()->EvidenceRootDirectory(),
+                                               m_services.storage()->AcquisitionDbFile());
     m_rootContext->setContextProperty(QStringLiteral("eventModel"),
                                       QVariant::fromValue<QObject *>(nullptr));
     recordOpeningEvents();
-    if (m_configuration->isMobile) {
-        m_mobileController = m_neighbours.mirrorDevice(
-            m_engine.get(), m_configuration->mobileDevice,
-            m_configuration->isVideoEnabled ? m_storage->VideoDevicePath() : QString(), this);
+    if (m_services.configuration()->isMobile) {
+        m_mobileController =
+            m_neighbours.mirrorDevice(m_engine.get(), m_services.configuration()->mobileDevice,
+                                      m_services.configuration()->isVideoEnabled
+                                          ? m_services.storage()->VideoDevicePath()
+                                          : QString(),
+                                      this);
         loadContainer(MobileDocument);
-    } else if (m_configuration->isScreenCapture) {
+    } else if (m_services.configuration()->isScreenCapture) {
         loadContainer(ScreenDocument);
-    } else if (m_configuration->isWeb()) {
+    } else if (m_services.configuration()->isWeb()) {
         startWebAcquisition();
     } else {
-        m_mailController = m_neighbours.mailController(m_engine.get(), m_configuration.data(),
-                                                       m_session.data(), this, m_storage.data(),
-                                                       m_acquisitionEvidence.data(), this);
-        m_mailController->setCaFile(m_configuration->mailCaFile);
+        m_mailController = m_neighbours.mailController(
+            m_engine.get(), m_services.configuration().data(), m_services.session().data(), this,
+            m_services.storage().data(), m_services.acquisitionEvidence().data(), this);
+        m_mailController->setCaFile(m_services.configuration()->mailCaFile);
         loadContainer(MailDocument);
     }
     m_rootContext->setContextProperty(QStringLiteral("eventModel"),
-                                      QVariant::fromValue(m_eventModel));
+                                      QVariant::fromValue(m_models.eventModel()));
 }
 
 void Quillon::recordOpeningEvents()
 {
     recordEvent(Enums::EventType::System,
-                tr("Welcome %1!").arg(m_session->investigatorName()));
+                tr("Welcome %1!").arg(m_services.session()->investigatorName()));
     recordEvent(Enums::EventType::System,
                 tr("Sablonet Version: %1").arg(QString::fromLatin1(BrowserStartup::Version)));
     qDebug() << "exitNodeAcquired";
-    if (m_proxy && m_proxy->hasAcquiredExitNode())
+    if (m_services.proxy() && m_services.proxy()->hasAcquiredExitNode())
         recordExitCountry();
 }
 
@@ -182,11 +189,12 @@ void Quillon::recordOpeningEvents()
 // what it lacks and why.
 void Quillon::recordBodyCaptureFailure()
 {
-    const QString failure = m_database->bodyCaptureFailure();
+    const QString failure = m_services.database()->bodyCaptureFailure();
     if (failure.isEmpty())
         return;
-    m_bodyCaptureNotice = tr("Request and response bodies are not captured: %1").arg(failure);
-    auto *event = new Event(Enums::EventType::Exception, m_bodyCaptureNotice,
+    m_windowState.setBodyCaptureNotice(
+        tr("Request and response bodies are not captured: %1").arg(failure));
+    auto *event = new Event(Enums::EventType::Exception, m_windowState.bodyCaptureNotice(),
                             Enums::EvidenceType::Unknown);
     event->url = TableChainOfCustody::bodiesNotCapturedUrl();
     recordEvent(event);
@@ -194,24 +202,24 @@ void Quillon::recordBodyCaptureFailure()
 
 QString Quillon::bodyCaptureNotice() const
 {
-    return m_bodyCaptureNotice;
+    return m_windowState.bodyCaptureNotice();
 }
 
 void Quillon::startWebAcquisition()
 {
-    m_webArchiveModel = new WebArchiveModel(this);
+    m_models.createWebArchiveModel();
     const ConsentRulePackage::Locations locations{
         FileSystemUtil::AppDataDir + QStringLiteral("/cookie-consent"),
         FileSystemUtil::InstallDataDir + QStringLiteral("/cookie-consent"),
         sevenZipLibraryPath(QCoreApplication::applicationDirPath())};
-    m_cookieConsent =
-        new CookieConsentController(m_configuration->cookieConsentAction, this, locations, 0);
-    connect(m_cookieConsent, &CookieConsentController::clicked, this,
+    m_captureParts.createCookieConsent(m_services.configuration()->cookieConsentAction, locations,
+                                       this);
+    connect(m_captureParts.cookieConsent(), &CookieConsentController::clicked, this,
             &Quillon::recordConsentClick);
     recordEvent(Enums::EventType::System,
                 tr("Automatic cookie consent: %1; search timeout: 5 seconds; scope: acquisition "
                    "domain")
-                    .arg(consentActionText(m_configuration->cookieConsentAction)));
+                    .arg(consentActionText(m_services.configuration()->cookieConsentAction)));
     recordBodyCaptureFailure();
     m_webProfiles->createTimelines();
     m_rootContext->setContextProperty(
@@ -221,9 +229,9 @@ void Quillon::startWebAcquisition()
         QStringLiteral("tlsCertificateTimeline"),
         QVariant::fromValue<QObject *>(panelModel(m_webProfiles->tlsTimeline())));
     m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
-                                      QVariant::fromValue<QObject *>(m_webArchiveModel));
+                                      QVariant::fromValue<QObject *>(m_models.webArchiveModel()));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(
-        m_engine.get(), m_configuration->screenIndex, QString());
+        m_engine.get(), m_services.configuration()->screenIndex, QString());
     if (!window)
         throw std::runtime_error("Cannot initialize the web acquisition window");
     m_engine->setInitialProperties({{QStringLiteral("hostWindow"), QVariant::fromValue(window)}});

@@ -70,9 +70,9 @@ void Quillon::traceElementAutoscroll(QString stage, qlonglong attempt, QVariantM
 AutoscrollTrace::Flags Quillon::autoscrollTraceFlags() const
 {
     AutoscrollTrace::Flags flags;
-    flags.busy = m_isBusy;
-    flags.screenshot = m_isScreenshot;
-    flags.canNavigate = m_canNavigate;
+    flags.busy = m_windowState.isBusy();
+    flags.screenshot = m_windowState.isScreenshot();
+    flags.canNavigate = m_windowState.canNavigate();
     flags.ending = m_sessionEnd->ending();
     flags.zoomPreparationPending = m_readiness->zoomPending();
     flags.consentWaiting = m_readiness->consentWaiting();
@@ -88,17 +88,17 @@ void Quillon::recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool 
                        "Source code: %4; Expand comments/replies: %5; Download documents: %6; "
                        "Scroll direction: %7; Close acquisition when done: %8")
             .arg(elementScroll ? QStringLiteral("Element") : QStringLiteral("Page"),
-                 yesNo(scrollOnly), yesNo(pageshot), yesNo(source), yesNo(expand),
-                 yesNo(download), scrollDirectionText(scrollDir), yesNo(m_autoclose));
+                 yesNo(scrollOnly), yesNo(pageshot), yesNo(source), yesNo(expand), yesNo(download),
+                 scrollDirectionText(scrollDir), yesNo(m_windowState.autoclose()));
     userAction(text, webLeft, webRight);
 }
 
 bool Quillon::needExpandTree(QString path)
 {
-    return isSameOrInside(treePath(m_storage->AcquisitionDirecotry()), treePath(path));
+    return isSameOrInside(treePath(m_services.storage()->AcquisitionDirecotry()), treePath(path));
 }
 
 bool Quillon::isTreeNodeVisible(QString path)
 {
-    return isSameOrInside(treePath(path), treePath(m_storage->AcquisitionDirecotry()));
+    return isSameOrInside(treePath(path), treePath(m_services.storage()->AcquisitionDirecotry()));
 }

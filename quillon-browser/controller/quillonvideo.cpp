@@ -57,14 +57,14 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
 {
     if (videoEvidenceRefused())
         return;
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(web, web2);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(web, web2);
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
                     true);
-    const QString evidenceId = m_session->evidenceId();
+    const QString evidenceId = m_services.session()->evidenceId();
     auto scope = std::make_shared<VideoEvidenceScope>(
         this, static_cast<VideoEvidenceContext *>(this), evidenceId,
-        m_storage->EvidenceRootDirectory(), m_runningVideo.begin(evidenceId));
+        m_services.storage()->EvidenceRootDirectory(), m_runningVideo.begin(evidenceId));
     BaselineCaptureRequest request;
     request.item = captureItemOf(control);
     request.left = webViewOf(web);
@@ -75,7 +75,7 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
 
 bool Quillon::videoEvidenceRefused() const
 {
-    return m_configuration->i2pEnabled || m_runningVideo.running()
+    return m_services.configuration()->i2pEnabled || m_runningVideo.running()
            || webCaptureRefused();
 }
 
@@ -91,7 +91,8 @@ void Quillon::requestVideoCancellation()
         return;
     writeActionAudit(QStringLiteral("video_evidence_cancel_requested"),
                      QJsonObject{{QStringLiteral("evidenceId"), m_runningVideo.evidenceId()},
-                                 {QStringLiteral("acquisitionId"), m_session->acquisitionId()}});
+                                 {QStringLiteral("acquisitionId"),
+                                  m_services.session()->acquisitionId()}});
     emit videoDownloadStateChanged();
 }
 
@@ -116,14 +117,15 @@ bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVari
         discardSupersededCapture(baseline.evidenceId);
         return false;
     }
-    if (m_forensics->pageShotCancelled()) {
+    if (m_captureParts.captureEngine()->pageShotCancelled()) {
         discardAbandonedCapture(baseline.evidenceId);
         if (isBaselineCurrent(baseline))
             releaseCapture();
         return false;
     }
-    m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
-                          m_forensics->getWebView());
+    m_captureParts.scrapper()->initScrap(m_services.storage()->EvidenceDirectory()
+                                             + QLatin1Char('/') + baseline.evidenceId,
+                                         m_captureParts.captureEngine()->getWebView());
     if (isBaselineCurrent(baseline))
         return true;
     discardSupersededCapture(baseline.evidenceId);
@@ -144,7 +146,7 @@ void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &b
             setBusyText(tr("Downloading\nVideo %1%").arg(video->progress()));
     });
     const QString url = baseline->urlFor(LeftSide);
-    const QString folder = m_storage->VideoDirectory();
+    const QString folder = m_services.storage()->VideoDirectory();
     m_runningVideo.setDownloading(true);
     emit videoDownloadStateChanged();
     auto *watcher = new QFutureWatcher<DigestedFiles>(this);
@@ -168,7 +170,7 @@ void Quillon::videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &b
                                  const std::shared_ptr<VideoEvidenceScope> &scope,
                                  const DigestedFiles &digested)
 {
-    removeCookieFiles(QDir(m_storage->EvidenceRootDirectory())
+    removeCookieFiles(QDir(m_services.storage()->EvidenceRootDirectory())
                           .filePath(baseline->evidenceId + QStringLiteral("/video")));
     if (!scope->cancelled()) {
         m_runningVideo.setDownloading(false);
@@ -195,7 +197,7 @@ void Quillon::packageVideoEvidence(const EvidenceBaseline &baseline,
         return;
     QString failure;
     if (noVideo) {
-        m_database->DiscardFailedVideoEvidence(baseline.evidenceId);
+        m_services.database()->DiscardFailedVideoEvidence(baseline.evidenceId);
         failure = tr("Video evidence failed: no video was downloaded.");
     } else if (!finalized) {
         failure = tr("Video evidence failed: the downloaded video could not be packaged or "
@@ -203,7 +205,7 @@ void Quillon::packageVideoEvidence(const EvidenceBaseline &baseline,
     }
     if (!failure.isEmpty())
         recordVideoEvidenceFailure(baseline, failure);
-    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline.evidenceId);
     if (!isBaselineCurrent(baseline))
         return;
     releaseCapture();

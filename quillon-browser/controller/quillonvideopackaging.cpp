@@ -93,7 +93,7 @@ bool Quillon::addDownloadedVideos(bool required, bool *noVideo, const DigestedFi
 {
     if (noVideo)
         *noVideo = false;
-    const QString folder = m_storage->VideoDirectory();
+    const QString folder = m_services.storage()->VideoDirectory();
     const QStringList candidates = ytDlpOutputCandidates(folder);
     const QJsonObject info = loadYtDlpInfoJson(candidates);
     QList<YtDlpOutputFile> videos;
@@ -152,17 +152,18 @@ bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QString
     const QString domain = event->domain;
     if (!recordEvent(event))
         return false;
-    const QString summary = file->fileInfo()->saveSummaryJson(
-        video.path, QString(), m_session.data(), true, m_forensics->url().toString(), domain,
-        QString(), sourceUrl, false);
+    const QString summary =
+        file->fileInfo()->saveSummaryJson(video.path, QString(), m_services.session().data(), true,
+                                          m_captureParts.captureEngine()->url().toString(), domain,
+                                          QString(), sourceUrl, false);
     if (!verifyWrittenFile(summary, QStringLiteral("downloaded video summary")))
         return false;
     keepSidecars = !enrichVideoSummary(summary, video, sidecars.info, items, sourceUrl)
                    || keepSidecars;
     nameVideoSummary(summary, video.path, sidecars.info,
-                     m_forensics->_currentSide == Enums::SideTypes::Right
-                         ? m_forensics->pageTitleRight()
-                         : m_forensics->pageTitleLeft());
+                     m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::Right
+                         ? m_captureParts.captureEngine()->pageTitleRight()
+                         : m_captureParts.captureEngine()->pageTitleLeft());
     EvidenceFile *summaryFile =
         adoptVideoEvidenceFile(summary, Enums::EvidenceType::Summary, DigestedFiles());
     if (!recordEvent(videoEvidenceEvent(
@@ -178,8 +179,8 @@ bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QString
 EvidenceFile *Quillon::adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type,
                                               const DigestedFiles &digested)
 {
-    auto *file = new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
-                                  m_session->evidenceId(), digested.of(path), nullptr);
+    auto *file = new EvidenceFile(path, m_services.storage()->AcquisitionDirecotry(), type,
+                                  m_services.session()->evidenceId(), digested.of(path), nullptr);
     file->moveToThread(thread());
     file->setParent(this);
     return file;
@@ -187,8 +188,12 @@ EvidenceFile *Quillon::adoptVideoEvidenceFile(const QString &path, Enums::Eviden
 
 Event *Quillon::videoEvidenceEvent(const QString &description, EvidenceFile *file) const
 {
-    return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),
-                     m_forensics->urlRight().toString(), m_configuration->lastDefaultAgent(),
-                     m_configuration->lastSplitAgent(), m_forensics->pageTitleLeft(),
-                     m_forensics->pageTitleRight(), file, m_session->evidenceType());
+    return new Event(Enums::EventType::System, description,
+                     m_captureParts.captureEngine()->urlLeft().toString(),
+                     m_captureParts.captureEngine()->urlRight().toString(),
+                     m_services.configuration()->lastDefaultAgent(),
+                     m_services.configuration()->lastSplitAgent(),
+                     m_captureParts.captureEngine()->pageTitleLeft(),
+                     m_captureParts.captureEngine()->pageTitleRight(), file,
+                     m_services.session()->evidenceType());
 }

@@ -94,8 +94,8 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
         return;
     QQuickWebEngineView *left = webViewOf(webLeft);
     QQuickWebEngineView *right = webViewOf(webRight);
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(webLeft, webRight);
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(webLeft, webRight);
     beginWebCapture(Enums::SideTypes::NoSide, type, busyText, true);
     const WebCaptureViews views{left, left, right};
     BaselineCaptureRequest request;
@@ -111,7 +111,8 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
 
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
+        || !m_services.acquisitionEvidence())
         return;
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
@@ -128,13 +129,15 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
                                   int height)
 {
     Q_UNUSED(window);
-    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_windowState.isBusy()
+        || !m_services.acquisitionEvidence())
         return;
     QQuickWebEngineView *view = webViewOf(web);
     const bool split = usesSplitProfile(view);
     const Enums::SideTypes side = split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
+    m_captureParts.captureEngine()->resetCaptureContext();
+    m_captureParts.captureEngine()->setWebViews(split ? QVariant() : variantOf(view),
+                                                split ? variantOf(view) : QVariant());
     beginWebCapture(side, Enums::EvidenceType::Regionshot, tr("Taking\nScreenshot"), true);
     auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
     const double ratio = windowDevicePixelRatio(m_window);
@@ -155,16 +158,17 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
 // controller is still busy.
 bool Quillon::webCaptureRefused() const
 {
-    const bool crawling = m_crawler && m_crawler->isCrawling();
-    return m_sessionEnd->ending() || (m_isBusy && !crawling) || !m_acquisitionEvidence;
+    const bool crawling = m_captureParts.crawler() && m_captureParts.crawler()->isCrawling();
+    return m_sessionEnd->ending() || (m_windowState.isBusy() && !crawling)
+           || !m_services.acquisitionEvidence();
 }
 
 void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
                               const QString &busyText, bool blockNavigation)
 {
-    m_forensics->_currentSide = side;
-    m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
-    m_session->setEvidenceType(type);
+    m_captureParts.captureEngine()->_currentSide = side;
+    m_services.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
+    m_services.session()->setEvidenceType(type);
     setIsScreenshot(true);
     setIsBusy(true);
     if (blockNavigation)
@@ -192,13 +196,14 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
         return WebCaptureEnd::Superseded;
     }
     bool finalized = false;
-    if (viewGone() || m_forensics->pageShotCancelled()) {
+    if (viewGone() || m_captureParts.captureEngine()->pageShotCancelled()) {
         discardAbandonedCapture(evidenceId);
     } else {
-        QQuickWebEngineView *scraped =
-            views.selectedView ? views.snapshot.data() : m_forensics->getWebView();
-        m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + evidenceId,
-                              scraped);
+        QQuickWebEngineView *scraped = views.selectedView
+                                           ? views.snapshot.data()
+                                           : m_captureParts.captureEngine()->getWebView();
+        m_captureParts.scrapper()->initScrap(
+            m_services.storage()->EvidenceDirectory() + QLatin1Char('/') + evidenceId, scraped);
         if (!current()) {
             discardSupersededCapture(evidenceId);
             return WebCaptureEnd::Superseded;
@@ -219,7 +224,7 @@ bool Quillon::takeViewSources(const WebCaptureViews &views, const std::function<
                          current))
         return false;
     if (views.selectedView)
-        m_forensics->_currentSide = views.side;
+        m_captureParts.captureEngine()->_currentSide = views.side;
     return true;
 }
 
