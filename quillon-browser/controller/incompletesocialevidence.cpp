@@ -1,7 +1,6 @@
 #include "controller/incompletesocialevidence.h"
 
 #include "controller/browsershutdown.h"
-#include "controller/quillon.h"
 
 #include <QFile>
 
@@ -23,8 +22,8 @@ void IncompleteSocialEvidence::saveWarning(const QString &errorsFile,
         return;
     const QByteArray text =
         (QLatin1Char('\n')
-         + Quillon::tr("Social metadata could not be fully collected. Please review the browser "
-                       "log. Evidence: %1")
+         + tr("Social metadata could not be fully collected. Please review the browser "
+              "log. Evidence: %1")
                .arg(m_evidenceIds.join(QStringLiteral(", ")))
          + QLatin1Char('\n'))
             .toUtf8();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,9 @@
 // most once. GUI thread.
 class IncompleteSocialEvidence
 {
+    // The warning keeps the controller's translation context.
+    Q_DECLARE_TR_FUNCTIONS(Quillon)
+
 public:
     void note(const QString &evidenceId);
     // A discarded evidence is no longer named.
