@@ -43,6 +43,9 @@ constexpr int SnapshotTimeoutMs = 10000;
 constexpr int StopTimeoutMs = 12000;
 constexpr int ExitGraceMs = 1500;
 constexpr int TerminateGraceMs = 1000;
+// The end of a recorder that has exited reaches its channel at once; the bound
+// is for a channel some child of it still holds open.
+constexpr int DrainMs = 1000;
 const QString ProgramName = QStringLiteral("sablonet-recorder");
 
 struct Canvas
@@ -280,6 +283,15 @@ void GstRecorder::processNewConnection(QLocalSocket *client)
         proceessData();
 }
 
+void GstRecorder::drainControlChannel()
+{
+    // Reading may report the channel's end, which forgets it.
+    while (controlSocket && controlSocket->state() == QLocalSocket::ConnectedState
+           && controlSocket->waitForReadyRead(DrainMs)) {
+    }
+    proceessData();
+}
+
 void GstRecorder::proceessData()
 {
     if (!controlSocket)
@@ -395,8 +407,9 @@ void GstRecorder::onProcessError(int error)
 
 void GstRecorder::onProcessFinished(int exitCode, int exitStatus)
 {
-    // What the recorder said before it went says why better than its exit code.
-    proceessData();
+    // What the recorder said before it went says why better than its exit code;
+    // the exit may be reported before its last words are read.
+    drainControlChannel();
     if (stopRequested && !finished)
         qWarning() << "Recorder exited before finalization acknowledgement"
                    << "exit code" << exitCode << "exit status" << exitStatus;

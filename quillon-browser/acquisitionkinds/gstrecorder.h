@@ -54,6 +54,8 @@ private slots:
     void proceessData();
 
 private:
+    // Reads what the recorder wrote before its channel ended.
+    void drainControlChannel();
     void start(Storage *storage, Configuration *configuration, const QString &target, int x, int y,
                QScreen *screen);
     void handleLine(const QByteArray &line);
