@@ -160,6 +160,13 @@ void Configuration::readBatch()
 // The case manager starts the browser in a folder that holds the seed copy.
 void Configuration::locateConfigFile()
 {
+    // Without its data folder the session has no settings file: a path made
+    // from the empty name would name a folder at the file system's root.
+    if (FileSystemUtil::AppDataDir.isEmpty()) {
+        configDir.clear();
+        configFile.clear();
+        return;
+    }
     configDir = FileSystemUtil::AppDataDir + QDir::separator() + FileSystemUtil::ConfigDirName;
     QDir().mkpath(configDir);
     configFile = configDir + QDir::separator() + FileSystemUtil::ConfigFileName;

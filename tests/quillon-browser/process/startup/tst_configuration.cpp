@@ -74,6 +74,7 @@ private slots:
     void readsConfigFile();
     void seedCopiedFromWorkingFolderOnlyWhenMissing();
     void missingConfigFileKeepsHandOffOnly();
+    void noDataFolderWritesNothing();
     void invalidJsonGivesDefaults();
     void batchAddressWins();
     void securePasswordLeavesEnvironment_data();
@@ -201,6 +202,20 @@ void TestConfiguration::missingConfigFileKeepsHandOffOnly()
     QCOMPARE(config.InitialPage, QStringLiteral("https://batch.example/"));
     QVERIFY(config.windowCaptureCommand.isEmpty());
     QVERIFY(QFileInfo(m_appData->path() + QStringLiteral("/config")).isDir());
+}
+
+// A session built before its data folder is known (as some tests build one)
+// made /config at the file system's root and copied the seed there.
+void TestConfiguration::noDataFolderWritesNothing()
+{
+    const QString rootConfig = QStringLiteral("/config/config.json");
+    if (QFileInfo::exists(rootConfig))
+        QSKIP("/config/config.json exists already on this machine");
+    QVERIFY(putFile(m_working->filePath(QStringLiteral("config.json")), fullConfig()));
+    FileSystemUtil::AppDataDir.clear();
+    const Configuration config;
+    QVERIFY(!QFileInfo::exists(rootConfig));
+    QCOMPARE(config.Width, 1000);
 }
 
 void TestConfiguration::invalidJsonGivesDefaults()
