@@ -18,7 +18,6 @@
 #include "controller/viewdiagnosticsregistry.h"
 #include "controller/webprofiles.h"
 
-#include "controller/widgetreviewdialogs.h"
 #include "custody/chain/chainofcustody.h"
 #include "custody/eventlist/eventmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
@@ -76,27 +75,22 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     , m_services(std::move(session), std::move(storage), std::move(configuration), telemetry,
                  proxy, interceptor, dnsMode, proxiedRoute)
     , m_neighbours(neighbours)
-    , m_application(application)
-    , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
-    , m_reviewDialogs(std::make_unique<WidgetReviewDialogs>())
-    , m_videoDurationProbe(std::make_unique<ReviewVideoDurationProbe>())
-    , m_secureExport(std::make_unique<SecureArchiveExport>(
-          [this]() -> ReviewDialogs & { return *m_reviewDialogs; }))
+    , m_qml(application, std::move(engine))
+    , m_review(m_services.storage(), m_neighbours)
 {
     relayWindowState();
-    connect(m_videoDurationProbe.get(), &ReviewVideoDurationProbe::probed, this,
+    connect(&m_review.durationProbe(), &ReviewVideoDurationProbe::probed, this,
             &Quillon::reviewVideoDurationProbed);
-    connect(m_secureExport.get(), &SecureArchiveExport::failed, this,
+    connect(&m_review.secureExport(), &SecureArchiveExport::failed, this,
             &Quillon::secureDownloadExportFailed);
     const bool review = m_services.session()->isAcquisitionReview();
     if (review) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        if (m_application)
-            connect(m_application, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (m_qml.application())
+            connect(m_qml.application(), &QGuiApplication::lastWindowClosed, this, [this] {
                 QTimer::singleShot(0, this, [this] { endSession(0); });
             });
     }
-    m_review = std::make_unique<AcquisitionReview>(m_services.storage(), m_neighbours);
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
     m_models.createSocialInfoModel();
     if (!review)
@@ -145,7 +139,7 @@ Quillon::~Quillon()
         m_services.interceptor()->stopHarCapture();
     // QML and its views go first: a view's last signals still reach the
     // controller's bookkeeping and the models it shows.
-    m_engine.reset();
+    m_qml.releaseEngine();
 }
 
 void Quillon::createCaptureEngine()
@@ -211,10 +205,9 @@ void Quillon::onCrawlingChanged()
 
 void Quillon::invokeOnRoot(const char *function, const QVariantList &arguments)
 {
-    const QList<QObject *> roots = m_engine->rootObjects();
-    if (roots.isEmpty() || !roots.constFirst())
+    QObject *root = m_qml.rootObject();
+    if (!root)
         return;
-    QObject *root = roots.constFirst();
     bool invoked = false;
     switch (arguments.size()) {
     case 0:
@@ -265,7 +258,7 @@ bool Quillon::debug() const
 
 QList<ObjectBase *> Quillon::videos() const
 {
-    return m_review->videos();
+    return m_review.review().videos();
 }
 
 QString Quillon::support() const
@@ -326,7 +319,7 @@ CookieExporter *Quillon::cookieExporter() const
 
 MailController *Quillon::mailController() const
 {
-    return m_mailController;
+    return m_windowControllers.mail();
 }
 
 bool Quillon::canNavigate() const
@@ -391,7 +384,7 @@ void Quillon::setIsDualShown(bool value)
 
 Acquisition *Quillon::reviewAcquisition() const
 {
-    return m_review->acquisition();
+    return m_review.review().acquisition();
 }
 
 AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
@@ -401,32 +394,32 @@ AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
 
 AcquisitionTimelineModel *Quillon::acquisitionTimelineModel() const
 {
-    return m_review->timelineModel();
+    return m_review.review().timelineModel();
 }
 
 CookieReviewModel *Quillon::cookieReviewModel() const
 {
-    return m_review->cookieModel();
+    return m_review.review().cookieModel();
 }
 
 TlsCertificateReviewModel *Quillon::tlsCertificateReviewModel() const
 {
-    return m_review->tlsCertificateModel();
+    return m_review.review().tlsCertificateModel();
 }
 
 HarReviewModel *Quillon::harReviewModel() const
 {
-    return m_review->harModel();
+    return m_review.review().harModel();
 }
 
 EvidenceReviewModel *Quillon::evidenceReviewModel() const
 {
-    return m_review->evidenceModel();
+    return m_review.review().evidenceModel();
 }
 
 SummaryTextPreviewModel *Quillon::summaryTextPreviewModel() const
 {
-    return m_review->summaryTextPreviewModel();
+    return m_review.review().summaryTextPreviewModel();
 }
 
 QObject *Quillon::socialInfoModel() const
@@ -498,7 +491,7 @@ int Quillon::isWin() const
 
 QString Quillon::reviewAcquisitionPath() const
 {
-    return m_review->acquisitionPath();
+    return m_review.review().acquisitionPath();
 }
 
 int Quillon::downloadProgress() const
@@ -580,10 +573,8 @@ QList<ImageResource> Quillon::imageResources() const
 
 void Quillon::setWindow(QVariant obj)
 {
-    m_window = qvariant_cast<QWindow *>(obj);
-    if (!m_window)
-        m_window = qobject_cast<QWindow *>(qvariant_cast<QObject *>(obj));
-    m_guard.setWindow(m_window.data());
+    m_qml.setWindow(obj);
+    m_guard.setWindow(m_qml.window());
     if (!property(ActionAuditInstalled).toBool()) {
         setProperty(ActionAuditInstalled, true);
         const QSharedPointer<SessionInfo> session = m_services.session();
@@ -595,8 +586,8 @@ void Quillon::setWindow(QVariant obj)
                                    {QStringLiteral("evidenceId"), session->evidenceId()}};
             },
             this);
-        if (m_application)
-            m_application->installEventFilter(audit);
+        if (m_qml.application())
+            m_qml.application()->installEventFilter(audit);
     }
     QTimer::singleShot(0, this, &Quillon::hideWindowFromTaskbar);
 }
@@ -605,31 +596,30 @@ void Quillon::setWindow(QVariant obj)
 // (the X11 platform marks it skip-taskbar), a normal window has one.
 void Quillon::hideWindowFromTaskbar()
 {
-    if (!m_window || !m_window->handle())
+    if (!m_qml.window() || !m_qml.window()->handle())
         return;
-    const Qt::WindowFlags flags = m_window->flags();
+    const Qt::WindowFlags flags = m_qml.window()->flags();
     if ((flags & Qt::WindowType_Mask) != Qt::Tool)
         return;
-    m_window->setFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
+    m_qml.window()->setFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
 }
 
 void Quillon::requestWindowUpdate()
 {
-    if (auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data()))
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(m_qml.window()))
         quickWindow->update();
-    else if (m_window)
-        m_window->requestUpdate();
+    else if (m_qml.window())
+        m_qml.window()->requestUpdate();
 }
 
 void Quillon::showMessage(QString msg)
 {
-    m_reviewDialogs->showMessage(msg);
+    m_review.dialogs().showMessage(msg);
 }
 
 void Quillon::setReviewDialogs(std::unique_ptr<ReviewDialogs> dialogs)
 {
-    if (dialogs)
-        m_reviewDialogs = std::move(dialogs);
+    m_review.setDialogs(std::move(dialogs));
 }
 
 void Quillon::openFile(QString msg)

@@ -9,6 +9,8 @@
 #include "controller/evidencebaselinecontext.h"
 #include "controller/evidencedownloadsequencecontext.h"
 #include "controller/incompletesocialevidence.h"
+#include "controller/qmlhost.h"
+#include "controller/reviewservices.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/screenrecordercontext.h"
 #include "controller/sessionservices.h"
@@ -17,6 +19,7 @@
 #include "controller/standalonedownloadcontext.h"
 #include "controller/videoevidencecontext.h"
 #include "controller/webprofilescontext.h"
+#include "controller/windowcontrollers.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -47,7 +50,6 @@ class Acquisition;
 class AcquisitionDatabase;
 class AcquisitionEvidence;
 class AcquisitionInformationModel;
-class AcquisitionReview;
 class AcquisitionTimelineModel;
 class AutoscrollFinish;
 class BrowserNeighbours;
@@ -60,7 +62,6 @@ class CookieReviewModel;
 class CookieTimeline;
 class Crawler;
 class DesktopScreenshot;
-class DeviceMirror;
 class Event;
 class EventModel;
 class EvidenceBaseline;
@@ -75,7 +76,6 @@ class Proxy;
 class QGuiApplication;
 class QImage;
 class QQmlApplicationEngine;
-class QQmlContext;
 class QQuickItem;
 class QQuickWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
@@ -84,11 +84,9 @@ class QWindow;
 class RecorderClient;
 class RendererCrashNotice;
 class ReviewDialogs;
-class ReviewVideoDurationProbe;
 class Scrapper;
 class ScreenCaptureTarget;
 class ScreenRecorder;
-class SecureArchiveExport;
 class SessionEnd;
 class SessionInfo;
 class SocialInfoModel;
@@ -619,17 +617,13 @@ private:
     // Session inputs and services.
     SessionServices m_services;
     const BrowserNeighbours &m_neighbours;
-    QGuiApplication *m_application = nullptr;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQmlContext *m_rootContext = nullptr;
-    QPointer<QWindow> m_window;
+    QmlHost m_qml;
     AcquisitionSystemGuard m_guard;
 
     // Children of the controller.
     // The capture engine with its scraper, crawler and cookie consent.
     CaptureEngineParts m_captureParts;
-    DeviceMirror *m_mobileController = nullptr;
-    MailController *m_mailController = nullptr;
+    WindowControllers m_windowControllers;
     // The models the windows show.
     SessionModels m_models{this};
 
@@ -663,7 +657,7 @@ private:
 
     // Review services (quillonreview.cpp).
     bool confirmPartialHarResponse();
-    std::unique_ptr<ReviewDialogs> m_reviewDialogs;
+    ReviewServices m_review;
 
     // What the end of the session asks of the controller (quillonendsession.cpp).
     WebUrlRequestInterceptor *interceptor() const override;
@@ -730,14 +724,8 @@ private:
     std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;
     // What the screen acquisition panel asks of its target.
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
-    // The finished acquisition of a review with the models that show it.
-    std::unique_ptr<AcquisitionReview> m_review;
     // The evidences whose social metadata is incomplete, named in a debug warning.
     IncompleteSocialEvidence m_incompleteSocialEvidence;
     // The video evidence that runs, if one does.
     RunningVideoEvidence m_runningVideo;
-    // The duration probe of the review's video sources.
-    std::unique_ptr<ReviewVideoDurationProbe> m_videoDurationProbe;
-    // The unencrypted export of the review's secure download archives.
-    std::unique_ptr<SecureArchiveExport> m_secureExport;
 };

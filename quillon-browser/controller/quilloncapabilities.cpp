@@ -86,7 +86,7 @@ void Quillon::cancelStandaloneDownload()
 
 QWindow *Quillon::captureWindow() const
 {
-    return m_window;
+    return m_qml.window();
 }
 
 QQuickWebEngineProfile *Quillon::mainProfile() const

@@ -79,9 +79,8 @@ void Quillon::scheduleIdleCheck()
 
 void Quillon::closePageShotProgress()
 {
-    if (!m_engine || m_engine->rootObjects().isEmpty())
-        return;
-    QMetaObject::invokeMethod(m_engine->rootObjects().constFirst(), "closePageShotProgress");
+    if (QObject *root = m_qml.rootObject())
+        QMetaObject::invokeMethod(root, "closePageShotProgress");
 }
 
 bool Quillon::verifyWrittenFile(const QString &path, const QString &label) const

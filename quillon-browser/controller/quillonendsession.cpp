@@ -83,7 +83,7 @@ void Quillon::shutDownWaitingWork()
 
 void Quillon::closeReview()
 {
-    m_review->close();
+    m_review.review().close();
 }
 
 RecorderClient *Quillon::windowRecorder() const
@@ -93,8 +93,8 @@ RecorderClient *Quillon::windowRecorder() const
 
 void Quillon::disconnectMobileDevice()
 {
-    if (m_mobileController)
-        m_mobileController->disconnectFromDevice();
+    if (m_windowControllers.mobile())
+        m_windowControllers.mobile()->disconnectFromDevice();
 }
 
 CookieTimeline *Quillon::cookieTimeline() const

@@ -110,7 +110,7 @@ void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
             return;
         }
         const CaptureDiskSpace::Choice choice =
-            CaptureDiskSpace::prompt(snapshot, baseline.evidenceId, directory, m_window);
+            CaptureDiskSpace::prompt(snapshot, baseline.evidenceId, directory, m_qml.window());
         prompted = true;
         if (!stillCapturing(baseline))
             return;

@@ -140,7 +140,8 @@ void Quillon::takeEnginePageshotSide()
     // crashes or goes.
     m_captureParts.captureEngine()->pageshot_v2(
         m_services.storage().data(), m_webProfiles->cookieExporter(), m_captureParts.scrapper(),
-        windowDevicePixelRatio(m_window), m_services.configuration()->dumpVideo, false, QString());
+        windowDevicePixelRatio(m_qml.window()), m_services.configuration()->dumpVideo, false,
+        QString());
     removeVideoCookieFile();
 }
 

@@ -172,12 +172,12 @@ void Quillon::startRecording(QVariant window, int left, int top)
         writeSystemInformation(QDir(m_services.storage()->AcquisitionDirecotry())
                                    .filePath(QStringLiteral("systeminfo.txt")));
     }
-    if (m_services.configuration()->isMail && m_mailController) {
+    if (m_services.configuration()->isMail && m_windowControllers.mail()) {
         // The variant does not keep the window: a window closed meanwhile has no login.
         const QPointer<QQuickWindow> alive(quickWindow);
         QTimer::singleShot(MailLoginDelayMs, this, [this, window, alive, quickWindow] {
-            if (m_mailController && alive == quickWindow)
-                m_mailController->login(window);
+            if (m_windowControllers.mail() && alive == quickWindow)
+                m_windowControllers.mail()->login(window);
         });
     }
 }

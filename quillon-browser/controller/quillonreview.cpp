@@ -83,7 +83,7 @@ void Quillon::loadApplicationNetworkHarForReview()
 {
     if (!m_services.session() || !m_services.session()->isAcquisitionReview())
         return;
-    HarReviewModel *har = m_review->harModel();
+    HarReviewModel *har = m_review.review().harModel();
     if (!applicationNetworkHarAvailable()) {
         if (har->loading() || har->loaded()
             || !har->sourcePath().isEmpty())
@@ -99,7 +99,7 @@ void Quillon::loadApplicationNetworkHarForReview()
 
 void Quillon::probeReviewVideoDuration(QString sourceUrl)
 {
-    m_videoDurationProbe->probe(sourceUrl);
+    m_review.durationProbe().probe(sourceUrl);
 }
 
 void Quillon::saveFileAs(QString path)
@@ -109,7 +109,7 @@ void Quillon::saveFileAs(QString path)
         return;
     const QString name = sanitizeSaveFileName(downloadedFileDisplayName(source, QString()),
                                               QFileInfo(source).fileName());
-    const QString target = m_reviewDialogs->askSavePath(tr("Select Path"), documentsPath(name));
+    const QString target = m_review.dialogs().askSavePath(tr("Select Path"), documentsPath(name));
     if (target.isEmpty() || isSameFile(source, target))
         return;
     StreamedCopy copy(source, target);
@@ -130,26 +130,26 @@ void Quillon::saveFileAs(QString path)
 
 bool Quillon::canDownloadUnencrypted(QString path) const
 {
-    return m_secureExport->canExport(path, m_review->acquisitionPath());
+    return m_review.secureExport().canExport(path, m_review.review().acquisitionPath());
 }
 
 void Quillon::saveUnencryptedFileAs(QString path, QString password)
 {
-    m_secureExport->start(path, password, m_review->acquisitionPath());
+    m_review.secureExport().start(path, password, m_review.review().acquisitionPath());
 }
 
 // The proposal comes from a captured URL: sanitised like any outside name,
 // so that a decoded "/" or ".." cannot move it out of the documents folder.
 void Quillon::saveRR(int index)
 {
-    const RequestResponse *record = m_review->requestResponse(index);
+    const RequestResponse *record = m_review.review().requestResponse(index);
     if (!record || record->rowId < 0 || !m_services.database()) {
         showMessage(tr("The selected response body is not available for download."));
         return;
     }
     const QString decoded = record->requestUrl().fileName(QUrl::FullyDecoded).trimmed();
     const QString name = sanitizeSaveFileName(decoded, ResponseBodyFallback);
-    const QString target = m_reviewDialogs->askSavePath(tr("Select Path"), documentsPath(name));
+    const QString target = m_review.dialogs().askSavePath(tr("Select Path"), documentsPath(name));
     if (target.isEmpty())
         return;
     const RequestResponseBodyStore::Result result =
@@ -161,7 +161,7 @@ void Quillon::saveRR(int index)
 
 void Quillon::saveHarRawResponse(int visibleRow)
 {
-    HarReviewModel *har = m_review->harModel();
+    HarReviewModel *har = m_review.review().harModel();
     if (!har->rawResponseDownloadAvailable()) {
         showMessage(tr("The selected HAR response body is not available for download."));
         return;
@@ -173,7 +173,7 @@ void Quillon::saveHarRawResponse(int visibleRow)
     const QString name = sanitizeSaveFileName(
         har->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
     const QString caption = prefix ? tr("Save captured response prefix") : tr("Save raw response");
-    const QString target = m_reviewDialogs->askSavePath(caption, documentsPath(name));
+    const QString target = m_review.dialogs().askSavePath(caption, documentsPath(name));
     if (target.isEmpty())
         return;
     QString error;
@@ -183,12 +183,12 @@ void Quillon::saveHarRawResponse(int visibleRow)
 
 bool Quillon::confirmPartialHarResponse()
 {
-    const HarReviewModel *har = m_review->harModel();
+    const HarReviewModel *har = m_review.review().harModel();
     QString text = tr("This HAR contains only the captured prefix of the response body. The "
                       "complete original response cannot be recovered from this HAR.");
     if (const qint64 omitted = har->rawResponseOmittedBytes(); omitted > 0)
         text += tr("\n\nMissing bytes: %1").arg(omitted);
     if (const QString reason = har->rawResponseTruncationReason(); !reason.isEmpty())
         text += tr("\nReason: %1").arg(reason);
-    return m_reviewDialogs->confirmSave(tr("Partial HAR response"), text);
+    return m_review.dialogs().confirmSave(tr("Partial HAR response"), text);
 }

@@ -112,8 +112,8 @@ bool Quillon::takeMobileScreenshot(const QString &evidencePath,
                                    const std::function<bool()> &current)
 {
     const QString file = evidencePath + QStringLiteral(".png");
-    if (m_mobileController)
-        m_mobileController->screenshot(file);
+    if (m_windowControllers.mobile())
+        m_windowControllers.mobile()->screenshot(file);
     if (!current())
         return false;
     if (!verifyWrittenFile(file, QStringLiteral("mobile screenshot")))

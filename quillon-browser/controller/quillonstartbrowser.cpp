@@ -84,19 +84,18 @@ QString consentActionText(int action)
 void Quillon::openQml(const bool &debug)
 {
     m_windowState.setDebug(debug);
-    m_engine->addImportPath(applicationFolder(QStringLiteral("qml")));
-    m_rootContext = m_engine->rootContext();
-    m_rootContext->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
+    m_qml.engine()->addImportPath(applicationFolder(QStringLiteral("qml")));
+    m_qml.rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
     startBrowser();
 }
 
 void Quillon::startBrowser()
 {
     m_models.createEventModel();
-    m_rootContext->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
-    m_rootContext->setContextProperty(QStringLiteral("config"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
+    m_qml.rootContext()->setContextProperty(QStringLiteral("config"),
                                       QVariant::fromValue(m_services.configuration().data()));
-    m_rootContext->setContextProperty(QStringLiteral("session"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("session"),
                                       QVariant::fromValue(m_services.session().data()));
     if (m_services.session()->isAcquisitionReview())
         startReview();
@@ -107,22 +106,22 @@ void Quillon::startBrowser()
 void Quillon::startReview()
 {
     const bool opened =
-        m_review->open(m_services.database(), m_services.configuration()->isVideoEnabled);
-    setRrModel(new TableViewModel(m_review->requestResponseTable(), this));
+        m_review.review().open(m_services.database(), m_services.configuration()->isVideoEnabled);
+    setRrModel(new TableViewModel(m_review.review().requestResponseTable(), this));
     if (!opened) {
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         return;
     }
-    m_rootContext->setContextProperty(QStringLiteral("acquisitionTimelineModel"),
-                                      QVariant::fromValue(m_review->timelineModel()));
-    const Acquisition *acquisition = m_review->acquisition();
-    m_rootContext->setContextProperty(
+    m_qml.rootContext()->setContextProperty(QStringLiteral("acquisitionTimelineModel"),
+                                      QVariant::fromValue(m_review.review().timelineModel()));
+    const Acquisition *acquisition = m_review.review().acquisition();
+    m_qml.rootContext()->setContextProperty(
         QStringLiteral("timestamp"),
         tr("Start: %1 End: %2").arg(acquisition->startedAtString(), acquisition->endedAtString()));
-    m_rootContext->setContextProperty(QStringLiteral("logHtml"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("logHtml"),
                                       m_services.storage()->ActivityHtmlFile());
-    m_rootContext->setContextProperty(QStringLiteral("allFiles"),
-                                      QVariant::fromValue(m_review->allFiles()));
+    m_qml.rootContext()->setContextProperty(QStringLiteral("allFiles"),
+                                      QVariant::fromValue(m_review.review().allFiles()));
     setReport(m_services.storage()->AcquisitionReport(QStringLiteral("pdf")));
     loadContainer(ReviewDocument);
     connectReviewCloseChannel(true, this, [this] { endSession(0); });
@@ -148,29 +147,29 @@ void Quillon::startAcquisition()
                                                m_services.storage()->AcquisitionDirecotry(),
                                                m_services.storage()->EvidenceRootDirectory(),
                                                m_services.storage()->AcquisitionDbFile());
-    m_rootContext->setContextProperty(QStringLiteral("eventModel"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("eventModel"),
                                       QVariant::fromValue<QObject *>(nullptr));
     recordOpeningEvents();
     if (m_services.configuration()->isMobile) {
-        m_mobileController =
-            m_neighbours.mirrorDevice(m_engine.get(), m_services.configuration()->mobileDevice,
+        m_windowControllers.setMobile(
+            m_neighbours.mirrorDevice(m_qml.engine(), m_services.configuration()->mobileDevice,
                                       m_services.configuration()->isVideoEnabled
                                           ? m_services.storage()->VideoDevicePath()
                                           : QString(),
-                                      this);
+                                      this));
         loadContainer(MobileDocument);
     } else if (m_services.configuration()->isScreenCapture) {
         loadContainer(ScreenDocument);
     } else if (m_services.configuration()->isWeb()) {
         startWebAcquisition();
     } else {
-        m_mailController = m_neighbours.mailController(
-            m_engine.get(), m_services.configuration().data(), m_services.session().data(), this,
-            m_services.storage().data(), m_services.acquisitionEvidence().data(), this);
-        m_mailController->setCaFile(m_services.configuration()->mailCaFile);
+        m_windowControllers.setMail(m_neighbours.mailController(
+            m_qml.engine(), m_services.configuration().data(), m_services.session().data(), this,
+            m_services.storage().data(), m_services.acquisitionEvidence().data(), this));
+        m_windowControllers.mail()->setCaFile(m_services.configuration()->mailCaFile);
         loadContainer(MailDocument);
     }
-    m_rootContext->setContextProperty(QStringLiteral("eventModel"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("eventModel"),
                                       QVariant::fromValue(m_models.eventModel()));
 }
 
@@ -222,21 +221,22 @@ void Quillon::startWebAcquisition()
                     .arg(consentActionText(m_services.configuration()->cookieConsentAction)));
     recordBodyCaptureFailure();
     m_webProfiles->createTimelines();
-    m_rootContext->setContextProperty(
+    m_qml.rootContext()->setContextProperty(
         QStringLiteral("cookieTimeline"),
         QVariant::fromValue<QObject *>(panelModel(m_webProfiles->cookieTimeline())));
-    m_rootContext->setContextProperty(
+    m_qml.rootContext()->setContextProperty(
         QStringLiteral("tlsCertificateTimeline"),
         QVariant::fromValue<QObject *>(panelModel(m_webProfiles->tlsTimeline())));
-    m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
+    m_qml.rootContext()->setContextProperty(QStringLiteral("webArchiveModel"),
                                       QVariant::fromValue<QObject *>(m_models.webArchiveModel()));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(
-        m_engine.get(), m_services.configuration()->screenIndex, QString());
+        m_qml.engine(), m_services.configuration()->screenIndex, QString());
     if (!window)
         throw std::runtime_error("Cannot initialize the web acquisition window");
-    m_engine->setInitialProperties({{QStringLiteral("hostWindow"), QVariant::fromValue(window)}});
-    m_engine->load(WebDocument);
-    if (m_engine->rootObjects().isEmpty()
+    m_qml.engine()->setInitialProperties(
+        {{QStringLiteral("hostWindow"), QVariant::fromValue(window)}});
+    m_qml.engine()->load(WebDocument);
+    if (m_qml.engine()->rootObjects().isEmpty()
         || !qvariant_cast<QObject *>(window->property("sessionContent")))
         throw std::runtime_error("Cannot attach web acquisition content to the browser window");
 }
@@ -256,9 +256,9 @@ void Quillon::recordConsentClick(const QUrl &url, const QString &rule, const QSt
 // container that does not load ends the start-up.
 void Quillon::loadContainer(const QUrl &document)
 {
-    const qsizetype before = m_engine->rootObjects().size();
-    m_engine->load(document);
-    if (m_engine->rootObjects().size() == before)
+    const qsizetype before = m_qml.engine()->rootObjects().size();
+    m_qml.engine()->load(document);
+    if (m_qml.engine()->rootObjects().size() == before)
         throw std::runtime_error(
             QStringLiteral("Cannot load the session window %1").arg(document.toString()).toStdString());
     qCInfo(lcController).noquote() << "Session window loaded:" << document.toString();

@@ -116,8 +116,8 @@ void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
         return;
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
-    auto *window = qobject_cast<QQuickWindow *>(m_window.data());
-    const double ratio = windowDevicePixelRatio(m_window);
+    auto *window = qobject_cast<QQuickWindow *>(m_qml.window());
+    const double ratio = windowDevicePixelRatio(m_qml.window());
     BaselineCaptureRequest request;
     request.item = window ? window->contentItem() : nullptr;
     request.region = devicePixels(x, y, width, height, ratio);
@@ -139,8 +139,8 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
     m_captureParts.captureEngine()->setWebViews(split ? QVariant() : variantOf(view),
                                                 split ? variantOf(view) : QVariant());
     beginWebCapture(side, Enums::EvidenceType::Regionshot, tr("Taking\nScreenshot"), true);
-    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
-    const double ratio = windowDevicePixelRatio(m_window);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_qml.window());
+    const double ratio = windowDevicePixelRatio(m_qml.window());
     const WebCaptureViews views{view, view, nullptr, true, side};
     BaselineCaptureRequest request;
     request.item = quickWindow ? quickWindow->contentItem() : nullptr;
