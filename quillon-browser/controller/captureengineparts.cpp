@@ -3,7 +3,7 @@
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
-#include "controller/enginecallbacks.h"
+#include "controller/capture/enginecallbacks.h"
 #include "osint/scrapper.h"
 
 void CaptureEngineParts::create(const QString &dataFolder, SessionInfo *session,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/browserneighbours.h"
+#include "controller/base/browserneighbours.h"
 
 // The program's own neighbours of the browser session, as main gives them to it.
 class ProgramNeighbours final : public BrowserNeighbours

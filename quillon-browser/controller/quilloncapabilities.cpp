@@ -1,12 +1,12 @@
 // What the capability objects ask of the session.
 #include "controller/quillon.h"
-#include "controller/autoscrollfinish.h"
-#include "controller/capturereadiness.h"
-#include "controller/evidencebaselinecapture.h"
-#include "controller/screenrecorder.h"
-#include "controller/sessionend.h"
-#include "controller/standalonedownload.h"
-#include "controller/webprofiles.h"
+#include "controller/capture/autoscrollfinish.h"
+#include "controller/capture/capturereadiness.h"
+#include "controller/capture/evidencebaselinecapture.h"
+#include "controller/screen/screenrecorder.h"
+#include "controller/end/sessionend.h"
+#include "controller/downloads/standalonedownload.h"
+#include "controller/profiles/webprofiles.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 

@@ -1,10 +1,10 @@
 #include "controller/quillon.h"
-#include "controller/webprofiles.h"
-#include "controller/webviewvariant.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/capture/webviewvariant.h"
 
-#include "controller/redactedorigin.h"
-#include "controller/viewdiagnosticsregistry.h"
-#include "controller/viewstartupdiagnostics.h"
+#include "controller/profiles/redactedorigin.h"
+#include "controller/profiles/viewdiagnosticsregistry.h"
+#include "controller/profiles/viewstartupdiagnostics.h"
 
 #include "process/startup/configuration.h"
 

@@ -3,9 +3,9 @@
 // the crawler is skipped, one started while idle becomes an evidence of its
 // own, and every other one is refused.
 #include "controller/quillon.h"
-#include "controller/sessionend.h"
-#include "controller/evidencedownloadsequence.h"
-#include "controller/standalonedownload.h"
+#include "controller/end/sessionend.h"
+#include "controller/downloads/evidencedownloadsequence.h"
+#include "controller/downloads/standalonedownload.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

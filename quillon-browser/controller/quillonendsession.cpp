@@ -1,12 +1,12 @@
 // The end of the session as asked (sessionend.cpp runs it), what the end
 // asks of the controller, and the acquisition's time limit.
 #include "controller/quillon.h"
-#include "controller/acquisitionreview.h"
-#include "controller/desktopscreenshot.h"
-#include "controller/screenrecorder.h"
-#include "controller/sessionend.h"
-#include "controller/standalonedownload.h"
-#include "controller/webprofiles.h"
+#include "controller/review/acquisitionreview.h"
+#include "controller/screen/desktopscreenshot.h"
+#include "controller/screen/screenrecorder.h"
+#include "controller/end/sessionend.h"
+#include "controller/downloads/standalonedownload.h"
+#include "controller/profiles/webprofiles.h"
 
 #include "acquisitionkinds/mobilecontroller.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"

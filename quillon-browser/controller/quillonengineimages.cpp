@@ -1,9 +1,9 @@
 // The images of the engine's scrolled page shot and the disk-space guard of
 // long page shots.
-#include "controller/enginecallbacks.h"
+#include "controller/capture/enginecallbacks.h"
 #include "controller/quillon.h"
-#include "controller/autoscrollfinish.h"
-#include "controller/sessionend.h"
+#include "controller/capture/autoscrollfinish.h"
+#include "controller/end/sessionend.h"
 
 #include "capture/diskspace/capturediskspace.h"
 #include "custody/chain/chainofcustody.h"

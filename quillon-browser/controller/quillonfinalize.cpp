@@ -1,8 +1,8 @@
 // The finishing step of an engine autoscroll run (autoscrollfinish.cpp runs
 // it) and what the step asks of the controller.
-#include "controller/enginecallbacks.h"
+#include "controller/capture/enginecallbacks.h"
 #include "controller/quillon.h"
-#include "controller/autoscrollfinish.h"
+#include "controller/capture/autoscrollfinish.h"
 
 void onFinishingText(const QString &text, QObject *context)
 {

@@ -1,9 +1,9 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
-#include "controller/evidencebaselinecapture.h"
-#include "controller/webprofiles.h"
-#include "controller/capturereadiness.h"
-#include "controller/webviewvariant.h"
+#include "controller/capture/evidencebaselinecapture.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/capture/capturereadiness.h"
+#include "controller/capture/webviewvariant.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"

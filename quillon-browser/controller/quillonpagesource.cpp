@@ -1,10 +1,10 @@
 // Page sources: the evidence copy of a capture and the background copy of
 // every page loaded while idle.
-#include "controller/enginecallbacks.h"
+#include "controller/capture/enginecallbacks.h"
 #include "controller/quillon.h"
-#include "controller/sessionend.h"
-#include "controller/webprofiles.h"
-#include "controller/webviewvariant.h"
+#include "controller/end/sessionend.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/capture/webviewvariant.h"
 
 #include "evidence/output/evidenceoutputchecks.h"
 #include "evidence/output/newevidencefile.h"

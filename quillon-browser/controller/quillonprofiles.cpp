@@ -2,9 +2,9 @@
 // the capture of its page before its first load, and the navigation records
 // of the pages they show.
 #include "controller/quillon.h"
-#include "controller/controllerlog.h"
-#include "controller/webprofiles.h"
-#include "controller/webviewvariant.h"
+#include "controller/base/controllerlog.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/capture/webviewvariant.h"
 
 #include "process/startup/configuration.h"
 #include "traffic/interception/weburlrequestinterceptor.h"

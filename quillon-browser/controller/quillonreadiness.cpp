@@ -1,8 +1,8 @@
 // Capture readiness requested by QML (capturereadiness.cpp runs it) and what
 // the readiness asks of the controller.
 #include "controller/quillon.h"
-#include "controller/capturereadiness.h"
-#include "controller/sessionend.h"
+#include "controller/capture/capturereadiness.h"
+#include "controller/end/sessionend.h"
 
 #include "capture/crawler.h"
 

@@ -2,9 +2,9 @@
 // custody, the machine's facts, the screen recorder (screenrecorder.cpp) and, for a
 // screen acquisition, the confirmation to the case manager that it records.
 #include "controller/quillon.h"
-#include "controller/screenrecorder.h"
-#include "controller/desktopscreenshot.h"
-#include "controller/sessionend.h"
+#include "controller/screen/screenrecorder.h"
+#include "controller/screen/desktopscreenshot.h"
+#include "controller/end/sessionend.h"
 
 #include "acquisitionkinds/mailcontroller.h"
 #include "evidence/hostfacts/rootcertificates.h"

@@ -1,10 +1,10 @@
 // A crashed renderer of an acquisition view: its notice, with the evidence
 // it was showing.
 #include "controller/quillon.h"
-#include "controller/sessionend.h"
-#include "controller/renderercrashnotice.h"
-#include "controller/viewdiagnosticsregistry.h"
-#include "controller/viewstartupdiagnostics.h"
+#include "controller/end/sessionend.h"
+#include "controller/profiles/renderercrashnotice.h"
+#include "controller/profiles/viewdiagnosticsregistry.h"
+#include "controller/profiles/viewstartupdiagnostics.h"
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"
 

@@ -2,10 +2,10 @@
 // window, the application HAR load, the video duration probe and the three
 // save operations.
 #include "controller/quillon.h"
-#include "controller/acquisitionreview.h"
-#include "controller/reviewdialogs.h"
-#include "controller/reviewvideodurationprobe.h"
-#include "controller/securearchiveexport.h"
+#include "controller/review/acquisitionreview.h"
+#include "controller/review/reviewdialogs.h"
+#include "controller/review/reviewvideodurationprobe.h"
+#include "controller/review/securearchiveexport.h"
 
 #include "custody/eventlist/downloadedfiledisplayname.h"
 #include "traffic/har/harreviewmodel.h"

@@ -1,8 +1,8 @@
 // Screenshots outside the web browser: the desktop of a screen acquisition
 // (a frame of its recorder), the mail view and the mirrored device.
 #include "controller/quillon.h"
-#include "controller/sessionend.h"
-#include "controller/desktopscreenshot.h"
+#include "controller/end/sessionend.h"
+#include "controller/screen/desktopscreenshot.h"
 
 #include "acquisitionkinds/devicemirror.h"
 #include "evidence/recorder/acquisitionevidence.h"

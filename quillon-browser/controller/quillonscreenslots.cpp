@@ -1,6 +1,6 @@
 // The screen-capture target's slots: its object reads it afresh at each call.
 #include "controller/quillon.h"
-#include "controller/screencapturetarget.h"
+#include "controller/screen/screencapturetarget.h"
 
 bool Quillon::screenCaptureAvailable()
 {

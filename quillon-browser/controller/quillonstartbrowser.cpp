@@ -2,10 +2,10 @@
 // of the session's kind, the opening chain-of-custody events and the
 // container window; for a review the finished acquisition and its close channel.
 #include "controller/quillon.h"
-#include "controller/webprofiles.h"
-#include "controller/acquisitionreview.h"
-#include "controller/browserneighbours.h"
-#include "controller/controllerlog.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/review/acquisitionreview.h"
+#include "controller/base/browserneighbours.h"
+#include "controller/base/controllerlog.h"
 
 #include "controller/reviewclosechannel.h"
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"

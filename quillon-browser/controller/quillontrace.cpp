@@ -1,9 +1,9 @@
 // The autoscroll diagnostics trace, the options record and the review tree's
 // path tests.
 #include "controller/quillon.h"
-#include "controller/autoscrollfinish.h"
-#include "controller/sessionend.h"
-#include "controller/capturereadiness.h"
+#include "controller/capture/autoscrollfinish.h"
+#include "controller/end/sessionend.h"
+#include "controller/capture/capturereadiness.h"
 
 #include "capture/capturelog.h"
 #include "session/storage.h"

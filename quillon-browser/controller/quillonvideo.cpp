@@ -1,10 +1,10 @@
 // Video evidence: the page's video downloaded with yt-dlp, packaged with its
 // metadata and finalised like every other capture.
 #include "controller/quillon.h"
-#include "controller/evidencebaselinecapture.h"
-#include "controller/webprofiles.h"
-#include "controller/videoevidencescope.h"
-#include "controller/webviewvariant.h"
+#include "controller/capture/evidencebaselinecapture.h"
+#include "controller/profiles/webprofiles.h"
+#include "controller/video/videoevidencescope.h"
+#include "controller/capture/webviewvariant.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"

@@ -1,8 +1,8 @@
 // Screenshots of the acquisition window, region shots and page sources.
 #include "controller/quillon.h"
-#include "controller/evidencebaselinecapture.h"
-#include "controller/sessionend.h"
-#include "controller/webviewvariant.h"
+#include "controller/capture/evidencebaselinecapture.h"
+#include "controller/end/sessionend.h"
+#include "controller/capture/webviewvariant.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/reviewdialogs.h"
+#include "controller/review/reviewdialogs.h"
 
 #include <QList>
 #include <QString>

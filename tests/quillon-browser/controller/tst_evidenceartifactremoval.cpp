@@ -1,4 +1,4 @@
-#include "controller/evidenceartifactremoval.h"
+#include "controller/end/evidenceartifactremoval.h"
 
 #include "logcapture.h"
 #include "testfiles.h"

@@ -1,6 +1,6 @@
-#include "controller/baselinecapturerequest.h"
-#include "controller/evidencebaselinecapture.h"
-#include "controller/evidencebaselinecontext.h"
+#include "controller/capture/baselinecapturerequest.h"
+#include "controller/capture/evidencebaselinecapture.h"
+#include "controller/capture/evidencebaselinecontext.h"
 
 #include "capture/preparation/evidencebaseline.h"
 #include "process/startup/configuration.h"

@@ -1,5 +1,5 @@
 #include "controller/quillon.h"
-#include "controller/viewstartupdiagnostics.h"
+#include "controller/profiles/viewstartupdiagnostics.h"
 #include "custody/eventlist/eventmodel.h"
 #include "process/startup/configuration.h"
 

@@ -1,4 +1,4 @@
-#include "controller/enginecallbacks.h"
+#include "controller/capture/enginecallbacks.h"
 #include "controller/quillon.h"
 
 #include "capture/vevovovir.h"

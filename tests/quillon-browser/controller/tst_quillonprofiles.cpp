@@ -8,8 +8,8 @@
 #include "browserharness.h"
 
 #include "controller/quillon.h"
-#include "controller/renderermemory.h"
-#include "controller/useragentpolicybuilder.h"
+#include "controller/profiles/renderermemory.h"
+#include "controller/profiles/useragentpolicybuilder.h"
 #include "custody/eventlist/eventmodel.h"
 #include "capture/preparation/evidencebaseline.h"
 #include "process/startup/configuration.h"

@@ -1,4 +1,4 @@
-#include "controller/renderermemory.h"
+#include "controller/profiles/renderermemory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "controller/rendererpidresolver.h"
+#include "controller/profiles/rendererpidresolver.h"
 
 #include <QCoreApplication>
 #include <QProcess>

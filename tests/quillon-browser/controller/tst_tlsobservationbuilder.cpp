@@ -1,4 +1,4 @@
-#include "controller/tlsobservationbuilder.h"
+#include "controller/profiles/tlsobservationbuilder.h"
 
 #include "enginebridge/enginefidelity.h"
 #include "enginebridge/loadtlsinfo.h"

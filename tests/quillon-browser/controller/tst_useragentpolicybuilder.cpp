@@ -1,4 +1,4 @@
-#include "controller/useragentpolicybuilder.h"
+#include "controller/profiles/useragentpolicybuilder.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "controller/runningvideoevidence.h"
-#include "controller/videoevidencecontext.h"
-#include "controller/videoevidencescope.h"
+#include "controller/video/runningvideoevidence.h"
+#include "controller/video/videoevidencecontext.h"
+#include "controller/video/videoevidencescope.h"
 
 #include "idleevidencecontroller.h"
 

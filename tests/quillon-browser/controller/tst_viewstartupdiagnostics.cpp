@@ -1,5 +1,5 @@
-#include "controller/redactedorigin.h"
-#include "controller/viewstartupdiagnostics.h"
+#include "controller/profiles/redactedorigin.h"
+#include "controller/profiles/viewstartupdiagnostics.h"
 
 #include "enginebridge/loaddownloadflag.h"
 

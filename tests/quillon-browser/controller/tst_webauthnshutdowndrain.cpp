@@ -1,5 +1,5 @@
-#include "controller/browsershutdown.h"
-#include "controller/webauthnshutdowndrain.h"
+#include "controller/end/browsershutdown.h"
+#include "controller/end/webauthnshutdowndrain.h"
 
 #include "enginebridge/webauthnguard.h"
 #include "enginetestsupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/browserneighbours.h"
+#include "controller/base/browserneighbours.h"
 #include "controller/programneighbours.h"
 
 #include <QFlags>

@@ -9,7 +9,7 @@
 
 #include "capture/crawler.h"
 #include "controller/quillon.h"
-#include "controller/rendererpidresolver.h"
+#include "controller/profiles/rendererpidresolver.h"
 #include "session/sessioninfo.h"
 #include "process/startup/configuration.h"
 #include "qmlmodels/sortfilterproxymodel.h"
