@@ -105,8 +105,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
     m_screenRecorder =
-        std::make_unique<ScreenRecorder>(static_cast<ScreenRecorderContext &>(*this), m_neighbours,
-                                         m_services.storage(), m_services.configuration());
+        std::make_unique<ScreenRecorder>(*this, static_cast<ScreenRecorderContext &>(*this),
+                                         m_neighbours);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
         *this, static_cast<DesktopScreenshotContext &>(*this));
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,

@@ -481,7 +481,6 @@ private:
     void onCrawlingChanged();
     void invokeOnRoot(const char *function, const QVariantList &arguments);
     // What the video recorder asks of the session (quillonrecording.cpp).
-    QObject *recorderOwner() override;
     void recordSystemEvent(const QString &description) override;
     void callWindow(const char *function) override;
     void recordExitCountry();

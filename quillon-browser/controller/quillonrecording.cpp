@@ -223,11 +223,6 @@ void Quillon::resumeRecording()
     m_screenRecorder->resume();
 }
 
-QObject *Quillon::recorderOwner()
-{
-    return this;
-}
-
 void Quillon::recordSystemEvent(const QString &description)
 {
     recordEvent(Enums::EventType::System, description);

@@ -4,6 +4,8 @@
 #include "controller/base/controllerlog.h"
 #include "controller/screen/screenrecordercontext.h"
 
+#include "evidence/recorder/evidencecontroller.h"
+
 #include "acquisitionkinds/recorderclient.h"
 #include "process/startup/configuration.h"
 #include "process/startup/readinesshandshake.h"
@@ -46,13 +48,11 @@ QScreen *captureScreenForWindow(QWindow *window, int screenIndex)
 
 } // namespace
 
-ScreenRecorder::ScreenRecorder(ScreenRecorderContext &context, const BrowserNeighbours &neighbours,
-                               QSharedPointer<Storage> storage,
-                               QSharedPointer<Configuration> configuration)
-    : m_context(context)
+ScreenRecorder::ScreenRecorder(EvidenceController &session, ScreenRecorderContext &context,
+                               const BrowserNeighbours &neighbours)
+    : m_session(session)
+    , m_context(context)
     , m_neighbours(neighbours)
-    , m_storage(std::move(storage))
-    , m_configuration(std::move(configuration))
 {
 }
 
@@ -75,12 +75,12 @@ void ScreenRecorder::resume()
 
 void ScreenRecorder::start(QWindow *window, int left, int top)
 {
-    Configuration *configuration = m_configuration.data();
+    const QSharedPointer<Configuration> configuration = m_session.configuration();
     QScreen *screen = captureScreenForWindow(window, configuration->screenIndex);
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(left, top);
     // The X11 window id: the recorder finds the window by it.
-    QObject *controller = m_context.recorderOwner();
-    m_recorder = m_neighbours.startRecorder(m_storage.data(), configuration,
+    QObject *controller = m_session.controllerObject();
+    m_recorder = m_neighbours.startRecorder(m_session.storage().data(), configuration.data(),
                                             QString::number(window->winId()), origin.x(),
                                             origin.y(), screen, window, controller);
     const auto start = std::make_shared<Start>();
@@ -95,7 +95,7 @@ void ScreenRecorder::start(QWindow *window, int left, int top)
     const auto firstFrame = [this, start] { onStartResult(start, true); };
     const auto failed = [this, start] {
         // A screen acquisition records nothing once its recorder is gone.
-        if (start->settled && m_configuration->isScreenCapture && !m_context.sessionEnding())
+        if (start->settled && m_session.configuration()->isScreenCapture && !m_context.sessionEnding())
             m_context.callWindow("closeVideoProgressWithError");
         onStartResult(start, false);
     };
@@ -112,7 +112,7 @@ void ScreenRecorder::onStartResult(const std::shared_ptr<Start> &start, bool sta
         start->timer->stop();
         start->timer->deleteLater();
     }
-    if (started && m_configuration->isScreenCapture) {
+    if (started && m_session.configuration()->isScreenCapture) {
         started = confirmScreenRecording();
         if (m_context.sessionEnding())
             return;

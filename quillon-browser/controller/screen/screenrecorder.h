@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QSharedPointer>
+#include <QtGlobal>
 
 #include <memory>
 
 class BrowserNeighbours;
-class Configuration;
+class EvidenceController;
 class QWindow;
 class RecorderClient;
 class ScreenRecorderContext;
-class Storage;
 
 // The video recorder of an acquisition window: its start, settled once by its
 // first frame, its failure or a timeout, and for a screen acquisition the
 // confirmation to the case manager that it records. The recorder client is a
-// child of the context's owner; its reports are queued on it. GUI thread.
+// child of the controller object; its reports are queued on it. GUI thread.
 class ScreenRecorder
 {
 public:
-    ScreenRecorder(ScreenRecorderContext &context, const BrowserNeighbours &neighbours,
-                   QSharedPointer<Storage> storage, QSharedPointer<Configuration> configuration);
+    ScreenRecorder(EvidenceController &session, ScreenRecorderContext &context,
+                   const BrowserNeighbours &neighbours);
     Q_DISABLE_COPY_MOVE(ScreenRecorder)
 
     // Records the window's screen, or from left and top without one.
@@ -34,9 +33,8 @@ private:
     void onStartResult(const std::shared_ptr<Start> &start, bool started);
     bool confirmScreenRecording();
 
+    EvidenceController &m_session;
     ScreenRecorderContext &m_context;
     const BrowserNeighbours &m_neighbours;
-    QSharedPointer<Storage> m_storage;
-    QSharedPointer<Configuration> m_configuration;
     RecorderClient *m_recorder = nullptr;
 };
