@@ -3,6 +3,7 @@
 #include "archive/archiveextractor.h"
 #include "archive/recoverablearchivejob.h"
 #include "archive/securearchive.h"
+#include "archive/storedzipwriter.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/timestamp.h"
 #include "archive/archiverecoveryreport.h"
@@ -128,6 +129,59 @@ bool collectArchiveFileAliases(const QString &directory, const QString &outFile,
     return true;
 }
 
+bool writeWithSevenZip(const QString &program, const QList<Alias> &aliases, const QString &outFile,
+                       const QString &password, const Bit7zWrapper::ProgressCallback &progress,
+                       SevenZipError *error)
+{
+    SevenZipWriter writer(program, SevenZipProcess::Format::Zip);
+    writer.setCompressionLevel(0);
+    writer.setWriteSharing(true);
+    writer.setPassword(password, false);
+    for (const Alias &alias : aliases)
+        writer.addFile(alias.first, alias.second);
+    return writer.write(outFile, progress, error);
+}
+
+// The same archive, hashed as it is written; beyond a plain ZIP, written by
+// 7-Zip and read back once.
+bool writeDigested(const QString &program, const QList<Alias> &aliases, const QString &outFile,
+                   const Bit7zWrapper::ProgressCallback &progress, FileDigests::Result *digests,
+                   SevenZipError *error)
+{
+    StoredZipWriter writer;
+    for (const Alias &alias : aliases)
+        writer.addFile(alias.first, alias.second);
+    if (writer.fits()) {
+        QString why;
+        const StoredZipWriter::Outcome outcome = writer.write(outFile, progress, digests, &why);
+        if (outcome == StoredZipWriter::Outcome::Written)
+            return true;
+        *error = SevenZipError::make(outcome == StoredZipWriter::Outcome::Cancelled
+                                         ? SevenZipError::Cancelled
+                                         : SevenZipError::Fatal,
+                                     why);
+        return false;
+    }
+    if (!writeWithSevenZip(program, aliases, outFile, QString(), progress, error))
+        return false;
+    *digests = FileDigests::ofFile(outFile);
+    if (digests->ok)
+        return true;
+    *error = SevenZipError::make(SevenZipError::Fatal, digests->error);
+    QFile::remove(outFile);
+    return false;
+}
+
+bool writeFolderArchive(const QString &program, const QList<Alias> &aliases,
+                        const QString &outFile, const QString &password,
+                        const Bit7zWrapper::ProgressCallback &progress,
+                        FileDigests::Result *digests, SevenZipError *error)
+{
+    if (digests)
+        return writeDigested(program, aliases, outFile, progress, digests, error);
+    return writeWithSevenZip(program, aliases, outFile, password, progress, error);
+}
+
 // The user-file backup of FileSystemUtil, a layer below, is written here.
 bool writeTestedZip(const QString &archive, const QStringList &files)
 {
@@ -175,6 +229,21 @@ bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &ou
                                      const QString &password, const ProgressCallback &progress,
                                      const EntryFilter &filter)
 {
+    return compressFolder(directory, outFile, password, progress, filter, nullptr);
+}
+
+bool Bit7zWrapper::compressDirectoryDigested(const QString &directory, const QString &outFile,
+                                             const ProgressCallback &progress,
+                                             FileDigests::Result *digests)
+{
+    *digests = FileDigests::Result();
+    return compressFolder(directory, outFile, QString(), progress, EntryFilter(), digests);
+}
+
+bool Bit7zWrapper::compressFolder(const QString &directory, const QString &outFile,
+                                  const QString &password, const ProgressCallback &progress,
+                                  const EntryFilter &filter, FileDigests::Result *digests)
+{
     if (!isReady())
         return false;
     QElapsedTimer timer;
@@ -190,14 +259,8 @@ bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &ou
         return false;
     qWarning() << "Bit7zWrapper::compressDirectory indexed" << "input" << directory << "files"
                << aliases.size();
-    SevenZipWriter writer(m_program, SevenZipProcess::Format::Zip);
-    writer.setCompressionLevel(0);
-    writer.setWriteSharing(true);
-    writer.setPassword(password, false);
-    for (const Alias &alias : std::as_const(aliases))
-        writer.addFile(alias.first, alias.second);
     SevenZipError error;
-    if (!writer.write(outFile, progress, &error)) {
+    if (!writeFolderArchive(m_program, aliases, outFile, password, progress, digests, &error)) {
         qCritical() << "Bit7zWrapper::compressDirectory error" << "input" << directory
                     << "outFile" << outFile << error.message;
         logBitException(QStringLiteral("Bit7zWrapper::compressDirectory"), error);

@@ -10,6 +10,7 @@
 
 #include "archive/bit7zwrapper.h"
 #include "database/evidencefile.h"
+#include "foundation/filedigests.h"
 #include "evidencereport/localevidencereport.h"
 #include "report/report.h"
 #include "session/fileinfo.h"
@@ -45,16 +46,18 @@ bool writeHashList(FinalizationRun &run)
     return true;
 }
 
-bool compressEvidenceDirectory(FinalizationRun &run)
+// The archive's digests are taken as it is written, so that its record does
+// not read it again.
+bool compressEvidenceDirectory(FinalizationRun &run, FileDigests::Result *digests)
 {
     run.setBusyText(tr("Compressing"));
     run.archiver = std::make_unique<Bit7zWrapper>(QString());
     const QString directory = run.storage()->EvidenceDirectory();
     // Built under a name of its own, tested, then moved into place by one
     // rename that never replaces anything.
-    const ArchiveBuild build = [&run, &directory](const QString &candidate) {
-        return run.archiver->compressDirectory(directory, candidate, QString(),
-                                               run.compressionProgress());
+    const ArchiveBuild build = [&run, &directory, digests](const QString &candidate) {
+        return run.archiver->compressDirectoryDigested(directory, candidate,
+                                                       run.compressionProgress(), digests);
     };
     if (!buildAndPublishArchive(run.storage()->EvidenceArchive(), run.archiver.get(), build)) {
         run.fail(QStringLiteral("Evidence directory compression failed; original evidence was "
@@ -81,13 +84,13 @@ std::unique_ptr<FileInfo> describeArchive(const FileInfo &recorded)
     return info;
 }
 
-bool recordArchive(FinalizationRun &run)
+bool recordArchive(FinalizationRun &run, const FileDigests::Result &digests)
 {
     run.setBusyText(tr("Creating\nReport..."));
     EvidenceFile *file = nullptr;
     if (!run.recordEvidenceFile(run.storage()->EvidenceArchive(), Enums::EvidenceType::Archive,
                                 tr("Evidence archive saved"), QStringLiteral("evidence archive"),
-                                &file))
+                                &file, std::nullopt, digests.ok ? &digests : nullptr))
         return false;
     run.archiveInfo = describeArchive(*file->fileInfo());
     return true;
@@ -228,6 +231,7 @@ bool writeArchiveSummary(FinalizationRun &run)
 
 bool runArchiveAndReportStages(FinalizationRun &run)
 {
-    return writeHashList(run) && compressEvidenceDirectory(run) && recordArchive(run)
-           && writeReports(run) && writeArchiveSummary(run);
+    FileDigests::Result archiveDigests;
+    return writeHashList(run) && compressEvidenceDirectory(run, &archiveDigests)
+           && recordArchive(run, archiveDigests) && writeReports(run) && writeArchiveSummary(run);
 }

@@ -23,10 +23,13 @@ namespace {
 // when it could not be handed over.
 Event *listedFileEvent(const FinalizationRun &run, const QString &path,
                        Enums::EvidenceType fileType, const QString &description,
-                       std::optional<Enums::EvidenceType> eventType = std::nullopt)
+                       std::optional<Enums::EvidenceType> eventType = std::nullopt,
+                       const FileDigests::Result *digests = nullptr)
 {
-    auto *file = new EvidenceFile(path, run.storage()->AcquisitionDirecotry(), fileType,
-                                  run.context().evidenceId);
+    const QString root = run.storage()->AcquisitionDirecotry();
+    const QString &id = run.context().evidenceId;
+    auto *file = digests ? new EvidenceFile(path, root, fileType, id, *digests)
+                         : new EvidenceFile(path, root, fileType, id);
     return moveEventToModelThread(run.eventModel(), run.newEvent(description, file, eventType));
 }
 
@@ -174,9 +177,10 @@ Event *FinalizationRun::newEvent(const QString &description, EvidenceFile *file,
 bool FinalizationRun::recordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                                          const QString &description, const QString &label,
                                          EvidenceFile **file,
-                                         std::optional<Enums::EvidenceType> eventType)
+                                         std::optional<Enums::EvidenceType> eventType,
+                                         const FileDigests::Result *digests)
 {
-    Event *event = listedFileEvent(*this, path, fileType, description, eventType);
+    Event *event = listedFileEvent(*this, path, fileType, description, eventType, digests);
     EvidenceFile *recorded = event ? event->evidenceFile : nullptr;
     if (!persistFinalizationEvent(event, label))
         return false;

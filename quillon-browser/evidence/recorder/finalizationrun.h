@@ -3,6 +3,7 @@
 #include "evidence/recorder/finalizationcontext.h"
 
 #include "foundation/enums.h"
+#include "foundation/filedigests.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -87,11 +88,13 @@ public:
     // Registers path as an evidence file of fileType with a System event of
     // description: hands it to the event model and persists it; stops with
     // label on failure. file receives the EvidenceFile when not null. The
-    // event carries eventType, or the session's evidence type.
+    // event carries eventType, or the session's evidence type. The file is
+    // hashed unless its digests are given.
     bool recordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                             const QString &description, const QString &label,
                             EvidenceFile **file = nullptr,
-                            std::optional<Enums::EvidenceType> eventType = std::nullopt);
+                            std::optional<Enums::EvidenceType> eventType = std::nullopt,
+                            const FileDigests::Result *digests = nullptr);
     // The same without stopping: false when not persisted.
     bool tryRecordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                                const QString &description);

@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -37,6 +38,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,6 +69,10 @@ private slots:
     void pageShotNamesImagesNotShown();
     void failedHashListKeepsEvidence();
     void refusedPublicationKeepsPlantedArchive();
+    void recordsDigestsOfTheArchiveItWrote_data();
+    void recordsDigestsOfTheArchiveItWrote();
+    void testsCatchADamagedArchive_data();
+    void testsCatchADamagedArchive();
     void keepsControllerThreadServing();
     void sealsItsOwnEvidenceWhileANewerBegins();
     void sealsUnderItsOwnIdsWhileTheSessionMovesOn();
@@ -136,6 +142,60 @@ bool makeDatabaseReadOnly(const QString &path)
         found = query.exec(QStringLiteral("PRAGMA query_only = ON")) || found;
     }
     return found;
+}
+
+// The three digests as the digest tools give them, "md5|sha2|sha3".
+QString toolDigests(const QString &path)
+{
+    return QStringList{toolDigest(QStringLiteral("md5sum"), {}, path), sha256sum(path),
+                       toolDigest(QStringLiteral("openssl"),
+                                  {QStringLiteral("dgst"), QStringLiteral("-sha3-256"),
+                                   QStringLiteral("-r")},
+                                  path)}
+        .join(QLatin1Char('|'));
+}
+
+QString summaryDigests(const QJsonObject &file)
+{
+    return QStringList{file.value(QStringLiteral("MD5 HASH")).toString(),
+                       file.value(QStringLiteral("SHA2_256 HASH")).toString(),
+                       file.value(QStringLiteral("SHA3_256 HASH")).toString()}
+        .join(QLatin1Char('|'));
+}
+
+// Files by relative path with their bytes.
+using Files = QMap<QString, QByteArray>;
+
+Files contents(const QString &folder)
+{
+    Files files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 4096) & 0xff);
+    return bytes;
+}
+
+// Flips one byte of the file at offset; false when it could not.
+bool flipByte(const QString &path, qint64 offset)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset))
+        return false;
+    char byte = 0;
+    if (file.read(&byte, 1) != 1 || !file.seek(offset))
+        return false;
+    byte = char(~byte);
+    return file.write(&byte, 1) == 1 && file.flush();
 }
 
 } // namespace
@@ -545,6 +605,112 @@ void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
     QCOMPARE(QDir(evidences).entryList({QStringLiteral("*.creating-*")}, QDir::Files),
              QStringList());
     QVERIFY(QFileInfo::exists(storage.EvidenceDirectory() + QStringLiteral("/capture.png")));
+}
+
+void tst_EvidenceFinalization::recordsDigestsOfTheArchiveItWrote_data()
+{
+    QTest::addColumn<Files>("added");
+    QTest::newRow("several files over many blocks")
+        << Files{{"large.bin", patterned(3 * 1024 * 1024 + 5)},
+                 {"sub/deeper/page.html", patterned(70001)},
+                 {QStringLiteral("é.txt"), "accent\n"}};
+    QTest::newRow("an empty file") << Files{{"empty.bin", QByteArray()}};
+}
+
+// The digests that the working archive's record, its summary and the custody
+// carry are those of the archive on the disk, which holds the evidence files
+// as they were.
+void tst_EvidenceFinalization::recordsDigestsOfTheArchiveItWrote()
+{
+    QFETCH(Files, added);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    const QString folder = storage.EvidenceDirectory();
+    for (auto it = added.cbegin(); it != added.cend(); ++it)
+        QVERIFY(putFile(folder + QLatin1Char('/') + it.key(), it.value()));
+    const Files before = contents(folder);
+
+    QVERIFY(finalisation.finalize());
+
+    const QString archive = storage.EvidenceArchive();
+    const QString digests = toolDigests(archive);
+    QCOMPARE(runSqlite3(finalisation.fixture().databasePath(),
+                        QStringLiteral("SELECT MD5 || '|' || SHA2_256 || '|' || SHA3_256 FROM "
+                                       "Evidence WHERE Description = 'Evidence archive saved'")),
+             QStringList{digests});
+    const QJsonObject summary = readJson(folder + QStringLiteral("-summary.json"));
+    QCOMPARE(summaryDigests(summary.value(QStringLiteral("File information")).toObject()),
+             digests);
+    QTemporaryDir unpacked;
+    QCOMPARE(sevenZip({QStringLiteral("x"), QStringLiteral("-o") + unpacked.path(), archive}), 0);
+    // The hash list was written into the folder before it was packed.
+    Files after = contents(unpacked.path());
+    QVERIFY(after.remove(QFileInfo(storage.EvidenceTreeFile()).fileName()) == 1);
+    QCOMPARE(after, before);
+}
+
+void tst_EvidenceFinalization::testsCatchADamagedArchive_data()
+{
+    QTest::addColumn<QRegularExpression>("when");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("archiveStays");
+    // Half written: the candidate's own test refuses it.
+    QTest::newRow("while it is written")
+        << QRegularExpression(QStringLiteral("^Compressing\n([4-9][0-9])%$"))
+        << QStringLiteral("Evidence directory compression failed; original evidence was "
+                          "preserved: %1")
+        << false;
+    // Published and recorded: the test before the sources go refuses it.
+    QTest::newRow("after its record")
+        << QRegularExpression(QStringLiteral("^Creating\nReport...$"))
+        << QStringLiteral("Evidence package validation failed; original evidence files were "
+                          "preserved: %1")
+        << true;
+}
+
+// A byte of the working archive's data flipped behind the writer's back: its
+// digests were taken from what was written, so only the archive tests can
+// tell, and they stop the finalisation with the evidence folder kept.
+void tst_EvidenceFinalization::testsCatchADamagedArchive()
+{
+    QFETCH(QRegularExpression, when);
+    QFETCH(QString, error);
+    QFETCH(bool, archiveStays);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    const QString folder = storage.EvidenceDirectory();
+    const QByteArray marker = QByteArrayLiteral("start of the large evidence file");
+    QVERIFY(putFile(folder + QStringLiteral("/large.bin"), marker + patterned(4 * 1024 * 1024)));
+    const QString evidences = QFileInfo(storage.EvidenceArchive()).absolutePath();
+    bool damaged = false;
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this, [&] {
+        if (damaged || !when.match(finalisation.controller()->busyText()).hasMatch())
+            return;
+        const QStringList written = QDir(evidences).entryList(
+            {QFileInfo(storage.EvidenceArchive()).fileName() + QLatin1Char('*')}, QDir::Files);
+        const QString archive = evidences + QLatin1Char('/') + written.value(0);
+        const qint64 at = readFile(archive).indexOf(marker);
+        damaged = written.size() == 1 && at >= 0 && flipByte(archive, at + marker.size() + 99);
+    });
+    LogCapture log;
+
+    QVERIFY(!finalisation.finalize());
+
+    QVERIFY(damaged);
+    QVERIFY(!log.messagesContaining(error.arg(folder)).isEmpty());
+    QCOMPARE(finalisation.controller()->busyText(),
+             archiveStays ? QStringLiteral("Package validation failed. Original evidence was "
+                                           "preserved.")
+                          : QStringLiteral("Compression failed. Original evidence was "
+                                           "preserved."));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/large.bin")));
+    QCOMPARE(QFileInfo::exists(storage.EvidenceArchive()), archiveStays);
+    QCOMPARE(QDir(evidences).entryList({QStringLiteral("*.creating-*")}, QDir::Files),
+             QStringList());
 }
 
 // A large evidence: the controller's thread keeps serving its events (a
