@@ -234,10 +234,11 @@ bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &ou
 
 bool Bit7zWrapper::compressDirectoryDigested(const QString &directory, const QString &outFile,
                                              const ProgressCallback &progress,
-                                             FileDigests::Result *digests)
+                                             FileDigests::Result *digests,
+                                             const EntryFilter &filter)
 {
     *digests = FileDigests::Result();
-    return compressFolder(directory, outFile, QString(), progress, EntryFilter(), digests);
+    return compressFolder(directory, outFile, QString(), progress, filter, digests);
 }
 
 bool Bit7zWrapper::compressFolder(const QString &directory, const QString &outFile,

@@ -58,13 +58,14 @@ public:
     bool compressDirectory(const QString &directory, const QString &outFile,
                            const QString &password, const ProgressCallback &progress,
                            const EntryFilter &filter);
-    // compressDirectory without a password or filter that also gives the
-    // archive's MD5, SHA-256 and SHA3-256 (digests must not be null), taken
-    // from the bytes as they are written. A folder too large for a ZIP
-    // without ZIP64 is packed by 7-Zip and then read once for them.
+    // compressDirectory without a password that also gives the archive's
+    // MD5, SHA-256 and SHA3-256 (digests must not be null), taken from the
+    // bytes as they are written. A folder too large for a ZIP without ZIP64
+    // is packed by 7-Zip and then read once for them.
     bool compressDirectoryDigested(const QString &directory, const QString &outFile,
                                    const ProgressCallback &progress,
-                                   FileDigests::Result *digests);
+                                   FileDigests::Result *digests,
+                                   const EntryFilter &filter = EntryFilter());
     // Like compressDirectory, but packs past unreadable sources, recording
     // each in report, which then goes into the archive and beside it.
     bool compressDirectoryRecoverable(const QString &directory, const QString &outFile,

@@ -115,12 +115,18 @@ void makeCaseReport(Case *item, Storage *storage, SessionInfo *session, SealedFi
                     QStringLiteral("Case report not made: %1").arg(reason.trimmed()));
 }
 
-SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive, Storage *storage,
+// The archive's digests were taken while it was written; it is read again
+// only when they are missing.
+SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
+                     const FileDigests::Result &archiveDigests, Storage *storage,
                      SessionInfo *session, const CaseArchiveTask::StatusSink &status)
 {
     SealedFiles sealed;
     status(QCoreApplication::translate("QuillonController", "Calculating Archive\nHash..."));
-    archive->loadHashInfo(QFileInfo(innerArchive));
+    if (archiveDigests.ok)
+        archive->hashInfo()->load(archiveDigests);
+    else
+        archive->loadHashInfo(QFileInfo(innerArchive));
     status(QCoreApplication::translate("QuillonController", "Creating Report..."));
     makeCaseReport(item, storage, session, &sealed);
     sealed.summary = archive->saveSummaryJson(storage->CaseDirecotry(), sealed.reportPdf, session,
@@ -247,6 +253,7 @@ CaseClosing::Result CaseClosing::close(Case *item, const QString &password, bool
 }
 
 bool CaseClosing::packageClosedCase(Case *item, const QString &innerArchive,
+                                    const FileDigests::Result &archiveDigests,
                                     const QString &password, bool addViewer,
                                     const QString &workingFolder, QString *warning)
 {
@@ -261,7 +268,7 @@ bool CaseClosing::packageClosedCase(Case *item, const QString &innerArchive,
     // The seal's paths and report are those of the case as it is now.
     const QSharedPointer<Storage> frozen = m_storage->frozen();
     waitOnPool([&] {
-        sealed = sealCase(item, archive, innerArchive, frozen.data(),
+        sealed = sealCase(item, archive, innerArchive, archiveDigests, frozen.data(),
                           frozen->frozenSession().data(), tell);
     });
     auto *summary = new FileInfo(QFileInfo(sealed.summary), item, false);
@@ -331,15 +338,17 @@ CaseClosing::Outcome CaseClosing::closeFromState(Case *item, const QString &pass
         return Outcome::Failed;
     }
     bool archived = false;
+    FileDigests::Result archiveDigests;
     const QString caseFolder = m_storage->CaseDirecotry();
     const QString hashList = m_storage->CaseTreeFile();
     waitOnPool([&] {
-        archived = CaseArchiveTask::run(caseFolder, hashList, innerArchive,
-                                        [this](const QString &text) { emit status(text); });
+        archived = CaseArchiveTask::run(
+            caseFolder, hashList, innerArchive,
+            [this](const QString &text) { emit status(text); }, &archiveDigests);
     });
     if (!archived)
         return Outcome::Failed;
-    rollback.closed =
-        packageClosedCase(item, innerArchive, password, addViewer, working.path(), warning);
+    rollback.closed = packageClosedCase(item, innerArchive, archiveDigests, password, addViewer,
+                                        working.path(), warning);
     return rollback.closed ? Outcome::Closed : Outcome::Failed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/filedigests.h"
+
 #include <QObject>
 #include <QString>
 
@@ -46,7 +48,8 @@ signals:
 private:
     Outcome closeFromState(Case *item, const QString &password, bool addViewer, QString *warning);
     // Seal and package tasks; true when the package is published and validated.
-    bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
+    bool packageClosedCase(Case *item, const QString &innerArchive,
+                           const FileDigests::Result &archiveDigests, const QString &password,
                            bool addViewer, const QString &workingFolder, QString *warning);
 
     Storage *m_storage;

@@ -3,6 +3,7 @@
 #include "cases/casefiles/casefilefailure.h"
 #include "cases/casefiles/casefileslock.h"
 
+#include "foundation/digeststream.h"
 #include "foundation/filedigests.h"
 #include "rulepackage/packagefiles.h"
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr qint64 ChunkSize = 1048576;
 const QString SummarySuffix = QStringLiteral("-summary.json");
 
 [[noreturn]] void fail(const QString &message)
@@ -119,36 +119,34 @@ bool isInsideDirectory(const QString &directory, const QString &path)
            || file.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive);
 }
 
+// One read: each block goes to the copy and to the three digests, which run
+// side by side on threads of their own.
 HashRecord copyAndHash(QIODevice &source, const QString &sourceName, QIODevice *target,
                        const QString &targetName, const CaseFileStore::Progress &progress,
                        const QString &stage)
 {
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QCryptographicHash sha3(QCryptographicHash::Sha3_256);
     const qint64 total = source.size();
-    qint64 count = 0;
     if (progress && !progress(stage, 0, total))
         fail(cancelledMessage());
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    DigestStream digests;
     qint64 read = 0;
-    while ((read = source.read(chunk.data(), ChunkSize)) > 0) {
-        if (target && target->write(chunk.constData(), read) != read)
+    for (char *block = digests.nextBlock(); block; block = digests.nextBlock()) {
+        read = source.read(block, FileDigests::BlockSize);
+        if (read <= 0)
+            break;
+        if (target && target->write(block, read) != read)
             fail(CaseFileText::tr("Could not write copied file: ") + targetName);
-        const QByteArrayView view(chunk.constData(), read);
-        md5.addData(view);
-        sha256.addData(view);
-        sha3.addData(view);
-        count += read;
-        if (progress && !progress(stage, count, total))
+        digests.publish(read);
+        if (progress && !progress(stage, digests.bytes(), total))
             fail(cancelledMessage());
     }
-    if (read < 0 || !source.atEnd())
+    const qint64 count = digests.bytes();
+    const FileDigests::Result result = digests.finish();
+    if (read < 0 || !source.atEnd() || !result.ok)
         fail(CaseFileText::tr("Could not read file: ") + sourceName);
     if (count != total)
         fail(CaseFileText::tr("File size changed while reading: ") + sourceName);
-    return {QString::fromLatin1(md5.result().toHex()), QString::fromLatin1(sha256.result().toHex()),
-            QString::fromLatin1(sha3.result().toHex()), count};
+    return {result.md5, result.sha2_256, result.sha3_256, count};
 }
 
 // A whole file on disk goes through the library's digests, one read with the

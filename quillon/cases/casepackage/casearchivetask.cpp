@@ -43,7 +43,8 @@ bool CaseArchiveTask::leavesOut(const QString &relativePath)
 }
 
 bool CaseArchiveTask::run(const QString &caseFolder, const QString &hashList,
-                          const QString &innerArchive, const StatusSink &status)
+                          const QString &innerArchive, const StatusSink &status,
+                          FileDigests::Result *archiveDigests)
 {
     const auto hashProgress = [&status](int percent) {
         status(tr("Creating File Hashes\n%1%").arg(percent));
@@ -59,7 +60,8 @@ bool CaseArchiveTask::run(const QString &caseFolder, const QString &hashList,
         status(tr("Compressing Case\nArchive %1%").arg(percent));
         return true;
     };
-    if (!archives.compressDirectory(caseFolder, innerArchive, QString(), packProgress, &leavesOut)
+    if (!archives.compressDirectoryDigested(caseFolder, innerArchive, packProgress, archiveDigests,
+                                            &leavesOut)
         || !QFileInfo(innerArchive).isFile() || QFileInfo(innerArchive).size() <= 0
         || !archives.testArchive(innerArchive, QString())) {
         qCritical().noquote() << "Case archive creation failed; original files were preserved"

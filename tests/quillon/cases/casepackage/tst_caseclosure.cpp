@@ -220,6 +220,16 @@ void TestCaseClosure::closesCaseIntoPackage()
                           "Evidence count: 0",
                           QString()}));
     QVERIFY(comment.value(3).startsWith("Case creation date: 20"));
+    // The inner archive's digests are taken while it is written: the summary
+    // must carry what the digest tools read from the archive itself.
+    QFile summaryFile(out + "/" + id + "-summary.json");
+    QVERIFY(summaryFile.open(QIODevice::ReadOnly));
+    const QJsonObject record =
+        QJsonDocument::fromJson(summaryFile.readAll()).object().value("File information").toObject();
+    QCOMPARE(record.value("MD5 HASH").toString(), toolDigest("md5sum", {}, inner));
+    QCOMPARE(record.value("SHA2_256 HASH").toString(), sha256sum(inner));
+    QCOMPARE(record.value("SHA3_256 HASH").toString(),
+             toolDigest("openssl", {"dgst", "-sha3-256", "-r"}, inner));
 
     const QMap<QString, QByteArray> left = filesBelow(caseFolder);
     QVERIFY(QFileInfo(caseFolder + "/" + First + "/Evidences").isDir()); // folders stay
