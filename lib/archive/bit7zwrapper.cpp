@@ -146,11 +146,11 @@ bool writeWithSevenZip(const QString &program, const QList<Alias> &aliases, cons
 // 7-Zip and read back once.
 bool writeDigested(const QString &program, const QList<Alias> &aliases, const QString &outFile,
                    const Bit7zWrapper::ProgressCallback &progress, FileDigests::Result *digests,
-                   SevenZipError *error)
+                   const DigestedFiles &taken, SevenZipError *error)
 {
     StoredZipWriter writer;
     for (const Alias &alias : aliases)
-        writer.addFile(alias.first, alias.second);
+        writer.addFile(alias.first, alias.second, taken.takenCrc32(alias.first));
     if (writer.fits()) {
         QString why;
         const StoredZipWriter::Outcome outcome = writer.write(outFile, progress, digests, &why);
@@ -175,10 +175,11 @@ bool writeDigested(const QString &program, const QList<Alias> &aliases, const QS
 bool writeFolderArchive(const QString &program, const QList<Alias> &aliases,
                         const QString &outFile, const QString &password,
                         const Bit7zWrapper::ProgressCallback &progress,
-                        FileDigests::Result *digests, SevenZipError *error)
+                        FileDigests::Result *digests, const DigestedFiles &taken,
+                        SevenZipError *error)
 {
     if (digests)
-        return writeDigested(program, aliases, outFile, progress, digests, error);
+        return writeDigested(program, aliases, outFile, progress, digests, taken, error);
     return writeWithSevenZip(program, aliases, outFile, password, progress, error);
 }
 
@@ -229,21 +230,24 @@ bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &ou
                                      const QString &password, const ProgressCallback &progress,
                                      const EntryFilter &filter)
 {
-    return compressFolder(directory, outFile, password, progress, filter, nullptr);
+    return compressFolder(directory, outFile, password, progress, filter, nullptr,
+                          DigestedFiles());
 }
 
 bool Bit7zWrapper::compressDirectoryDigested(const QString &directory, const QString &outFile,
                                              const ProgressCallback &progress,
                                              FileDigests::Result *digests,
+                                             const DigestedFiles &taken,
                                              const EntryFilter &filter)
 {
     *digests = FileDigests::Result();
-    return compressFolder(directory, outFile, QString(), progress, filter, digests);
+    return compressFolder(directory, outFile, QString(), progress, filter, digests, taken);
 }
 
 bool Bit7zWrapper::compressFolder(const QString &directory, const QString &outFile,
                                   const QString &password, const ProgressCallback &progress,
-                                  const EntryFilter &filter, FileDigests::Result *digests)
+                                  const EntryFilter &filter, FileDigests::Result *digests,
+                                  const DigestedFiles &taken)
 {
     if (!isReady())
         return false;
@@ -261,7 +265,8 @@ bool Bit7zWrapper::compressFolder(const QString &directory, const QString &outFi
     qWarning() << "Bit7zWrapper::compressDirectory indexed" << "input" << directory << "files"
                << aliases.size();
     SevenZipError error;
-    if (!writeFolderArchive(m_program, aliases, outFile, password, progress, digests, &error)) {
+    if (!writeFolderArchive(m_program, aliases, outFile, password, progress, digests, taken,
+                            &error)) {
         qCritical() << "Bit7zWrapper::compressDirectory error" << "input" << directory
                     << "outFile" << outFile << error.message;
         logBitException(QStringLiteral("Bit7zWrapper::compressDirectory"), error);

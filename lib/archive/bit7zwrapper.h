@@ -2,6 +2,7 @@
 
 #include "norvalib_global.h"
 
+#include "foundation/digestedfiles.h"
 #include "foundation/filedigests.h"
 
 #include <QByteArray>
@@ -60,11 +61,13 @@ public:
                            const EntryFilter &filter);
     // compressDirectory without a password that also gives the archive's
     // MD5, SHA-256 and SHA3-256 (digests must not be null), taken from the
-    // bytes as they are written. A folder too large for a ZIP without ZIP64
-    // is packed by 7-Zip and then read once for them.
+    // bytes as they are written; the CRCs in taken spare reading those files
+    // for them. A folder too large for a ZIP without ZIP64 is packed by
+    // 7-Zip and then read once for them.
     bool compressDirectoryDigested(const QString &directory, const QString &outFile,
                                    const ProgressCallback &progress,
                                    FileDigests::Result *digests,
+                                   const DigestedFiles &taken = DigestedFiles(),
                                    const EntryFilter &filter = EntryFilter());
     // Like compressDirectory, but packs past unreadable sources, recording
     // each in report, which then goes into the archive and beside it.
@@ -122,7 +125,8 @@ private:
     bool isReady() const;
     bool compressFolder(const QString &directory, const QString &outFile,
                         const QString &password, const ProgressCallback &progress,
-                        const EntryFilter &filter, FileDigests::Result *digests);
+                        const EntryFilter &filter, FileDigests::Result *digests,
+                        const DigestedFiles &taken);
     bool compressSecureInput(const QString &archive, const QString &sourceFile,
                              const QByteArray *data, const QString &entryName,
                              const QString &password, const ProgressCallback &progress);

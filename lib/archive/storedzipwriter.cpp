@@ -65,6 +65,7 @@ struct FileRecord
     quint32 attributes = 0;
     qint64 offset = 0;
     quint16 flags = 0;
+    bool crcTaken = false; // ahead, by whoever hashed the file
 };
 
 // The local DOS time of 7-Zip: rounded up to the next even second, clamped to
@@ -352,7 +353,7 @@ bool takeCrc(FileRecord *record, QString *error)
 
 bool writeEntry(DigestedOutput *out, FileRecord *record, Percent *percent, QString *error)
 {
-    if (!takeCrc(record, error))
+    if (!record->crcTaken && !takeCrc(record, error))
         return false;
     record->offset = out->position();
     QFile file;
@@ -362,7 +363,7 @@ bool writeEntry(DigestedOutput *out, FileRecord *record, Percent *percent, QStri
         return false;
     char extra = 0;
     if (crc != record->crc || file.read(&extra, 1) != 0) {
-        *error = QStringLiteral("%1 changed while it was archived").arg(record->source);
+        *error = QStringLiteral("%1 changed since its CRC was taken").arg(record->source);
         return false;
     }
     return true;
@@ -410,9 +411,10 @@ bool writeAll(QFile *file, QList<FileRecord> *records,
 
 } // namespace
 
-void StoredZipWriter::addFile(const QString &source, const QString &entryName)
+void StoredZipWriter::addFile(const QString &source, const QString &entryName,
+                              std::optional<quint32> crc)
 {
-    m_entries.append({source, entryName.toUtf8()});
+    m_entries.append({source, entryName.toUtf8(), crc});
 }
 
 bool StoredZipWriter::fits() const
@@ -438,6 +440,8 @@ StoredZipWriter::Outcome StoredZipWriter::write(const QString &archive,
     for (const Entry &entry : m_entries) {
         FileRecord record;
         record.name = entry.name;
+        record.crc = entry.crc.value_or(0);
+        record.crcTaken = entry.crc.has_value();
         if (!describeFile(entry.source, &record, error))
             return Outcome::Failed;
         records.append(record);

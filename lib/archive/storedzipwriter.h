@@ -9,14 +9,17 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Writes a new stored (uncompressed) ZIP of regular files under chosen entry
 // names, byte for byte as 7-Zip writes it with "-tzip -mx0" on this system
 // (the same headers, DOS and NTFS times, attributes and order), but front to
 // back without ever seeking back: each file's CRC is taken before its header,
 // so that the archive's MD5, SHA-256 and SHA3-256 are taken from the bytes as
-// they go to the disk. A file that changes while it is archived fails the
-// write. Archives that would need ZIP64 are beyond it: fits() tells.
+// they go to the disk. A CRC taken ahead (when the file was hashed) spares
+// reading the file for it. A file whose bytes differ from the CRC its header
+// announces fails the write. Archives that would need ZIP64 are beyond it:
+// fits() tells.
 class NORVALIB_EXPORT StoredZipWriter
 {
 public:
@@ -24,7 +27,8 @@ public:
     // never called when the files hold no bytes. False cancels.
     using ProgressCallback = std::function<bool(quint64)>;
 
-    void addFile(const QString &source, const QString &entryName);
+    void addFile(const QString &source, const QString &entryName,
+                 std::optional<quint32> crc = std::nullopt);
 
     // The entries, as their files are now, fit a ZIP without ZIP64 fields.
     bool fits() const;
@@ -42,6 +46,7 @@ private:
     {
         QString source;
         QByteArray name; // UTF-8
+        std::optional<quint32> crc;
     };
 
     QList<Entry> m_entries;

@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <exception>
@@ -24,12 +25,14 @@ struct MdContextFree
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 
-// One running digest; error is written only by the thread that feeds it.
+// One running digest (the CRC without an OpenSSL context); error is written
+// only by the thread that feeds it.
 struct Digest
 {
     FileDigests::Algorithm algorithm;
     std::unique_ptr<EVP_MD_CTX, MdContextFree> context;
     QString error;
+    quint32 crc = quint32(crc32_z(0, nullptr, 0));
 };
 
 // Block n lives in slot n % RingSlots; the producer refills a slot only when every
@@ -65,6 +68,8 @@ QString openSslError(const char *step, FileDigests::Algorithm algorithm)
 
 bool startDigests(FileDigests::Algorithms algorithms, std::vector<Digest> *digests, QString *error)
 {
+    if (algorithms.testFlag(FileDigests::Crc32))
+        digests->push_back(Digest{FileDigests::Crc32, nullptr, {}});
     for (const auto algorithm : {FileDigests::Md5, FileDigests::Sha2_256, FileDigests::Sha3_256}) {
         if (!algorithms.testFlag(algorithm))
             continue;
@@ -82,6 +87,11 @@ bool startDigests(FileDigests::Algorithms algorithms, std::vector<Digest> *diges
 
 bool updateDigest(Digest *digest, const char *data, qint64 size)
 {
+    if (!digest->context) {
+        digest->crc = quint32(
+            crc32_z(digest->crc, reinterpret_cast<const Bytef *>(data), size_t(size)));
+        return true;
+    }
     if (EVP_DigestUpdate(digest->context.get(), data, size_t(size)) == 1)
         return true;
     digest->error = openSslError("updating", digest->algorithm);
@@ -91,6 +101,10 @@ bool updateDigest(Digest *digest, const char *data, qint64 size)
 bool finishDigests(std::vector<Digest> *digests, FileDigests::Result *result)
 {
     for (Digest &digest : *digests) {
+        if (!digest.context) {
+            result->crc32 = digest.crc;
+            continue;
+        }
         unsigned char value[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         if (EVP_DigestFinal_ex(digest.context.get(), value, &length) != 1) {
@@ -259,7 +273,7 @@ FileDigests::Result DigestStream::finish()
     if (result.error.isEmpty() && finishDigests(&state.digests, &result))
         result.ok = true;
     else
-        result.md5 = result.sha2_256 = result.sha3_256 = QString();
+        result = FileDigests::Result{false, result.error, {}, {}, {}, 0, false};
     return result;
 }
 

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-// MD5, SHA-256 and SHA3-256 over OpenSSL, which uses the processor's SHA instructions.
+// MD5, SHA-256 and SHA3-256 over OpenSSL, which uses the processor's SHA instructions,
+// and on request the CRC-32 of ZIP archives over zlib.
 // A file is read once, 1 MiB at a time. Beyond one block each requested digest runs on
 // its own thread over the same blocks, so asking for all three costs about as much as the
 // slowest; a file of one block is hashed on the calling thread.
@@ -19,7 +20,9 @@ public:
         Md5 = 0x1,
         Sha2_256 = 0x2,
         Sha3_256 = 0x4,
-        AllAlgorithms = Md5 | Sha2_256 | Sha3_256
+        AllAlgorithms = Md5 | Sha2_256 | Sha3_256,
+        // The ZIP checksum, for an archive that is written later.
+        Crc32 = 0x8
     };
     Q_DECLARE_FLAGS(Algorithms, Algorithm)
 
@@ -34,6 +37,7 @@ public:
         QString md5;
         QString sha2_256;
         QString sha3_256;
+        quint32 crc32 = 0;    // when asked for
         bool stopped = false; // the block callback asked to stop
     };
 

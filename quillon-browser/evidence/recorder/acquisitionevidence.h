@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class DigestedFiles;
 class EncodedScreenshot;
 class Event;
 class EvidenceController;
@@ -67,8 +68,9 @@ public:
                                   const QString &title, const QString &splitTitle,
                                   const Enums::EvidenceType &type);
     // Writes the hash list of the evidence that storage's session is on; on a
-    // worker thread, while nothing changes that session.
-    bool CreateHashList(const Storage &storage);
+    // worker thread, while nothing changes that session. taken (may be null)
+    // receives the digests and CRCs of the files it read, for their archive.
+    bool CreateHashList(const Storage &storage, DigestedFiles *taken = nullptr);
 
     virtual QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(
         const QString &evidenceId) const;

@@ -10,6 +10,7 @@
 
 #include "archive/bit7zwrapper.h"
 #include "database/evidencefile.h"
+#include "foundation/digestedfiles.h"
 #include "foundation/filedigests.h"
 #include "evidencereport/localevidencereport.h"
 #include "report/report.h"
@@ -33,10 +34,11 @@ QString tr(const char *text)
 const QString Pdf = QStringLiteral("pdf");
 const QString Json = QStringLiteral("json");
 
-bool writeHashList(FinalizationRun &run)
+// What it reads for the list also gives the archive its entries' CRCs.
+bool writeHashList(FinalizationRun &run, DigestedFiles *taken)
 {
     run.setBusyText(tr("Hashing..."));
-    if (!run.evidence()->CreateHashList(*run.storage())) {
+    if (!run.evidence()->CreateHashList(*run.storage(), taken)) {
         run.fail(QStringLiteral("Evidence finalization stopped because the integrity list could "
                                 "not be written. Existing evidence artifacts were preserved."),
                  tr("Integrity list failed. Existing evidence artifacts were preserved."));
@@ -48,16 +50,17 @@ bool writeHashList(FinalizationRun &run)
 
 // The archive's digests are taken as it is written, so that its record does
 // not read it again.
-bool compressEvidenceDirectory(FinalizationRun &run, FileDigests::Result *digests)
+bool compressEvidenceDirectory(FinalizationRun &run, const DigestedFiles &taken,
+                               FileDigests::Result *digests)
 {
     run.setBusyText(tr("Compressing"));
     run.archiver = std::make_unique<Bit7zWrapper>(QString());
     const QString directory = run.storage()->EvidenceDirectory();
     // Built under a name of its own, tested, then moved into place by one
     // rename that never replaces anything.
-    const ArchiveBuild build = [&run, &directory, digests](const QString &candidate) {
+    const ArchiveBuild build = [&run, &directory, &taken, digests](const QString &candidate) {
         return run.archiver->compressDirectoryDigested(directory, candidate,
-                                                       run.compressionProgress(), digests);
+                                                       run.compressionProgress(), digests, taken);
     };
     if (!buildAndPublishArchive(run.storage()->EvidenceArchive(), run.archiver.get(), build)) {
         run.fail(QStringLiteral("Evidence directory compression failed; original evidence was "
@@ -231,7 +234,8 @@ bool writeArchiveSummary(FinalizationRun &run)
 
 bool runArchiveAndReportStages(FinalizationRun &run)
 {
+    DigestedFiles taken;
     FileDigests::Result archiveDigests;
-    return writeHashList(run) && compressEvidenceDirectory(run, &archiveDigests)
+    return writeHashList(run, &taken) && compressEvidenceDirectory(run, taken, &archiveDigests)
            && recordArchive(run, archiveDigests) && writeReports(run) && writeArchiveSummary(run);
 }

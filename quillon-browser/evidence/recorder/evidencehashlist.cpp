@@ -5,6 +5,8 @@
 
 #include "database/acquisitiondatabase.h"
 #include "database/evidencefile.h"
+#include "foundation/digestedfiles.h"
+#include "foundation/filedigests.h"
 #include "foundation/orderedparallelwork.h"
 #include "foundation/timestamp.h"
 #include "session/fileinfo.h"
@@ -108,22 +110,37 @@ QStringList evidenceFiles(const QString &directory)
     return paths;
 }
 
+// One file as it was read: its evidence record and what the reading took, the
+// CRC of its archive entry included.
+struct HashedFile
+{
+    std::unique_ptr<EvidenceFile> file;
+    DigestedFiles taken;
+};
+
 // One line per regular file below the evidence folder that the database knows, in the
 // file system's order; false, with the lines so far written, when a lookup failed. The
-// files are hashed on every core while the lookups and lines follow one by one.
+// files are hashed on every core while the lookups and lines follow one by one; taken
+// receives what was read.
 bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
-                      const SnapshotLookup &lookUp)
+                      const SnapshotLookup &lookUp, DigestedFiles *taken)
 {
     const QStringList paths = evidenceFiles(places.evidenceDirectory);
     QThread *const writer = QThread::currentThread();
     const auto hash = [&](qsizetype i) {
-        auto current = std::make_unique<EvidenceFile>(
-            paths.at(i), places.acquisitionDirectory, Enums::EvidenceType::Unknown, QString());
-        current->moveToThread(writer);
-        return current;
+        HashedFile hashed;
+        const QString path = QFileInfo(paths.at(i)).absoluteFilePath();
+        const FileDigests::Result digests =
+            hashed.taken.add(path, FileDigests::AllAlgorithms | FileDigests::Crc32);
+        hashed.file = std::make_unique<EvidenceFile>(paths.at(i), places.acquisitionDirectory,
+                                                     Enums::EvidenceType::Unknown, QString(),
+                                                     digests);
+        hashed.file->moveToThread(writer);
+        return hashed;
     };
-    const auto write = [&](qsizetype, std::unique_ptr<EvidenceFile> &hashed) {
-        const std::unique_ptr<EvidenceFile> current = std::move(hashed);
+    const auto write = [&](qsizetype, HashedFile &hashed) {
+        const std::unique_ptr<EvidenceFile> current = std::move(hashed.file);
+        taken->merge(hashed.taken);
         AcquisitionHashSnapshot recorded;
         if (!lookUp(current->RelativePath(), &recorded)) {
             qCritical() << "AcquisitionEvidence failed to read an acquisition hash snapshot";
@@ -133,13 +150,12 @@ bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
             out << listLine(places.evidenceId, *current, recorded) << LineEnd;
         return true;
     };
-    return OrderedParallelWork().runWithResults<std::unique_ptr<EvidenceFile>>(paths.size(), hash,
-                                                                              write);
+    return OrderedParallelWork().runWithResults<HashedFile>(paths.size(), hash, write);
 }
 
 } // namespace
 
-bool AcquisitionEvidence::CreateHashList(const Storage &storage)
+bool AcquisitionEvidence::CreateHashList(const Storage &storage, DigestedFiles *taken)
 {
     // The evidence folder is named by the evidence id.
     const HashListPlaces places{QFileInfo(storage.EvidenceDirectory()).fileName(),
@@ -164,7 +180,8 @@ bool AcquisitionEvidence::CreateHashList(const Storage &storage)
         });
         return dispatched && answered;
     };
-    if (!writeListedFiles(out, places, lookUp))
+    DigestedFiles read;
+    if (!writeListedFiles(out, places, lookUp, taken ? taken : &read))
         return false;
 
     out.flush();

@@ -1,6 +1,7 @@
 #include "cases/casepackage/casearchivetask.h"
 
 #include "archive/bit7zwrapper.h"
+#include "foundation/digestedfiles.h"
 #include "session/acquisition.h"
 #include "timestamping/ts.h"
 
@@ -61,7 +62,7 @@ bool CaseArchiveTask::run(const QString &caseFolder, const QString &hashList,
         return true;
     };
     if (!archives.compressDirectoryDigested(caseFolder, innerArchive, packProgress, archiveDigests,
-                                            &leavesOut)
+                                            DigestedFiles(), &leavesOut)
         || !QFileInfo(innerArchive).isFile() || QFileInfo(innerArchive).size() <= 0
         || !archives.testArchive(innerArchive, QString())) {
         qCritical().noquote() << "Case archive creation failed; original files were preserved"

@@ -1,5 +1,6 @@
 #include "archive/bit7zwrapper.h"
 #include "archive/storedzipwriter.h"
+#include "foundation/digestedfiles.h"
 #include "sevenzip/sevenzipprocess.h"
 
 #include "testfiles.h"
@@ -27,6 +28,7 @@ private slots:
     void initTestCase();
     void matchesSevenZip_data();
     void matchesSevenZip();
+    void takesTheCrcFromTheHashing();
     void reportsRisingPercentages();
     void cancelLeavesNoArchive();
     void refusesExistingArchive();
@@ -148,6 +150,45 @@ void tst_StoredZipWriter::matchesSevenZip()
     QCOMPARE(written.digests.md5, toolDigest(QStringLiteral("md5sum"), {}, mine));
     QCOMPARE(written.digests.sha3_256, openSslSha3(mine));
     QVERIFY(wrapper.testArchive(mine, QString()));
+}
+
+// A CRC taken while the file was hashed gives the same archive without a read
+// of its own; one the file does not match fails the write.
+void tst_StoredZipWriter::takesTheCrcFromTheHashing()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("evidence"));
+    const QString file = folder + QStringLiteral("/capture.bin");
+    QVERIFY(putTimed(file, randomBytes(2 * 1024 * 1024 + 3, 5), Noon, 0));
+    DigestedFiles taken;
+    QVERIFY(taken.add(file, FileDigests::AllAlgorithms | FileDigests::Crc32).ok);
+    QVERIFY(taken.takenCrc32(file).has_value());
+    Bit7zWrapper wrapper{QString()};
+    FileDigests::Result digests;
+    const QString mine = dir.filePath(QStringLiteral("mine.zip"));
+    QVERIFY(wrapper.compressDirectoryDigested(folder, mine, {}, &digests, taken));
+    QVERIFY(wrapper.compressDirectory(folder, dir.filePath(QStringLiteral("theirs.zip")),
+                                      QString(), {}));
+    QCOMPARE(readFile(mine), readFile(dir.filePath(QStringLiteral("theirs.zip"))));
+    QCOMPARE(digests.sha2_256, sha256sum(mine));
+
+    StoredZipWriter writer;
+    writer.addFile(file, QStringLiteral("capture.bin"), *taken.takenCrc32(file) ^ 1U);
+    const QString stale = dir.filePath(QStringLiteral("stale.zip"));
+    QString error;
+    QCOMPARE(int(writer.write(stale, {}, &digests, &error)),
+             int(StoredZipWriter::Outcome::Failed));
+    QVERIFY2(error.contains(QStringLiteral("changed since its CRC was taken")),
+             qPrintable(error));
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(!digests.ok);
+
+    // Other bytes under the same size and time: the taken CRC still applies,
+    // and the archive is refused rather than announcing the old bytes.
+    QVERIFY(putTimed(file, randomBytes(2 * 1024 * 1024 + 3, 6), Noon, 0));
+    QVERIFY(taken.takenCrc32(file).has_value());
+    QVERIFY(!wrapper.compressDirectoryDigested(folder, stale, {}, &digests, taken));
+    QVERIFY(!QFileInfo::exists(stale));
 }
 
 void tst_StoredZipWriter::reportsRisingPercentages()

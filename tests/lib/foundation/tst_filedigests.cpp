@@ -56,18 +56,21 @@ void TestFileDigests::knownVectors_data()
     QTest::addColumn<QString>("md5");
     QTest::addColumn<QString>("sha2");
     QTest::addColumn<QString>("sha3");
+    QTest::addColumn<quint32>("crc32");
     QTest::newRow("empty")
         << QByteArray() << "d41d8cd98f00b204e9800998ecf8427e"
         << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
-        << "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a";
+        << "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a" << quint32(0);
     QTest::newRow("abc")
         << QByteArray("abc") << "900150983cd24fb0d6963f7d28e17f72"
         << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
-        << "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
+        << "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"
+        << quint32(0x352441c2);
     QTest::newRow("a million a")
         << QByteArray(1000000, 'a') << "7707d6ae4e027c70eea2a935c2296f21"
         << "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"
-        << "5c8875ae474a3634ba4fd55ec85bffd661f32aca75c6d699d0cdcb6c115891c1";
+        << "5c8875ae474a3634ba4fd55ec85bffd661f32aca75c6d699d0cdcb6c115891c1"
+        << quint32(0xdc25bfbc);
 }
 
 void TestFileDigests::knownVectors()
@@ -76,13 +79,16 @@ void TestFileDigests::knownVectors()
     QFETCH(QString, md5);
     QFETCH(QString, sha2);
     QFETCH(QString, sha3);
+    QFETCH(quint32, crc32);
     const QString path = writeFile(QStringLiteral("vector.bin"), bytes);
+    const auto all = FileDigests::AllAlgorithms | FileDigests::Crc32;
     for (const FileDigests::Result &result :
-         {FileDigests::ofBytes(bytes), FileDigests::ofFile(path)}) {
+         {FileDigests::ofBytes(bytes, all), FileDigests::ofFile(path, all)}) {
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.md5, md5);
         QCOMPARE(result.sha2_256, sha2);
         QCOMPARE(result.sha3_256, sha3);
+        QCOMPARE(result.crc32, crc32);
     }
 }
 
