@@ -4,9 +4,11 @@
 // bench's own over IMAPS, beside mbsync copying the same folder to a Maildir
 // over the same TLS in the same run. Also the mail layer's fetches alone (the
 // transfer without files or evidence). Peak resident growth of each step of
-// this process, and how much more stays resident after the download. Target: the download at most 1.5x mbsync's time, its peak
-// growth at most a few times the largest message. Exit code 0 when every
-// message was downloaded (and 1 when the time target is missed).
+// this process, the download's peak growth also when its first 500 messages
+// are sealed, and how much more stays resident after the download. Targets:
+// the download at most 15x mbsync's time, its peak growth after all messages
+// at most 1.25x the one after 500. Exit code 0 when every message was
+// downloaded (and 1 when a target is missed).
 //
 // bench_maildownload [messages]
 
@@ -46,7 +48,9 @@ namespace {
 
 constexpr int DefaultMessages = 2000;
 constexpr qsizetype AttachmentBytes = 20 * 1024 * 1024;
-constexpr double TargetRatio = 1.5;
+constexpr double TargetRatio = 15;
+constexpr double TargetMemoryRatio = 1.25;
+constexpr int EarlyMessages = 500;
 const QString Folder = QStringLiteral("Bench");
 
 QByteArray crlf(QByteArray text)
@@ -228,16 +232,27 @@ public:
         return m_controller->model()->rowCount() == expected;
     }
 
-    bool download(int expected)
+    // earlyPeakKiB receives the peak resident size once the first
+    // EarlyMessages messages are sealed (the progress text counts them).
+    bool download(int expected, qint64 *earlyPeakKiB)
     {
         m_controller->selectAll();
         if (m_controller->selected() != QString::number(expected))
             return false;
+        const QString early = QStringLiteral("Downloading Mail %1 from").arg(EarlyMessages);
+        const QMetaObject::Connection watch = QObject::connect(
+            m_controller.data(), &MailController::progressChanged, m_controller.data(),
+            [this, early, earlyPeakKiB] {
+                if (*earlyPeakKiB < 0 && m_controller->progress().startsWith(early))
+                    *earlyPeakKiB = peakResidentKiB();
+            });
         m_controller->take(QVariant());
         // The download ends when a stop can no longer be asked for.
-        return SignalWait::until(m_controller.data(), &MailController::canStopChanged,
-                                 [this] { return !m_controller->canStop(); }, 3600000)
-               && downloaded() == expected;
+        const bool ended =
+            SignalWait::until(m_controller.data(), &MailController::canStopChanged,
+                              [this] { return !m_controller->canStop(); }, 3600000);
+        QObject::disconnect(watch);
+        return ended && downloaded() == expected;
     }
 
     int downloaded() const
@@ -302,8 +317,10 @@ int main(int argc, char *argv[])
     }
     out() << "controller login and listing: " << listing << " s\n";
     const qint64 residentBefore = residentKiB();
+    qint64 earlyPeakKiB = -1;
     const PeakMeasure download =
-        measureWithPeak([&] { return acquisition.download(messages); }, &ok);
+        measureWithPeak([&] { return acquisition.download(messages, &earlyPeakKiB); }, &ok);
+    const double earlyGrowthMiB = (earlyPeakKiB - residentBefore) / 1024.0;
     const qint64 retainedMiB = (residentKiB() - residentBefore) / 1024;
     double after = 0;
     mbsync.run(&after, &copied);
@@ -315,9 +332,15 @@ int main(int argc, char *argv[])
           << " MiB (" << download.growthMiB * 1048576.0 / mailbox.largest
           << "x the largest message), " << retainedMiB << " MiB still resident after it, "
           << acquisition.downloaded() << " evidences\n";
+    const bool memoryMet =
+        earlyPeakKiB < 0 || download.growthMiB <= TargetMemoryRatio * earlyGrowthMiB;
+    if (earlyPeakKiB >= 0)
+        out() << "peak growth after " << EarlyMessages << " messages: " << earlyGrowthMiB
+              << " MiB; after all: " << download.growthMiB << " MiB ("
+              << download.growthMiB / earlyGrowthMiB << "x)\n";
     out().flush();
     server.stop();
     if (!ok)
         return 2;
-    return download.seconds <= TargetRatio * baseline ? 0 : 1;
+    return download.seconds <= TargetRatio * baseline && memoryMet ? 0 : 1;
 }

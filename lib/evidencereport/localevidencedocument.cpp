@@ -125,6 +125,9 @@ void LocalEvidenceDocument::insertSectionTable(const QString &title, const Rows 
 {
     const int first = intro.isEmpty() ? 1 : 2;
     const int count = first + rows.size() + (image.isNull() ? 0 : 1);
+    // One edit: the document is laid out again once per table, not after every cell.
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
     QTextTable *table = m_cursor.insertTable(count, 2, sectionTableFormat());
     for (int row = 1; row < count; ++row) {
         table->cellAt(row, 0).setFormat(bodyCellFormat(false));
@@ -154,6 +157,7 @@ void LocalEvidenceDocument::insertSectionTable(const QString &title, const Rows 
     m_cursor = m_document->rootFrame()->lastCursorPosition();
     m_cursor.insertBlock(QTextBlockFormat(), m_baseFormat);
     m_cursor.setCharFormat(m_baseFormat);
+    edit.endEditBlock();
 }
 
 void LocalEvidenceDocument::insertTitleRow(QTextTable *table, const QString &title)
@@ -240,12 +244,16 @@ bool LocalEvidenceDocument::collectSplits(QList<LineSplit> *splits) const
 
 void LocalEvidenceDocument::applySplits(const QList<LineSplit> &splits)
 {
+    // From the end, so that the positions still hold; laid out once after all.
+    QTextCursor edit(m_document.get());
+    edit.beginEditBlock();
     for (auto it = splits.crbegin(); it != splits.crend(); ++it) {
         QTextCursor cursor(m_document.get());
         cursor.setPosition(it->position);
         cursor.setBlockFormat(it->blockFormat);
         cursor.insertBlock(it->blockFormat, it->charFormat);
     }
+    edit.endEditBlock();
 }
 
 int LocalEvidenceDocument::countNonBlankPages() const

@@ -5,17 +5,20 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class AcquisitionEvidence;
 class Configuration;
 class MailMessage;
 class MailTableModel;
+class PendingFinalization;
 class QQmlApplicationEngine;
 class SessionInfo;
 class Storage;
@@ -30,7 +33,10 @@ class TableViewModel;
 // fetch or new connection of the download run one task on the global thread
 // pool while the main thread serves its events; the task alone uses the
 // mailboxes, the message list, totalCount and the task's problem until it
-// ends, and hands its progress texts and signals to the main thread. canStop
+// ends, and hands its progress texts and signals to the main thread. Each
+// downloaded message's evidence is sealed on the pool while the next ones are
+// fetched (MailSealQueue), its records still after those of the message
+// before. canStop
 // and stopRequested are atomic because the listing task reads stopRequested
 // while the main thread sets it.
 class MailController : public QObject
@@ -97,7 +103,8 @@ public slots:
     // as at login.
     void search(QVariant window);
     void selectAll();
-    // Stops the listing or the download after the message in hand.
+    // Stops the listing or the download after the messages in hand (those
+    // fetched, and those being sealed).
     void requestStop();
     QString formatDate(QDateTime date);
 
@@ -157,12 +164,16 @@ private:
     // The pause before the retry while the events are served; false when a
     // stop was asked for meanwhile.
     bool pauseBeforeRetry(int retry);
-    // False with the reason when the download must end after this message.
-    bool saveMessage(MailMessage *message, const QByteArray &bytes, QString *reason);
-    // The marked message at index could not be saved, saved ones before it: it and each later
-    // marked one are recorded as not downloaded, their count in skipped; what the
-    // investigator is told.
-    QString stopUnsaved(int index, const QString &reason, int saved, int *skipped);
+    // Writes the message's files and starts sealing its evidence; null with the
+    // reason when the download must end after this message.
+    std::shared_ptr<PendingFinalization> saveMessage(MailMessage *message,
+                                                     const QByteArray &bytes, QString *reason);
+    // The marked messages at the indexes of unsaved could not be saved, each for its
+    // reason, saved ones sealed: they, and each marked one from resumeFrom on, are
+    // recorded as not downloaded, their count in skipped; what the investigator is told
+    // (of the first).
+    QString stopUnsaved(const QList<QPair<int, QString>> &unsaved, int resumeFrom, int saved,
+                        int *skipped);
     // The chain of custody keeps every marked mail that was not downloaded,
     // with the message's address, where the acquisition report finds it.
     void recordSkipped(const MailMessage &message, const QString &reason) const;

@@ -1,7 +1,9 @@
 #include "acquisitionkinds/mailcontroller.h"
+#include "acquisitionkinds/mailsealqueue.h"
 
 #include "evidence/mailmessage/mailmessage.h"
 #include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/pendingfinalization.h"
 #include "mailtransport/mimedocument.h"
 #include "process/startup/configuration.h"
 
@@ -51,6 +53,16 @@ bool writeEml(const QString &path, const QByteArray &bytes, QString *reason)
     return false;
 }
 
+// A new evidence id, never the one before: ids are stamps to the millisecond and
+// two mails' files must not share one.
+QString nextEvidenceId(const QString &previous)
+{
+    QString id = TimeStamp::ForFileName(Evidence::Prefix);
+    while (id == previous)
+        id = TimeStamp::ForFileName(Evidence::Prefix);
+    return id;
+}
+
 } // namespace
 
 void MailController::take(QVariant window)
@@ -68,9 +80,14 @@ void MailController::take(QVariant window)
 
 void MailController::downloadMarked(const QVariant &window)
 {
+    MailSealQueue seals(m_evidence);
     int count = 0;
     int failed = 0;
-    QString unsaved;
+    // A mail that could not be saved here, not by its seal, and why.
+    int unsavedHere = -1;
+    QString unsavedReason;
+    // The first marked mail not taken after a failure.
+    int resumeFrom = int(m_messages.size());
     for (int i = 0; i < m_messages.size(); ++i) {
         QCoreApplication::processEvents();
         if (m_stopRequested)
@@ -78,26 +95,48 @@ void MailController::downloadMarked(const QVariant &window)
         auto *message = qobject_cast<MailMessage *>(m_messages.at(i));
         if (!message || !message->marked)
             continue;
+        if (seals.failed()) {
+            resumeFrom = i;
+            break;
+        }
         ++count;
-        m_sessionInfo->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+        m_sessionInfo->setEvidenceId(nextEvidenceId(m_sessionInfo->evidenceId()));
         m_sessionInfo->setEvidenceType(Enums::EvidenceType::Mail);
         QByteArray bytes;
         QString reason;
-        if (!fetchMessage(*message, &bytes, &reason)) {
+        const bool fetched = fetchMessage(*message, &bytes, &reason);
+        // Every record of the mail before comes first.
+        seals.waitForCustody();
+        if (!fetched) {
             recordSkipped(*message, reason);
             ++failed;
             continue;
         }
-        if (!saveMessage(message, bytes, &reason)) {
-            int notSaved = 0;
-            unsaved = stopUnsaved(i, reason, count - 1 - failed, &notSaved);
-            failed += notSaved;
-            count += notSaved - 1;
+        seals.waitForRoom(bytes.size());
+        std::shared_ptr<PendingFinalization> seal = saveMessage(message, bytes, &reason);
+        if (!seal) {
+            unsavedHere = i;
+            unsavedReason = reason;
+            resumeFrom = i + 1;
             break;
         }
+        seals.add(i, std::move(seal), bytes.size());
         setProgress(tr("Downloading Mail %1 from %2")
                         .arg(QString::number(count), QString::number(markedCount())));
         QCoreApplication::processEvents();
+    }
+    seals.finish();
+    QString unsaved;
+    if (seals.failed() || unsavedHere >= 0) {
+        QList<QPair<int, QString>> lost;
+        for (const int index : seals.failures())
+            lost.append({index, tr("its evidence could not be finalised (the log says why)")});
+        if (unsavedHere >= 0)
+            lost.append({unsavedHere, unsavedReason});
+        int notSaved = 0;
+        unsaved = stopUnsaved(lost, resumeFrom, seals.sealed(), &notSaved);
+        failed += notSaved;
+        count += notSaved - int(lost.size());
     }
     if (failed > 0)
         recordException(tr("Mail download ended: %1 of %2 marked mails not downloaded")
@@ -107,21 +146,26 @@ void MailController::downloadMarked(const QVariant &window)
         reportFailure(window, unsaved);
 }
 
-QString MailController::stopUnsaved(int index, const QString &reason, int saved, int *skipped)
+QString MailController::stopUnsaved(const QList<QPair<int, QString>> &unsaved, int resumeFrom,
+                                    int saved, int *skipped)
 {
-    const auto *unsaved = qobject_cast<MailMessage *>(m_messages.at(index));
-    recordSkipped(*unsaved, tr("it could not be saved: %1").arg(reason));
-    *skipped = 1;
-    for (int i = index + 1; i < m_messages.size(); ++i) {
+    *skipped = 0;
+    for (const auto &[index, reason] : unsaved) {
+        const auto *message = qobject_cast<MailMessage *>(m_messages.at(index));
+        recordSkipped(*message, tr("it could not be saved: %1").arg(reason));
+        ++*skipped;
+    }
+    for (int i = resumeFrom; i < m_messages.size(); ++i) {
         const auto *message = qobject_cast<MailMessage *>(m_messages.at(i));
         if (!message || !message->marked)
             continue;
         recordSkipped(*message, tr("the download stopped as an earlier mail could not be saved"));
         ++*skipped;
     }
+    const auto *first = qobject_cast<MailMessage *>(m_messages.at(unsaved.first().first));
     return tr("Saving Mail (folder \"%1\", server id %2) failed: %3. The download stopped "
               "there. Mails saved before it, and kept: %4. Marked mails not downloaded: %5.")
-        .arg(unsaved->folder, unsaved->id, reason, QString::number(saved),
+        .arg(first->folder, first->id, unsaved.first().second, QString::number(saved),
              QString::number(*skipped));
 }
 
@@ -134,14 +178,15 @@ void MailController::endDownload(const QVariant &window)
     callWindow(window, "closeMailProgress");
 }
 
-bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes,
-                                 QString *reason)
+std::shared_ptr<PendingFinalization> MailController::saveMessage(MailMessage *message,
+                                                                 const QByteArray &bytes,
+                                                                 QString *reason)
 {
     const QString base = m_storage->EvidencePath(0, Enums::EvidenceType::Mail, QString(),
                                                  Enums::SideTypes::NoSide, true);
     const QString emlPath = base + QStringLiteral(".eml");
     if (!writeEml(emlPath, bytes, reason))
-        return false;
+        return nullptr;
     // The .eml holds the message; a missing HTML view is worth a line, not the download.
     const QString htmlPath = base + QStringLiteral(".html");
     if (!FileSystemUtil::writeToFile(htmlPath, MimeDocument(bytes).htmlBody())) {
@@ -150,11 +195,12 @@ bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes,
                            "view: %3 could not be written")
                             .arg(message->folder, message->id, htmlPath));
     }
-    if (m_evidence->SaveMail(emlPath, base, message))
-        return true;
-    qCritical().noquote() << "Mail evidence finalization failed" << emlPath;
-    *reason = tr("its evidence could not be finalised (the log says why)");
-    return false;
+    std::shared_ptr<PendingFinalization> seal = m_evidence->StartSealingMail(emlPath, base, message);
+    if (!seal) {
+        qCritical().noquote() << "Mail evidence finalization failed" << emlPath;
+        *reason = tr("its evidence could not be finalised (the log says why)");
+    }
+    return seal;
 }
 
 void MailController::recordSkipped(const MailMessage &message, const QString &reason) const

@@ -20,12 +20,12 @@ inline QStringList custodyRows(const QString &databasePath)
                                      "|| ifnull(URL, '') FROM ChainOfCustody ORDER BY ID"));
 }
 
-// The descriptions of an event list, top (newest) row first. On the model's
-// thread.
+// The descriptions an event list shows, top (newest) row first; also of rows
+// whose event it released. On the model's thread.
 inline QStringList listedDescriptions(const EventModel &model)
 {
     QStringList descriptions;
     for (int row = 0; row < model.rowCount(); ++row)
-        descriptions << model.eventAt(row)->description;
+        descriptions << model.index(row, EventModel::DescriptionColumn).data().toString();
     return descriptions;
 }

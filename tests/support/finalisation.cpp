@@ -1,5 +1,6 @@
 #include "finalisation.h"
 
+#include "custodyrows.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
 
@@ -85,11 +86,7 @@ QStringList Finalisation::custodyDescriptions() const
 
 QStringList Finalisation::listedDescriptions() const
 {
-    QStringList descriptions;
-    const EventModel *model = m_controller->eventModel();
-    for (int row = 0; row < model->rowCount(); ++row)
-        descriptions << model->eventAt(row)->description;
-    return descriptions;
+    return ::listedDescriptions(*m_controller->eventModel());
 }
 
 Storage &Finalisation::storage() const

@@ -103,8 +103,9 @@ void refreshSummarisedRows(EventModel *model, EvidenceFile *file)
         return;
     const QString summarised = summary.chopped(kSummarySuffix.size());
     for (int row = 1; row < model->rowCount(); ++row) {
+        // A released row belongs to a sealed evidence, which no summary names any more.
         const Event *listed = model->eventAt(row);
-        if (listed->evidenceFile
+        if (listed && listed->evidenceFile
             && comparablePath(listed->evidenceFile->Path())
                        .compare(summarised, Qt::CaseInsensitive) == 0) {
             model->notifyFileNameChanged(row);

@@ -11,6 +11,9 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int kColumns = 6;
@@ -33,6 +36,35 @@ QString fileNameText(const EvidenceFile *file)
     return relative.left(cut + 1) + downloadedFileDisplayName(file->Path(), file->FileName());
 }
 
+QString eventText(const Event *event, int column)
+{
+    const HashInfo *hash = hashOf(event);
+    switch (column) {
+    case EventModel::TimeStampColumn:
+        return TimeStamp::ForGUIDisplay(event->time, false);
+    case EventModel::FileHashColumn:
+        return hash ? hash->sha2_256Truncated() : QString();
+    case EventModel::TypeColumn:
+        return QVariant::fromValue(event->eventType).toString();
+    case EventModel::DescriptionColumn:
+        return event->description;
+    case EventModel::FileNameColumn:
+        if (event->evidenceType == Enums::EvidenceType::UA)
+            return event->userAgent;
+        return event->evidenceFile ? fileNameText(event->evidenceFile) : QString();
+    case EventModel::UrlColumn:
+        return event->url;
+    default:
+        return {};
+    }
+}
+
+bool belongsTo(const Event *event, const QString &evidenceId)
+{
+    return event && event->evidenceFile && !evidenceId.isEmpty()
+           && event->evidenceFile->evidenceId == evidenceId;
+}
+
 } // namespace
 
 EventModel::EventModel(QObject *parent)
@@ -44,7 +76,7 @@ EventModel::EventModel(QObject *parent)
 
 int EventModel::rowCount(const QModelIndex &) const
 {
-    return static_cast<int>(m_events.size());
+    return static_cast<int>(m_rows.size());
 }
 
 int EventModel::columnCount(const QModelIndex &) const
@@ -58,47 +90,33 @@ QVariant EventModel::data(const QModelIndex &index, int role) const
         return 0;
     if (role == Qt::SizeHintRole)
         return m_columnWidths.value(index.column(), 0);
-    const Event *event = eventAt(index.row());
-    if (!event)
+    if (index.row() < 0 || index.row() >= m_rows.size())
         return {};
+    const Row &row = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
-        return displayText(event, index.column());
+        return displayText(row, index.column());
     if (role == Qt::ToolTipRole)
-        return toolTip(event, index.column());
+        return toolTip(row, index.column());
     return {};
 }
 
-QString EventModel::displayText(const Event *event, int column) const
+QString EventModel::displayText(const Row &row, int column) const
 {
-    const HashInfo *hash = hashOf(event);
-    switch (column) {
-    case TimeStampColumn:
-        return TimeStamp::ForGUIDisplay(event->time, false);
-    case FileHashColumn:
-        return hash ? hash->sha2_256Truncated() : QString();
-    case TypeColumn:
-        return QVariant::fromValue(event->eventType).toString();
-    case DescriptionColumn:
-        return event->description;
-    case FileNameColumn:
-        if (event->evidenceType == Enums::EvidenceType::UA)
-            return event->userAgent;
-        return event->evidenceFile ? fileNameText(event->evidenceFile) : QString();
-    case UrlColumn:
-        return event->url;
-    default:
-        return {};
-    }
+    if (row.event)
+        return eventText(row.event, column);
+    return row.texts.value(column);
 }
 
-QVariant EventModel::toolTip(const Event *event, int column) const
+QVariant EventModel::toolTip(const Row &row, int column) const
 {
     if (column == FileHashColumn) {
-        const HashInfo *hash = hashOf(event);
+        if (!row.event)
+            return row.texts.value(kColumns);
+        const HashInfo *hash = hashOf(row.event);
         return hash ? hash->sha2_256() : QString();
     }
     if (column == FileNameColumn || column == UrlColumn)
-        return displayText(event, column);
+        return displayText(row, column);
     return {};
 }
 
@@ -109,7 +127,7 @@ bool EventModel::setData(const QModelIndex &index, const QVariant &value, int ro
     const int column = index.column();
     int requested = value.toInt();
     if (requested == -1) {
-        if (m_events.isEmpty())
+        if (m_rows.isEmpty())
             return false;
         requested = fittingWidth(column);
     }
@@ -126,7 +144,7 @@ int EventModel::fittingWidth(int column) const
     if (column == TimeStampColumn)
         return kTimeStampFitWidth;
     const QFontMetrics metrics(QFont(QStringLiteral("times"), 11));
-    return metrics.horizontalAdvance(displayText(m_events.at(widestRow(column)), column));
+    return metrics.horizontalAdvance(displayText(m_rows.at(widestRow(column)), column));
 }
 
 // The first row whose text is widest; the type column takes the name that
@@ -134,9 +152,9 @@ int EventModel::fittingWidth(int column) const
 int EventModel::widestRow(int column) const
 {
     int best = 0;
-    QString bestText = displayText(m_events.at(0), column);
-    for (int row = 1; row < m_events.size(); ++row) {
-        const QString text = displayText(m_events.at(row), column);
+    QString bestText = displayText(m_rows.at(0), column);
+    for (int row = 1; row < m_rows.size(); ++row) {
+        const QString text = displayText(m_rows.at(row), column);
         const bool wider = column == TypeColumn ? text > bestText
                                                 : text.size() > bestText.size();
         if (wider) {
@@ -185,17 +203,19 @@ QHash<int, QByteArray> EventModel::roleNames() const
 void EventModel::prependEvent(Event *event)
 {
     beginInsertRows(QModelIndex(), 0, 0);
-    m_events.prepend(event);
+    m_rows.prepend(Row{event, {}});
     endInsertRows();
 }
 
 bool EventModel::removeEvent(Event *event)
 {
-    const qsizetype row = m_events.indexOf(event);
-    if (row < 0)
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [event](const Row &row) { return row.event == event; });
+    if (!event || found == m_rows.cend())
         return false;
-    beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-    m_events.removeAt(row);
+    const int row = static_cast<int>(found - m_rows.cbegin());
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
     endRemoveRows();
     return true;
 }
@@ -208,7 +228,23 @@ void EventModel::notifyFileNameChanged(int row)
 
 Event *EventModel::eventAt(int row) const
 {
-    if (row < 0 || row >= m_events.size())
+    if (row < 0 || row >= m_rows.size())
         return nullptr;
-    return m_events.at(row);
+    return m_rows.at(row).event;
+}
+
+void EventModel::releaseEvidence(const QString &evidenceId)
+{
+    for (Row &row : m_rows) {
+        if (!belongsTo(row.event, evidenceId))
+            continue;
+        for (int column = 0; column < kColumns; ++column)
+            row.texts << eventText(row.event, column);
+        const HashInfo *hash = hashOf(row.event);
+        row.texts << (hash ? hash->sha2_256() : QString());
+        // Its file goes with it when it owns it; an event owned elsewhere stays.
+        Event *released = std::exchange(row.event, nullptr);
+        if (released->parent() == this)
+            delete released;
+    }
 }

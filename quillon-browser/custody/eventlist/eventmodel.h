@@ -11,6 +11,11 @@ class Event;
 // acquisition windows show them. Lives on the controller's thread; every read
 // and write of the rows happens there (events from other threads arrive through
 // the custody hand-over). Holds no lock.
+//
+// A row shows its event while the model holds it. Once the evidence an event's
+// file belongs to is sealed, the row keeps only the texts it shows and the
+// event (with the files it owns) is deleted: a long acquisition does not keep
+// every record it ever made.
 class EventModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,16 +43,27 @@ public:
     bool removeEvent(Event *event);
     // Model thread only. Tells views that the file-name cell of row changed.
     void notifyFileNameChanged(int row);
-    // Null outside the rows.
+    // Null outside the rows and for a row whose event was released.
     Event *eventAt(int row) const;
+    // Model thread only. The rows of events whose file belongs to the evidence
+    // keep their texts; those events, and the files they own, are deleted.
+    // Nothing may use them afterwards.
+    void releaseEvidence(const QString &evidenceId);
 
 private:
-    QString displayText(const Event *event, int column) const;
-    QVariant toolTip(const Event *event, int column) const;
+    // One row: its event while held, else the texts it showed.
+    struct Row
+    {
+        Event *event = nullptr;
+        QStringList texts; // display texts by column, then the full file hash
+    };
+
+    QString displayText(const Row &row, int column) const;
+    QVariant toolTip(const Row &row, int column) const;
     int fittingWidth(int column) const;
     int widestRow(int column) const;
 
     QMap<int, int> m_columnWidths;
     int m_minimumColumnWidth = 50;
-    QList<Event *> m_events;
+    QList<Row> m_rows;
 };

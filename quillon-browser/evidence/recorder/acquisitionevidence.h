@@ -10,10 +10,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class DigestedFiles;
 class EncodedScreenshot;
 class Event;
+class PendingFinalization;
+struct EvidenceContextTexts;
 class EvidenceController;
 class MailMessage;
 class QImage;
@@ -49,6 +52,12 @@ public:
                                        const int &index, const bool &finalize);
     // Registers a mail the mail controller has written; always finalises.
     bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
+    // The same, but the finalisation runs on while this returns: null when the
+    // mail was not registered or its finalisation refused. On the controller's
+    // thread; FinishFinalization collects the outcome.
+    std::shared_ptr<PendingFinalization> StartSealingMail(const QString &mailPath,
+                                                          const QString &summaryBase,
+                                                          MailMessage *message);
     // An Exception row of the chain of custody, with the URL it concerns if
     // any: listed at once and stored with the acquisition; false when it was
     // not stored.
@@ -67,6 +76,13 @@ public:
                                   const QString &userAgent, const QString &splitUserAgent,
                                   const QString &title, const QString &splitTitle,
                                   const Enums::EvidenceType &type);
+    // The outcome of a finalisation started here: serves the controller's
+    // thread's events until it ends, then logs and shows its failure. On the
+    // controller's thread only.
+    bool FinishFinalization(PendingFinalization &pending);
+    // The event list keeps only the texts of the sealed evidence's rows; its
+    // events and their files are deleted (nothing may hold them).
+    void ReleaseSealedEvidence(const QString &evidenceId);
     // Writes the hash list of the evidence that storage's session is on; on a
     // worker thread, while nothing changes that session. taken (may be null)
     // receives the digests and CRCs of the files it read, for their archive.
@@ -90,6 +106,11 @@ private:
     // The finalisation's stages use the private operations and the session.
     friend class FinalizationRun;
 
+    // Snapshots the controller and starts the finalisation of its current
+    // evidence on the pool; null when refused. On the controller's thread.
+    std::shared_ptr<PendingFinalization> StartFinalization(const EvidenceContextTexts &texts,
+                                                           const Enums::EvidenceType &type);
+    void releaseBaseline(const PendingFinalization &pending);
     // Runs work on the controller's thread and waits for it; at once when
     // already there.
     bool runOnControllerThread(std::function<void()> work) const;

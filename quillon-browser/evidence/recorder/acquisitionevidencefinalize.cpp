@@ -5,16 +5,15 @@
 #include "evidence/recorder/finalizationcontext.h"
 #include "evidence/recorder/finalizationpipeline.h"
 #include "evidence/recorder/finalizationrun.h"
+#include "evidence/recorder/pendingfinalization.h"
 
+#include "custody/eventlist/eventmodel.h"
 #include "evidence/output/evidenceoutputchecks.h"
 
 #include "session/storage.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <exception>
@@ -78,20 +77,12 @@ void runTask(FinalizationRun &run)
     }
 }
 
-// Serves the calling thread's events, sleeping between them, until the task
-// has ended; the blocking hand-offs of the task are served meanwhile.
-void runServingEvents(FinalizationRun &run)
+void startTask(const std::shared_ptr<PendingFinalization> &pending)
 {
-    const auto finished = std::make_shared<QSemaphore>();
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    QThreadPool::globalInstance()->start([&run, finished, dispatcher] {
-        runTask(run);
-        finished->release();
-        if (dispatcher)
-            dispatcher->wakeUp();
+    QThreadPool::globalInstance()->start([pending] {
+        runTask(*pending->run);
+        pending->markFinished();
     });
-    while (!finished->tryAcquire())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -102,42 +93,67 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
                                            const QString &splitTitle,
                                            const Enums::EvidenceType &type)
 {
-    bool ok = true;
-    QString errorText;
-    QString userMessage;
+    const std::shared_ptr<PendingFinalization> pending = StartFinalization(
+        {url, splitUrl, userAgent, splitUserAgent, title, splitTitle}, type);
+    return pending && FinishFinalization(*pending);
+}
+
+std::shared_ptr<PendingFinalization> AcquisitionEvidence::StartFinalization(
+    const EvidenceContextTexts &arguments, const Enums::EvidenceType &type)
+{
     ControllerSnapshot snapshot;
     if (!runOnControllerThread([this, &snapshot] {
             snapshot = takeControllerSnapshot(*m_controller, *this);
         }))
-        return false;
-    const bool keepBaseline = repeatsOnRight(snapshot);
-    const QString evidenceId = snapshot.evidenceId;
-    const auto releaseBaseline = qScopeGuard([this, keepBaseline, evidenceId] {
-        if (!keepBaseline)
-            runOnControllerThread([this, evidenceId] { RemoveEvidenceBaseline(evidenceId); });
-    });
+        return nullptr;
+    const auto pending =
+        std::make_shared<PendingFinalization>(snapshot.evidenceId, repeatsOnRight(snapshot));
+    auto refuse = qScopeGuard([this, &pending] { releaseBaseline(*pending); });
     if (refusesUnpreparedBaseline(snapshot))
-        return false;
-    const EvidenceContextTexts texts = resolveContextTexts(
-        snapshot.baseline.data(), {url, splitUrl, userAgent, splitUserAgent, title, splitTitle});
+        return nullptr;
+    const EvidenceContextTexts texts = resolveContextTexts(snapshot.baseline.data(), arguments);
     // Made here, with the snapshot: the run keeps the session as it is now.
-    FinalizationRun run({ok, errorText, userMessage, this, type, snapshot.endStatusText,
-                         snapshot.endedNormally, snapshot.captureStopped, texts,
-                         int(snapshot.captureSide), keepBaseline, snapshot.baseline,
-                         snapshot.evidenceId, snapshot.comment, snapshot.investigator,
-                         snapshot.imagesNotShown});
+    PendingFinalization *const raw = pending.get();
+    pending->run = std::make_unique<FinalizationRun>(FinalizationContext{
+        pending->ok, pending->errorText, pending->userMessage, this, type,
+        snapshot.endStatusText, snapshot.endedNormally, snapshot.captureStopped, texts,
+        int(snapshot.captureSide), pending->keepsBaseline(), snapshot.baseline,
+        snapshot.evidenceId, snapshot.comment, snapshot.investigator, snapshot.imagesNotShown,
+        [raw] { raw->markCustodyEnded(); }});
     QString refusal;
-    const Storage &storage = *run.storage();
+    const Storage &storage = *pending->run->storage();
     if (!refuseExistingOutputs({storage.EvidenceArchive(), storage.EvidenceFinalArchive()},
                                &refusal)) {
         qCritical().noquote() << "Evidence finalization rejected existing outputs:" << refusal;
-        return false;
+        return nullptr;
     }
-    runServingEvents(run);
-    if (!ok) {
-        qCritical().noquote() << "AcquisitionEvidence::FinalizeEvidence" << errorText;
-        if (!userMessage.isEmpty())
-            m_controller->showMessage(userMessage);
+    refuse.dismiss();
+    startTask(pending);
+    return pending;
+}
+
+bool AcquisitionEvidence::FinishFinalization(PendingFinalization &pending)
+{
+    serveEventsUntil([&pending] { return pending.finished(); });
+    releaseBaseline(pending);
+    if (!pending.ok) {
+        qCritical().noquote() << "AcquisitionEvidence::FinalizeEvidence" << pending.errorText;
+        if (!pending.userMessage.isEmpty())
+            m_controller->showMessage(pending.userMessage);
     }
-    return ok;
+    return pending.ok;
+}
+
+void AcquisitionEvidence::releaseBaseline(const PendingFinalization &pending)
+{
+    if (pending.keepsBaseline())
+        return;
+    const QString evidenceId = pending.evidenceId();
+    runOnControllerThread([this, evidenceId] { RemoveEvidenceBaseline(evidenceId); });
+}
+
+void AcquisitionEvidence::ReleaseSealedEvidence(const QString &evidenceId)
+{
+    runOnControllerThread(
+        [this, evidenceId] { m_controller->eventModel()->releaseEvidence(evidenceId); });
 }

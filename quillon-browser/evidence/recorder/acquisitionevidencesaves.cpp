@@ -3,6 +3,7 @@
 
 #include "evidence/recorder/evidencecontexttexts.h"
 #include "evidence/recorder/evidencecontroller.h"
+#include "evidence/recorder/pendingfinalization.h"
 
 #include "custody/chain/eventhandover.h"
 #include "evidence/output/evidenceoutputchecks.h"
@@ -36,6 +37,7 @@ struct CaptureRegistration
     QString path;
     QString summaryBase;
     Enums::EvidenceType fileType = Enums::EvidenceType::Unknown;
+    // Null: the file becomes its event's and goes with it.
     QObject *fileParent = nullptr;
     // The mail's summary belongs to the mail's FileInfo, the others to the
     // controller.
@@ -171,14 +173,15 @@ CaptureRegistration imageCapture(const QString &summaryBase, const QString &imag
     return capture;
 }
 
+// The mail's files go with its events, which the event list releases once
+// the mail is sealed.
 CaptureRegistration mailCapture(const QString &mailPath, const QString &summaryBase,
-                                const MailMessage &message, QObject *controller)
+                                const MailMessage &message)
 {
     CaptureRegistration capture;
     capture.path = mailPath;
     capture.summaryBase = summaryBase;
     capture.fileType = Enums::EvidenceType::Mail;
-    capture.fileParent = controller;
     capture.summaryUnderFileInfo = true;
     capture.eventType = Enums::EventType::User;
     capture.description = tr("Mail downloaded");
@@ -272,19 +275,27 @@ bool AcquisitionEvidence::SaveEncodedScreenshot(const EncodedScreenshot &encoded
 bool AcquisitionEvidence::SaveMail(const QString &mailPath, const QString &summaryBase,
                                    MailMessage *message)
 {
+    const std::shared_ptr<PendingFinalization> pending =
+        StartSealingMail(mailPath, summaryBase, message);
+    return pending && FinishFinalization(*pending);
+}
+
+std::shared_ptr<PendingFinalization> AcquisitionEvidence::StartSealingMail(
+    const QString &mailPath, const QString &summaryBase, MailMessage *message)
+{
     if (!hasSession(m_controller))
-        return false;
+        return nullptr;
     if (!message) {
         qCritical() << "AcquisitionEvidence cannot save a mail without its message";
-        return false;
+        return nullptr;
     }
     if (!requireCreatedEvidenceFile(mailPath, QStringLiteral("mail evidence")))
-        return false;
-    const CaptureRegistration capture =
-        mailCapture(mailPath, summaryBase, *message, m_controller->controllerObject());
-    return saveCapture(
-        this, m_controller, capture,
-        [this](Event *event) { return addToChainOfCustody(event, false); }, true);
+        return nullptr;
+    const CaptureRegistration capture = mailCapture(mailPath, summaryBase, *message);
+    if (!registerCapture(m_controller, capture,
+                         [this](Event *event) { return addToChainOfCustody(event, false); }))
+        return nullptr;
+    return StartFinalization(capture.context, m_controller->session()->evidenceType());
 }
 
 bool AcquisitionEvidence::SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,

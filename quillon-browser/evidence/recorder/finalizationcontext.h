@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class AcquisitionEvidence;
@@ -36,4 +37,7 @@ struct FinalizationContext
     std::optional<QString> investigator;
     // Of a page shot: the page's images its images do not show.
     QStringList imagesNotShown{};
+    // Told, from the task, once the run writes no further chain-of-custody
+    // record; may be empty.
+    std::function<void()> custodyEnded{};
 };

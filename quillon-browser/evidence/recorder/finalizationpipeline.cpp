@@ -7,6 +7,7 @@
 #include "evidence/recorder/timestampstage.h"
 
 #include "custody/chain/eventhandover.h"
+#include "process/startup/configuration.h"
 
 #include "database/event.h"
 #include "database/tablechainofcustody.h"
@@ -79,6 +80,9 @@ void runFinalizationPipeline(FinalizationRun &run)
         return;
     if (!runArchiveAndReportStages(run))
         return;
+    // Only a real-time time-stamp is recorded after the package is made.
+    if (!run.configuration()->realtimeEvidenceTimestamp)
+        run.endCustody();
     TimestampStageOutcome timestamps = runTimestampStage(run);
     runFinalPackageStage(run, timestamps);
 }

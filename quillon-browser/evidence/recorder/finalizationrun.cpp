@@ -202,6 +202,15 @@ bool FinalizationRun::tryRecordEvent(const QString &description)
         moveEventToModelThread(eventModel(), newEvent(description, nullptr)), false);
 }
 
+void FinalizationRun::endCustody()
+{
+    if (m_custodyEnded)
+        return;
+    m_custodyEnded = true;
+    if (m_context.custodyEnded)
+        m_context.custodyEnded();
+}
+
 void FinalizationRun::logStageTime(const QString &text)
 {
     qDebug().noquote() << text << m_stageTimer.elapsed() << "milliseconds";

@@ -101,6 +101,10 @@ public:
     // A System event without a file; false when not persisted.
     bool tryRecordEvent(const QString &description);
 
+    // The run writes no further chain-of-custody record: the next evidence's
+    // records may follow. Tells the context's custodyEnded once.
+    void endCustody();
+
     // Stage timing: logs "<text><elapsed ms> milliseconds" at debug level and
     // restarts the timer.
     void logStageTime(const QString &text);
@@ -123,4 +127,5 @@ private:
     QSharedPointer<SessionInfo> m_session;
     std::unique_ptr<Report> m_report;
     QElapsedTimer m_stageTimer;
+    bool m_custodyEnded = false;
 };

@@ -243,6 +243,7 @@ private slots:
     void failedHtmlWriteIsCritical();
     void unsavedMailStopsTheDownload_data();
     void unsavedMailStopsTheDownload();
+    void custodyFollowsFetchOrderWithSealsInFlight();
     void droppedConnectionIsOpenedAgain_data();
     void droppedConnectionIsOpenedAgain();
     void refusedCredentialsAreNotOfferedAgain_data();
@@ -811,6 +812,97 @@ void TestMailController::unsavedMailStopsTheDownload()
              1);
     QVERIFY(!session.quillon()->isBusy());
     QVERIFY(!session.controller()->canStop());
+}
+
+namespace {
+
+// A 7-Zip program that holds the first final package it is asked to make
+// until the acquisition database holds a second "Mail downloaded" row: that
+// mail's seal must have started while the first was still being packaged.
+// It gives up, and fails the package, after a minute.
+QString writeHoldingSevenZip(const QString &folder, const QString &database)
+{
+    const QString path = folder + QStringLiteral("/7zz-holding");
+    const QByteArray script =
+        "#!/bin/sh\n"
+        "case \"$*\" in\n"
+        "*-archive.zip.creating*) ;;\n"
+        "*.zip.creating*)\n"
+        "  if mkdir \"$0.held\" 2>/dev/null; then\n"
+        "    tries=0\n"
+        "    until [ \"$(sqlite3 '" + database.toUtf8() + "' \"SELECT COUNT(*) FROM ChainOfCustody "
+        "WHERE Event_Description = 'Mail downloaded'\" 2>/dev/null)\" -ge 2 ] 2>/dev/null; do\n"
+        "      tries=$((tries + 1)); [ $tries -gt 600 ] && exit 3\n"
+        "      sleep 0.1\n"
+        "    done\n"
+        "  fi ;;\n"
+        "esac\n"
+        "exec 7zz \"$@\"\n";
+    if (!writeFile(path, script)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
+
+// The server ids of the mails the evidence rows are of, one per run of rows of
+// the same mail, in the order stored.
+QStringList mailRunsOfRows(const QStringList &rows)
+{
+    const QString marker = QStringLiteral("Email Server ID: ");
+    QStringList runs;
+    for (const QString &row : rows) {
+        const qsizetype at = row.indexOf(marker);
+        if (at < 0)
+            continue;
+        const QString id = row.mid(at + marker.size()).section(QLatin1Char(' '), 0, 0);
+        if (runs.isEmpty() || runs.last() != id)
+            runs << id;
+    }
+    return runs;
+}
+
+} // namespace
+
+// Five mails sealed while the next ones are fetched and registered (the first
+// one's package is held until the second mail is registered): every record
+// of a mail comes before those of the next, in the order the mails were
+// fetched, and each mail is sealed whole.
+void TestMailController::custodyFollowsFetchOrderWithSealsInFlight()
+{
+    DovecotServer server;
+    // Added oldest first, so the server ids grow with the date; the table
+    // lists the newest first and the download follows it.
+    QList<QByteArray> mail;
+    for (int hour = 8; hour < 13; ++hour) {
+        const QByteArray subject = "Hour " + QByteArray::number(hour);
+        mail.prepend(plain(subject, dated(utc(12, hour))));
+        QVERIFY(!server.maildir().add(QString(), mail.first(), utc(12), false, "S").isEmpty());
+    }
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    MailSession session(server, Imap, server.password());
+    QVERIFY(session.open(server.caFile()));
+    session.login();
+    session.list(utc(12), utc(12));
+    QCOMPARE(session.model()->rowCount(), int(mail.size()));
+    session.controller()->selectAll();
+    QTemporaryDir programs;
+    const QString holding = writeHoldingSevenZip(programs.path(), session.databasePath());
+    QVERIFY(!holding.isEmpty());
+    const QString stock = SevenZipProcess::Program;
+    const auto restore = qScopeGuard([&stock] { SevenZipProcess::Program = stock; });
+    SevenZipProcess::Program = holding;
+
+    QVERIFY(session.download());
+
+    QVERIFY2(QFileInfo::exists(holding + QStringLiteral(".held")), "no package was held");
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("|Mail not downloaded")), QStringList());
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(),
+             mail.size());
+    QCOMPARE(mailRunsOfRows(session.custodyRows()), QStringList({"5", "4", "3", "2", "1"}));
+    QList<QByteArray> saved = session.evidenceFiles(QStringLiteral(".eml"));
+    std::sort(saved.begin(), saved.end());
+    std::sort(mail.begin(), mail.end());
+    QCOMPARE(saved, mail);
 }
 
 std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const QString &protocol,

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ private slots:
     void newEventBecomesRowZero();
     void insertRowsAnnouncesOnly();
     void removesOnlyTheGivenEvent();
+    void releasedRowsShowWhatTheyShowed();
 
 private:
     Event *makeEvent(Kind kind, QObject *parent);
@@ -303,6 +305,57 @@ void TestEventModel::removesOnlyTheGivenEvent()
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.eventAt(0), top);
     QCOMPARE(model.eventAt(1), kept);
+}
+
+namespace {
+
+// Every cell's display and tool-tip text, row by row.
+QList<QVariantList> cellTexts(const EventModel &model)
+{
+    QList<QVariantList> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVariantList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex cell = model.index(row, column);
+            cells << model.data(cell, Qt::DisplayRole) << model.data(cell, Qt::ToolTipRole);
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+// A sealed evidence's rows keep every text they showed while their events
+// and files are deleted; the rows of other evidence and of events without a
+// file keep their events.
+void TestEventModel::releasedRowsShowWhatTheyShowed()
+{
+    EventModel model;
+    QPointer<Event> sealed = makeEvent(Kind::WithFile, &model);
+    QPointer<EvidenceFile> sealedFile = sealed->evidenceFile;
+    model.prependEvent(sealed);
+    QPointer<Event> agent = makeEvent(Kind::UserAgentEvent, &model);
+    model.prependEvent(agent);
+    Event *fileless = makeEvent(Kind::WithoutFile, &model);
+    model.prependEvent(fileless);
+    Event *other = makeEvent(Kind::WithFile, &model);
+    other->evidenceFile->evidenceId = QStringLiteral("E-2");
+    model.prependEvent(other);
+    const QList<QVariantList> shown = cellTexts(model);
+
+    model.releaseEvidence(QStringLiteral("E-3"));
+    QCOMPARE(model.eventAt(3), sealed.data());
+    model.releaseEvidence(QStringLiteral("E-1"));
+    QCOMPARE(cellTexts(model), shown);
+    QVERIFY(!sealed && !sealedFile && !agent);
+    QCOMPARE(model.eventAt(3), nullptr);
+    QCOMPARE(model.eventAt(2), nullptr);
+    QCOMPARE(model.eventAt(1), fileless);
+    QCOMPARE(model.eventAt(0), other);
+    QVERIFY(model.removeEvent(fileless));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(cellTexts(model), QList<QVariantList>({shown.at(0), shown.at(2), shown.at(3)}));
 }
 
 QTEST_MAIN(TestEventModel)
