@@ -102,6 +102,7 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
                                            const QString &splitTitle,
                                            const Enums::EvidenceType &type)
 {
+    m_screenshotSaves.waitForSaves();
     bool ok = true;
     QString errorText;
     QString userMessage;
