@@ -64,6 +64,7 @@ class Crawler;
 class DesktopScreenshot;
 class Event;
 class EventModel;
+class EncodedScreenshot;
 class EvidenceBaseline;
 class EvidenceBaselineCapture;
 class EvidenceDownloadSequence;
@@ -306,7 +307,9 @@ public:
     // The page capture engine's results (its callbacks land here).
     // Finishing step of an autoscroll run (quillonfinalize.cpp).
     void finalize(const QString &text);
-    // One image of the engine's scrolled page shot (quillonengineimages.cpp).
+    // One image of the engine's scrolled page shot (quillonengineimages.cpp): true
+    // when it is taken, to be saved once encoded; the last one is saved, and its
+    // evidence finalised, when this returns.
     bool addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
                        const bool &last);
     // A page source, as evidence or as a background copy (quillonpagesource.cpp).
@@ -506,8 +509,11 @@ private:
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     // The acquisition's time limit (quillonendsession.cpp).
     void maximumTimeReached();
-    // Engine images (quillonengineimages.cpp): the end of a single-view
-    // engine page shot and the disk-space guard of long ones.
+    // Engine images (quillonengineimages.cpp): the save of an encoded image, the
+    // end of a single-view engine page shot and the disk-space guard of long ones.
+    void saveEngineImage(const EncodedScreenshot &encoded,
+                         const QSharedPointer<const EvidenceBaseline> &baseline,
+                         Enums::EvidenceType type, int index, bool last, bool oneView);
     void finishEnginePageshot(const EvidenceBaseline &baseline);
     bool stillCapturing(const EvidenceBaseline &baseline) const;
     void guardCaptureDiskSpace(const EvidenceBaseline &baseline);

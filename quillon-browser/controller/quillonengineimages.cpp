@@ -29,6 +29,9 @@ void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &
         controller->addScreenshot(image, type, index, last);
 }
 
+// The image is encoded on the pool and saved in order on this thread, so that the
+// engine's delivery returns at once. The last one is waited for: the shot ends
+// with its evidence finalised, as the engine expects.
 bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
                             const bool &last)
 {
@@ -38,32 +41,44 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isBaselineCurrent(*baseline))
         return false;
+    // Read at delivery: finalising the last image sets the engine's side back to none.
+    const bool oneView = m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::NoSide;
+    ScreenshotSaveQueue &saves = m_services.acquisitionEvidence()->screenshotSaves();
+    saves.add(image, type, [this, baseline, type, index, last, oneView](
+                               const EncodedScreenshot &encoded) {
+        saveEngineImage(encoded, baseline, type, index, last, oneView);
+    });
+    if (last)
+        saves.waitForSaves();
+    else if (index > 0 && index % 100 == 0)
+        guardCaptureDiskSpace(*baseline);
+    return true;
+}
+
+void Quillon::saveEngineImage(const EncodedScreenshot &encoded,
+                              const QSharedPointer<const EvidenceBaseline> &baseline,
+                              Enums::EvidenceType type, int index, bool last, bool oneView)
+{
+    // A capture replaced, cancelled or failed meanwhile keeps none of its later images.
+    if (currentEvidenceBaseline() != baseline || !isBaselineCurrent(*baseline))
+        return;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
-    // Read before the save: finalising the last image sets the engine's side
-    // back to none.
-    const bool oneView = m_captureParts.captureEngine()->_currentSide == Enums::SideTypes::NoSide;
-    const bool saved = m_services.acquisitionEvidence()->SaveScreenshot(
-        image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
+    const bool saved = m_services.acquisitionEvidence()->SaveEncodedScreenshot(
+        encoded, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
         index, last);
     // Saving the last image finalises the evidence, in nested loops.
     if (!isBaselineCurrent(*baseline))
-        return false;
+        return;
     if (!saved) {
         m_services.acquisitionEvidence()->RemoveEvidenceBaseline(baseline->evidenceId);
         cancelCapture();
-        return false;
+        return;
     }
-    if (last) {
-        // Two-view page shots end in the page-shot runner.
-        if (oneView)
-            finishEnginePageshot(*baseline);
-        return true;
-    }
-    if (index > 0 && index % 100 == 0)
-        guardCaptureDiskSpace(*baseline);
-    return true;
+    // Two-view page shots end in the page-shot runner.
+    if (last && oneView)
+        finishEnginePageshot(*baseline);
 }
 
 void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)

@@ -1,6 +1,5 @@
 #include "devtoolsclient.h"
 
-#include "base64chunkdecoder.h"
 #include "devtoolsendpoint.h"
 #include "devtoolsportwatcher.h"
 #include "devtoolstransport.h"
@@ -306,20 +305,9 @@ void DevToolsClient::dispatchReply(qint64 id, const QJsonObject &message)
 
 void DevToolsClient::finishBodyReply(const Pending &pending, QJsonObject result)
 {
-    const QString body = result.value(QStringLiteral("body")).toString();
-    if (result.value(QStringLiteral("base64Encoded")).toBool()) {
+    // A base64 body has come in chunks, decoded on the transport's thread.
+    if (result.value(QStringLiteral("base64Encoded")).toBool())
         result.remove(QStringLiteral("body"));
-        if (!body.isEmpty()) {
-            // Short, or not in the layout that streams: it was read whole.
-            Base64ChunkDecoder decoder(kChunkSize, pending.chunk);
-            const QByteArray text = body.toLatin1();
-            if (!decoder.feed(text.constData(), text.size()) || !decoder.finish()) {
-                if (pending.reply)
-                    pending.reply({}, QStringLiteral("the body in the engine's reply is not base64"));
-                return;
-            }
-        }
-    }
     if (pending.reply)
         pending.reply(result, {});
 }

@@ -225,7 +225,31 @@ void DevToolsMessageStream::parseWhole(const QByteArray &json)
                               .arg(parseError.errorString())});
         return;
     }
-    m_outputs.append({Output::Message, m_id, {}, document.object(), {}});
+    QJsonObject message = document.object();
+    if (m_id && m_handler.streamsBody(m_id) && !decodeWholeBody(&message)) {
+        m_outputs.append({Output::Unreadable, m_id, {}, {}, NotBase64});
+        return;
+    }
+    m_outputs.append({Output::Message, m_id, {}, message, {}});
+}
+
+// A body reply read whole gives its base64 body in chunks all the same, decoded
+// here rather than on the thread the message goes to. False when it is not base64.
+bool DevToolsMessageStream::decodeWholeBody(QJsonObject *message)
+{
+    QJsonObject result = message->value(QStringLiteral("result")).toObject();
+    if (message->contains(QStringLiteral("error"))
+        || !result.value(QStringLiteral("base64Encoded")).toBool())
+        return true;
+    const QByteArray text = result.value(QStringLiteral("body")).toString().toLatin1();
+    result.remove(QStringLiteral("body"));
+    message->insert(QStringLiteral("result"), result);
+    if (text.isEmpty())
+        return true;
+    Base64ChunkDecoder decoder(m_chunkSize, [this](const QByteArray &chunk) {
+        m_outputs.append({Output::Chunk, m_id, chunk, {}, {}});
+    });
+    return decoder.feed(text.constData(), text.size()) && decoder.finish();
 }
 
 void DevToolsMessageStream::handOn()

@@ -17,7 +17,8 @@
 // ({"id":N,"result":{"body":"..., a "sessionId" member may come before "result"):
 // then the body string is base64-decoded as it arrives and handed on in chunks,
 // and the rest of the message is parsed with the body left empty. A reply of
-// another layout is assembled whole like any message.
+// another layout is assembled whole like any message, and its base64 body then
+// decoded and handed on in chunks the same way.
 // Thread: not thread-safe; one thread feeds it and its handlers run there (the
 // DevTools transport's io thread).
 class VEVOVOVIRLIB_EXPORT DevToolsMessageStream
@@ -62,6 +63,7 @@ private:
     void endMessage();
     void endStream();
     void parseWhole(const QByteArray &json);
+    bool decodeWholeBody(QJsonObject *message);
     void handOn();
 
     const qsizetype m_chunkSize;

@@ -1,6 +1,7 @@
 #include "devtoolsportwatcher.h"
 
 #include "devtoolsendpoint.h"
+#include "loopbacksocketquery.h"
 #include "loopbacksockettable.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,13 @@ void DevToolsPortWatcher::scan()
 QList<DevToolsPortWatcher::Sighting> DevToolsPortWatcher::look(quint16 port,
                                                                  const QSet<quint64> &seen)
 {
+    // The kernel asked for the port's connections alone; the whole table only
+    // where it cannot be asked.
+    const auto asked = LoopbackSocketQuery::connectionsTo(port);
+    const QList<LoopbackSocketTable::Entry> entries = asked ? *asked : LoopbackSocketTable::read();
     QList<LoopbackSocketTable::Entry> fresh;
     QSet<quint64> inodes;
-    for (const auto &entry : LoopbackSocketTable::read()) {
+    for (const auto &entry : entries) {
         const bool client = entry.remotePort == port
                          && LoopbackSocketTable::isLoopback(entry.remoteAddress)
                          && (entry.state == LoopbackSocketTable::Established

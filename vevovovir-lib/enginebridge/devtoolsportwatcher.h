@@ -15,12 +15,13 @@ class QTimer;
 // has no client authentication: any local process could attach and read or steer
 // the pages. Each foreign connection is reported once, as a warning the browser
 // writes to its log and to the acquisition's chain of custody.
-// Found through /proc/net/tcp and /proc/net/tcp6 (connections to the port) and the
+// Found through the kernel's socket diagnostics (netlink sock_diag: the connections
+// to the port alone), or where those cannot be asked /proc/net/tcp and tcp6, and the
 // socket links of /proc/<pid>/fd (their owners). A client that connects and leaves
 // between two scans, or lives in another network namespace, is not seen.
-// The tables are read on a pool thread: with thousands of sockets on the system
-// (closed connections linger for a minute) a read takes tens of milliseconds,
-// which on the GUI thread would hold up every page load of the process.
+// The look runs on a pool thread: with thousands of sockets on the system (closed
+// connections linger for a minute) reading the whole tables takes tens of
+// milliseconds, which on the GUI thread would hold up every page load of the process.
 // Thread: GUI thread (the reading aside).
 class VEVOVOVIRLIB_EXPORT DevToolsPortWatcher : public QObject
 {

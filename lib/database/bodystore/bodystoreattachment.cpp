@@ -27,6 +27,8 @@ struct BodyStoreAttachment::Prepared
     IMessageMetadata *input = nullptr;
     IMessageMetadata *output = nullptr;
     bool query = false;
+    // An INSERT ... RETURNING: one row of values comes back from its execution.
+    bool returns = false;
     std::vector<unsigned char> inBuffer;
     std::vector<unsigned char> outBuffer;
 };
@@ -198,6 +200,8 @@ BodyStoreAttachment::Prepared *BodyStoreAttachment::prepared(const QString &sql)
         p->output = p->statement->getOutputMetadata(st);
     if (!m_status->failed())
         p->query = p->statement->getType(st) == isc_info_sql_stmt_select;
+    if (!m_status->failed())
+        p->returns = !p->query && p->output->getCount(st) > 0;
     if (!m_status->failed()) {
         p->inBuffer.resize(p->input->getMessageLength(st));
         p->outBuffer.resize(p->output->getMessageLength(st));
@@ -396,6 +400,15 @@ bool BodyStoreAttachment::readColumn(Prepared &p, unsigned c, QVariant *value)
     return true;
 }
 
+bool BodyStoreAttachment::readRow(Prepared &p, QVariantList *row)
+{
+    for (unsigned c = 0; c < unsigned(row->size()); ++c) {
+        if (!readColumn(p, c, &(*row)[c]))
+            return false;
+    }
+    return true;
+}
+
 bool BodyStoreAttachment::fetchRows(Prepared &p, const RowHandler &rows)
 {
     CheckStatusWrapper *st = &m_status->wrapper;
@@ -403,12 +416,10 @@ bool BodyStoreAttachment::fetchRows(Prepared &p, const RowHandler &rows)
         = p.statement->openCursor(st, m_transaction, p.input, p.inBuffer.data(), p.output, 0);
     if (m_status->failed())
         return fail(QStringLiteral("open cursor"));
-    const unsigned columns = p.output->getCount(st);
     bool ok = true;
-    QVariantList row(columns);
+    QVariantList row(qsizetype(p.output->getCount(st)));
     while (ok && cursor->fetchNext(st, p.outBuffer.data()) == IStatus::RESULT_OK) {
-        for (unsigned c = 0; ok && c < columns; ++c)
-            ok = readColumn(p, c, &row[c]);
+        ok = readRow(p, &row);
         if (ok && rows && !rows(row))
             break;
     }
@@ -430,10 +441,20 @@ bool BodyStoreAttachment::run(Prepared &p, const QVariantList &values, const Row
     if (p.query)
         return fetchRows(p, rows);
     CheckStatusWrapper *st = &m_status->wrapper;
-    p.statement->execute(st, m_transaction, p.input, p.inBuffer.data(), nullptr, nullptr);
+    p.statement->execute(st, m_transaction, p.input, p.inBuffer.data(),
+                         p.returns ? p.output : nullptr, p.returns ? p.outBuffer.data() : nullptr);
     if (m_status->failed())
         return fail(QStringLiteral("execute"));
     if (affected)
         *affected = qint64(p.statement->getAffectedRecords(st));
-    return !m_status->failed() || fail(QStringLiteral("count rows"));
+    if (m_status->failed())
+        return fail(QStringLiteral("count rows"));
+    if (!p.returns)
+        return true;
+    QVariantList returned(qsizetype(p.output->getCount(st)));
+    if (!readRow(p, &returned))
+        return false;
+    if (rows)
+        rows(returned);
+    return true;
 }

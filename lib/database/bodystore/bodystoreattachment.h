@@ -44,7 +44,8 @@ public:
     void rollback();
 
     // Runs the statement in the open transaction, or, when none is open, in a transaction
-    // of its own that commits when it succeeds. Rows of a query go to the handler.
+    // of its own that commits when it succeeds. Rows of a query, and the values an
+    // INSERT ... RETURNING gives back, go to the handler.
     bool exec(const QString &sql, const QVariantList &values, const RowHandler &rows = {},
               qint64 *affected = nullptr);
 
@@ -56,6 +57,7 @@ private:
     bool bindValues(Prepared &statement, const QVariantList &values);
     bool bindValue(Prepared &statement, unsigned index, const QVariant &value);
     bool fetchRows(Prepared &statement, const RowHandler &rows);
+    bool readRow(Prepared &statement, QVariantList *row);
     bool readColumn(Prepared &statement, unsigned column, QVariant *value);
     static void release(Prepared *statement);
     bool fail(const QString &step);

@@ -328,6 +328,29 @@ Store::Result BodyStoreWorker::flush()
     return prepareOperation();
 }
 
+// The open chunk batch is committed first: the row commits on its own.
+void BodyStoreWorker::writeRow(const Store::TrafficRow &row)
+{
+    Store::Result result = prepareOperation();
+    qint64 rowId = -1;
+    if (isOk(result)
+        && !m_fb.exec(row.statement, row.values, [&rowId](const QVariantList &returned) {
+               rowId = returned.value(0).toLongLong();
+               return false;
+           }))
+        result = m_queries.attachmentFailure(QStringLiteral("write RR row"));
+    if (!isOk(result)) {
+        qCritical().noquote() << "RR row not written:" << result.message;
+        return;
+    }
+    if (row.captureId.isEmpty())
+        return;
+    const Store::Result linked
+        = linkLatestRequestResponseBodies(rowId, row.captureId, row.redirectIndex);
+    if (!isOk(linked))
+        qWarning().noquote() << "Unable to link normalized RR bodies" << linked.message;
+}
+
 Store::Result BodyStoreWorker::checkFinish(const Store::BodyKey &key, Store::State state,
                                            qint64 expectedSize, const QByteArray &expectedSha256,
                                            QByteArray *expectedHex) const

@@ -41,6 +41,8 @@ public:
     Store::Result finishBody(const Store::BodyKey &key, Store::State state, qint64 expectedSize,
                              const QByteArray &expectedSha256, const QString &errorText);
     Store::Result flush();
+    // Nobody waits for it: a failure is logged.
+    void writeRow(const Store::TrafficRow &row);
     QList<Store::Result> storeBodies(const QList<Store::WholeBody> &bodies);
 
     Store::BodyInfoResult bodyInfo(const Store::BodyKey &key);

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtDebug>
@@ -17,6 +18,9 @@ struct RequestResponseBodyStore::Private
     BodyStoreWorker *worker = nullptr;
     QThread thread;
     QMutex mutex;
+    // Guards only the hand-over of rows, which must not wait for a call in progress.
+    QMutex rowMutex;
+    bool takesRows = true;
 };
 
 namespace {
@@ -95,6 +99,11 @@ RequestResponseBodyStore::RequestResponseBodyStore(const QString &databaseName,
 
 RequestResponseBodyStore::~RequestResponseBodyStore()
 {
+    {
+        QMutexLocker rows(&m_d->rowMutex);
+        m_d->takesRows = false;
+    }
+    // Queued behind the rows handed over: they are written first.
     deliver<bool>([](BodyStoreWorker *w) {
         w->shutdown();
         return true;
@@ -163,6 +172,16 @@ Store::Result RequestResponseBodyStore::finishBody(const BodyKey &key, State sta
 Store::Result RequestResponseBodyStore::flush()
 {
     return deliver<Result>([](BodyStoreWorker *w) { return w->flush(); });
+}
+
+bool RequestResponseBodyStore::writeRowLater(const TrafficRow &row)
+{
+    QMutexLocker rows(&m_d->rowMutex);
+    BodyStoreWorker *worker = m_d->worker;
+    if (!m_d->takesRows || !worker || !m_d->thread.isRunning())
+        return false;
+    return QMetaObject::invokeMethod(
+        worker, [worker, row] { worker->writeRow(row); }, Qt::QueuedConnection);
 }
 
 QList<Store::Result> RequestResponseBodyStore::storeBodies(const QList<WholeBody> &bodies)

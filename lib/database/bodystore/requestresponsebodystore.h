@@ -6,13 +6,15 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
 // Store of captured request and response bodies, kept as checked chunks in the
 // captured-traffic Firebird database. Every operation runs on the store's own
 // thread ("RequestResponseBodyStore"), which owns the store's connection; callers
-// on any thread are serialised and wait for their call to finish.
+// on any thread are serialised and wait for their call to finish, except for the
+// rows of the traffic table handed over to be written there (writeRowLater).
 class NORVALIB_EXPORT RequestResponseBodyStore
 {
 public:
@@ -132,6 +134,18 @@ public:
         quint64 captureId = 0;
     };
 
+    // One row of the traffic table ("RequestResponse").
+    struct TrafficRow
+    {
+        // An INSERT ... RETURNING ID and its values in order; a null value is NULL.
+        QString statement;
+        QVariantList values;
+        // Set when the row's bodies are kept here: once committed, the row is linked
+        // to the latest bodies of its capture segment.
+        QString captureId;
+        qint64 redirectIndex = -1;
+    };
+
     struct ExportRequest
     {
         BodyKey key;
@@ -163,7 +177,12 @@ public:
                        const QByteArray &data);
     Result finishBody(const BodyKey &key, State state, qint64 expectedSize,
                       const QByteArray &expectedSha256, const QString &errorText);
+    // Every call before it has run, every row handed over before it is committed.
     Result flush();
+    // Hands the row over and returns at once: it is written after every call and row
+    // handed over before it, in a transaction of its own that commits before anything
+    // later runs. A failure is logged. False when the store takes nothing any more.
+    bool writeRowLater(const TrafficRow &row);
     // Stores each body as beginBody, appendChunk with parts of maxChunkBytes and finishBody
     // would, all in one transaction: every result that says committed is committed when the
     // call returns, and a body that fails leaves no row and does not undo the others.

@@ -7,7 +7,6 @@
 
 #include <QMetaType>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -16,6 +15,18 @@ namespace {
 QVariant nullable(bool isNull, const QVariant &value, QMetaType::Type type)
 {
     return isNull ? QVariant(QMetaType(type)) : value;
+}
+
+// Qt's driver binds a null text or byte array as NULL; the body store's
+// attachment binds only a null variant so.
+QVariant text(const QString &value)
+{
+    return nullable(value.isNull(), value, QMetaType::QString);
+}
+
+QVariant bytes(const QByteArray &value)
+{
+    return nullable(value.isNull(), value, QMetaType::QByteArray);
 }
 
 } // namespace
@@ -73,65 +84,60 @@ QStringList RequestResponseRow::workspaceColumns()
            + acquisition.mid(18);
 }
 
-void RequestResponseRow::bindAcquisition(QSqlQuery &query, const RequestResponse &exchange,
-                                         const QByteArray &requestBody,
-                                         const QByteArray &responseBody)
+QVariantList RequestResponseRow::acquisitionValues(const RequestResponse &exchange,
+                                                  const QByteArray &requestBody,
+                                                  const QByteArray &responseBody)
 {
-    bindExchange(query, exchange);
-    bindBodies(query, exchange, requestBody, responseBody);
-    bindCapture(query, exchange);
+    return exchangeValues(exchange) + bodyValues(exchange, requestBody, responseBody)
+           + captureValues(exchange);
 }
 
-void RequestResponseRow::bindWorkspace(QSqlQuery &query, const RequestResponse &exchange,
-                                       int tabId, const QByteArray &requestBody,
-                                       const QByteArray &responseBody)
+QVariantList RequestResponseRow::workspaceValues(const RequestResponse &exchange, int tabId,
+                                                const QByteArray &requestBody,
+                                                const QByteArray &responseBody)
 {
-    bindExchange(query, exchange);
     // No tab (its row could not be made): the row is kept, tied to no tab.
-    query.addBindValue(nullable(tabId < 0, tabId, QMetaType::Int));
-    bindBodies(query, exchange, requestBody, responseBody);
-    query.addBindValue(exchange.target);
-    query.addBindValue(exchange.uid);
-    bindCapture(query, exchange);
+    return exchangeValues(exchange) + QVariantList{nullable(tabId < 0, tabId, QMetaType::Int)}
+           + bodyValues(exchange, requestBody, responseBody)
+           + QVariantList{text(exchange.target), text(exchange.uid)} + captureValues(exchange);
 }
 
-void RequestResponseRow::bindExchange(QSqlQuery &query, const RequestResponse &exchange)
+QVariantList RequestResponseRow::exchangeValues(const RequestResponse &exchange)
 {
-    query.addBindValue(exchange.requestTimeStamp());
-    query.addBindValue(exchange.id());
-    query.addBindValue(exchange.requestRawHeaders());
-    query.addBindValue(exchange.requestResourceTypeId());
-    query.addBindValue(exchange.requestNavigationTypeId());
-    query.addBindValue(exchange.requestMethod());
     // Encoded, as requested: the decoded form turns "%20" into a space and
     // differs from the request and the HAR.
-    query.addBindValue(exchange.requestUrl().toString(QUrl::FullyEncoded));
-    query.addBindValue(exchange.firstPartyUrl.toString(QUrl::FullyEncoded));
-    query.addBindValue(exchange.initiator.toString(QUrl::FullyEncoded));
-    query.addBindValue(storedResponseHeaders(exchange.responseRawHeaders()));
-    query.addBindValue(exchange.responseMimeType());
-    query.addBindValue(exchange.remoteAddress().toString());
+    return {exchange.requestTimeStamp(),
+            exchange.id(),
+            text(exchange.requestRawHeaders()),
+            exchange.requestResourceTypeId(),
+            exchange.requestNavigationTypeId(),
+            text(exchange.requestMethod()),
+            text(exchange.requestUrl().toString(QUrl::FullyEncoded)),
+            text(exchange.firstPartyUrl.toString(QUrl::FullyEncoded)),
+            text(exchange.initiator.toString(QUrl::FullyEncoded)),
+            bytes(storedResponseHeaders(exchange.responseRawHeaders())),
+            text(exchange.responseMimeType()),
+            text(exchange.remoteAddress().toString())};
 }
 
-void RequestResponseRow::bindBodies(QSqlQuery &query, const RequestResponse &exchange,
-                                    const QByteArray &requestBody,
-                                    const QByteArray &responseBody)
+QVariantList RequestResponseRow::bodyValues(const RequestResponse &exchange,
+                                            const QByteArray &requestBody,
+                                            const QByteArray &responseBody)
 {
     const bool linked = !exchange.captureId().isEmpty();
-    query.addBindValue(nullable(linked, requestBody, QMetaType::QByteArray));
-    query.addBindValue(nullable(linked, qint64(requestBody.size()), QMetaType::LongLong));
-    query.addBindValue(nullable(linked, responseBody, QMetaType::QByteArray));
-    query.addBindValue(nullable(linked, qint64(responseBody.size()), QMetaType::LongLong));
-    query.addBindValue(exchange.requestTime);
-    query.addBindValue(exchange.responseTime);
+    return {linked ? QVariant(QMetaType(QMetaType::QByteArray)) : bytes(requestBody),
+            nullable(linked, qint64(requestBody.size()), QMetaType::LongLong),
+            linked ? QVariant(QMetaType(QMetaType::QByteArray)) : bytes(responseBody),
+            nullable(linked, qint64(responseBody.size()), QMetaType::LongLong),
+            exchange.requestTime,
+            exchange.responseTime};
 }
 
-void RequestResponseRow::bindCapture(QSqlQuery &query, const RequestResponse &exchange)
+QVariantList RequestResponseRow::captureValues(const RequestResponse &exchange)
 {
-    query.addBindValue(nullable(exchange.captureId().isEmpty(), exchange.captureId(),
-                                QMetaType::QString));
-    query.addBindValue(nullable(exchange.redirectIndex() < 0, exchange.redirectIndex(),
-                                QMetaType::LongLong));
+    return {text(exchange.captureId()),
+            nullable(exchange.redirectIndex() < 0, exchange.redirectIndex(),
+                     QMetaType::LongLong)};
 }
 
 RequestResponse *RequestResponseRow::fromRecord(const QSqlRecord &record, const QString &target,

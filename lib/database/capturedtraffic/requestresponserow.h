@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QObject;
-class QSqlQuery;
 class QSqlRecord;
 class RequestResponse;
 
@@ -21,16 +21,19 @@ public:
     static QStringList acquisitionColumns();
     // INSERT ... VALUES (NEXT VALUE FOR <table>_seq, ?...) RETURNING ID
     static QString insertStatement(const QString &table, const QStringList &columns);
-    // Binds by position in acquisitionColumns() order. An exchange with capture id
-    // gets NULL data columns: its bodies are linked from the body store instead.
-    static void bindAcquisition(QSqlQuery &query, const RequestResponse &exchange,
-                                const QByteArray &requestBody, const QByteArray &responseBody);
+    // The values in acquisitionColumns() order. An exchange with capture id gets NULL
+    // data columns: its bodies are linked from the body store instead. Empty text is
+    // NULL, as Qt's driver binds it.
+    static QVariantList acquisitionValues(const RequestResponse &exchange,
+                                          const QByteArray &requestBody,
+                                          const QByteArray &responseBody);
     // The acquisition columns with "Tab_ID" after the remote endpoint and "Target",
     // "UID" before the capture id.
     static QStringList workspaceColumns();
-    // Binds in workspaceColumns() order; a negative tab id is bound as NULL.
-    static void bindWorkspace(QSqlQuery &query, const RequestResponse &exchange, int tabId,
-                              const QByteArray &requestBody, const QByteArray &responseBody);
+    // The values in workspaceColumns() order; a negative tab id is NULL.
+    static QVariantList workspaceValues(const RequestResponse &exchange, int tabId,
+                                        const QByteArray &requestBody,
+                                        const QByteArray &responseBody);
     // A new exchange from the current row; target and uid given by the caller.
     static RequestResponse *fromRecord(const QSqlRecord &record, const QString &target,
                                        const QString &uid, QObject *parent);
@@ -41,8 +44,9 @@ public:
     static QByteArray storedResponseHeaders(const QString &headers);
 
 private:
-    static void bindExchange(QSqlQuery &query, const RequestResponse &exchange);
-    static void bindBodies(QSqlQuery &query, const RequestResponse &exchange,
-                           const QByteArray &requestBody, const QByteArray &responseBody);
-    static void bindCapture(QSqlQuery &query, const RequestResponse &exchange);
+    static QVariantList exchangeValues(const RequestResponse &exchange);
+    static QVariantList bodyValues(const RequestResponse &exchange,
+                                   const QByteArray &requestBody,
+                                   const QByteArray &responseBody);
+    static QVariantList captureValues(const RequestResponse &exchange);
 };

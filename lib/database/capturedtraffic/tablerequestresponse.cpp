@@ -158,6 +158,9 @@ void TableRequestResponse::createBodyStore(bool createSchema)
             : QStringLiteral("%1/%2:%3").arg(m_connection.hostName()).arg(m_connection.port()).arg(
                   m_connection.databaseName());
     m_bodyStore = new Store(database, m_connection.userName(), m_connection.password(), options);
+    // A capture's rows are committed on the store's thread, so that their commits
+    // never hold the thread that hands them over.
+    m_rowsThroughStore = createSchema && !m_workspaceForm && m_bodyStore->isReady();
     if (!createSchema || m_bodyStore->isReady())
         return;
     m_bodyStoreFailure = m_bodyStore->lastError().isEmpty()
@@ -288,8 +291,24 @@ void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exc
     if (!exchange)
         return;
     if (!m_pending.isStopped() && !m_pending.isCancelled(keyOf(*exchange)))
-        insertRow(exchange, m_pending.takeRequestData(keyOf(*exchange)), responseBody);
+        writeRow(exchange, m_pending.takeRequestData(keyOf(*exchange)), responseBody);
     exchange->deleteLater();
+}
+
+void TableRequestResponse::writeRow(RequestResponse *exchange, const QByteArray &requestBody,
+                                    const QByteArray &responseBody)
+{
+    if (!m_rowsThroughStore) {
+        insertRow(exchange, requestBody, responseBody);
+        return;
+    }
+    const Store::TrafficRow row{
+        RequestResponseRow::insertStatement(tableName, RequestResponseRow::acquisitionColumns()),
+        RequestResponseRow::acquisitionValues(*exchange, requestBody, responseBody),
+        exchange->captureId(), exchange->redirectIndex()};
+    if (!m_bodyStore->writeRowLater(row))
+        qCritical().noquote() << "RR row not handed over to the body store" << "requestId"
+                              << exchange->id() << "url" << exchange->requestUrl().toString();
 }
 
 TableRequestResponse::InsertOutcome TableRequestResponse::insertRow(
@@ -324,10 +343,12 @@ bool TableRequestResponse::executeInsert(RequestResponse *exchange,
         tableName, m_workspaceForm ? RequestResponseRow::workspaceColumns()
                                  : RequestResponseRow::acquisitionColumns()));
     if (ok) {
-        if (m_workspaceForm)
-            RequestResponseRow::bindWorkspace(query, *exchange, tabId, requestBody, responseBody);
-        else
-            RequestResponseRow::bindAcquisition(query, *exchange, requestBody, responseBody);
+        const QVariantList values =
+            m_workspaceForm
+                ? RequestResponseRow::workspaceValues(*exchange, tabId, requestBody, responseBody)
+                : RequestResponseRow::acquisitionValues(*exchange, requestBody, responseBody);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
         ok = query.exec();
     }
     if (!ok) {
@@ -356,6 +377,8 @@ void TableRequestResponse::linkStoredBodies(const RequestResponse &exchange)
 
 void TableRequestResponse::loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list)
 {
+    if (m_rowsThroughStore)
+        m_bodyStore->flush();
     QSqlDatabase source = m_connection.isOpen() || !db ? m_connection : db->db;
     QSqlQuery query(source);
     if (!query.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(tableName))) {

@@ -35,9 +35,11 @@ class TableRegex;
 // database beside its SQLite file. Workspace form: the workspace's database, each
 // row tied to a tab, with the live list, the response dumps and text extraction,
 // each kept by a helper of its own.
-// Thread: the owner thread is the one that constructs it; rows are written there.
-// The recording and body operations may be called from any thread; calls from
-// other threads are queued to the owner thread.
+// Thread: the owner thread is the one that constructs it; rows are handed over
+// there, and written there too unless the acquisition form's body store writes
+// them on its own thread, in the same order. The recording and body operations
+// may be called from any thread; calls from other threads are queued to the
+// owner thread.
 class NORVALIB_EXPORT TableRequestResponse : public QObject
 {
     Q_OBJECT
@@ -76,7 +78,8 @@ public:
     QString bodyStoreFailure() const;
 
     // Takes ownership of the exchange (null is ignored). One with a capture id is
-    // written at once; one without waits for its response body.
+    // written (or handed over to the body store) at once; one without waits for its
+    // response body.
     void AddSablonet(NorvaQSqlDatabase *db, RequestResponse *exchange);
     // The insert itself, on the owner thread; releases the exchange when done.
     void AddSablonet(NorvaQSqlDatabase *db, RequestResponse *exchange,
@@ -111,7 +114,8 @@ public:
     void cancelPendingRequest(qint64 requestId, const qint64 &requestTime,
                               const qint64 &responseTime);
 
-    // Appends one new exchange per stored row to the list (the caller owns them).
+    // Appends one new exchange per stored row to the list (the caller owns them),
+    // the rows handed over to the body store included.
     void loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list);
     QByteArray getResponseData(QSqlDatabase &db, const RequestResponse *exchange);
     // Workspace form: a prepared query for one row; the caller binds the UID.
@@ -119,8 +123,8 @@ public:
     // Workspace form: the executed query of every row of the URL, oldest first.
     SqlQueryWrapper getUrlQuery(const QString &url);
     // Ends all background work: queued inserts run first, exchanges still waiting
-    // for a response body are written without it, running dumps are waited for.
-    // Idempotent.
+    // for a response body are written without it, running dumps are waited for;
+    // every row handed over is committed when it returns. Idempotent.
     void stop();
 
     RequestResponse *current() const;
@@ -252,6 +256,9 @@ private:
     // released when it cannot be queued. A null exchange is ignored.
     void runOnOwnerThread(RequestResponse *exchange,
                           const std::function<void(RequestResponse *)> &work);
+    // Through the body store when it writes the rows, else insertRow().
+    void writeRow(RequestResponse *exchange, const QByteArray &requestBody,
+                  const QByteArray &responseBody);
     enum class InsertOutcome { NotWritten, CommitFailed, Committed };
     // One row in its own transaction; the tab id is written by the workspace form
     // only (negative: no tab).
@@ -285,6 +292,8 @@ private:
     // Connect-only form: the folder of the copy the connection reads.
     std::unique_ptr<QTemporaryDir> m_readCopyFolder;
     RequestResponseBodyStore *m_bodyStore = nullptr;
+    // Set while the table is constructed only.
+    bool m_rowsThroughStore = false;
     QString m_bodyStoreFailure;
     // Workspace form only; the helpers stay empty for the acquisition form.
     bool m_workspaceForm = false;

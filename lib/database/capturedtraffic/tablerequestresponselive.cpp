@@ -16,6 +16,9 @@ void TableRequestResponse::stop()
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         writeWaitingOnStop(m_pending.stop());
     }
+    // The rows handed over to the store are committed when stop() returns.
+    if (m_rowsThroughStore)
+        m_bodyStore->flush();
     qDebug() << "TableRequestResponse::stop";
     // A dump waiting for the main thread's text extraction ends within one wait once
     // the extractor is stopped, so stop() may wait on the main thread too.
@@ -35,9 +38,11 @@ void TableRequestResponse::writeWaitingOnStop(
 {
     const bool writable = QThread::currentThread() == thread() && m_connection.isOpen();
     for (const auto &entry : waiting) {
-        if (writable)
+        if (writable && m_workspaceForm)
             insertRow(entry.first, entry.second, QByteArray(),
                       m_workspace.tabIdOf(*entry.first));
+        else if (writable)
+            writeRow(entry.first, entry.second, QByteArray());
         else
             qCritical().noquote() << "RR exchange waiting for its response body not written"
                                   << "requestId" << entry.first->id() << "url"

@@ -64,6 +64,11 @@ SocialMetadataRules AcquisitionEvidence::socialMetadataRules() const
     return m_socialMetadataRules;
 }
 
+ScreenshotSaveQueue &AcquisitionEvidence::screenshotSaves()
+{
+    return m_screenshotSaves;
+}
+
 bool AcquisitionEvidence::runOnControllerThread(std::function<void()> work) const
 {
     if (!work || !m_controller)

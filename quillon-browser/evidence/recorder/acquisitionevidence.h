@@ -2,6 +2,7 @@
 
 #include "capture/preparation/evidencebaseline.h"
 #include "capture/social/socialmetadatarules.h"
+#include "evidence/recorder/screenshotsavequeue.h"
 
 #include "foundation/enums.h"
 
@@ -70,8 +71,13 @@ public:
                                       const Enums::EvidenceType &type, const int &index,
                                       const bool &finalize);
 
-    // Seals the current evidence into its package. On the controller's thread
-    // only; it keeps serving that thread's events until the work is done.
+    // Images handed over to be encoded on the pool and saved in order on the
+    // controller's thread (the engine's page-shot images).
+    ScreenshotSaveQueue &screenshotSaves();
+
+    // Seals the current evidence into its package, once every image handed over
+    // to screenshotSaves() is saved. On the controller's thread only; it keeps
+    // serving that thread's events until the work is done.
     virtual bool FinalizeEvidence(const QString &url, const QString &splitUrl,
                                   const QString &userAgent, const QString &splitUserAgent,
                                   const QString &title, const QString &splitTitle,
@@ -122,4 +128,5 @@ private:
     EvidenceController *m_controller = nullptr;
     SocialMetadataRules m_socialMetadataRules;
     QMap<QString, QSharedPointer<const EvidenceBaseline>> m_baselines;
+    ScreenshotSaveQueue m_screenshotSaves;
 };

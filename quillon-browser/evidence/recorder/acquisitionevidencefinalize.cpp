@@ -101,6 +101,7 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
 std::shared_ptr<PendingFinalization> AcquisitionEvidence::StartFinalization(
     const EvidenceContextTexts &arguments, const Enums::EvidenceType &type)
 {
+    m_screenshotSaves.waitForSaves();
     ControllerSnapshot snapshot;
     if (!runOnControllerThread([this, &snapshot] {
             snapshot = takeControllerSnapshot(*m_controller, *this);

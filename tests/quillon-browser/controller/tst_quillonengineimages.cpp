@@ -9,7 +9,9 @@
 #include "logcapture.h"
 #include "messageboxanswerer.h"
 #include "sessionloop.h"
+#include "sqlite3program.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -204,6 +206,7 @@ private slots:
     void batchEndsTheSessionAfterTheLastImage();
     void imagesOutsideTheCaptureAreIgnored();
     void refusedImageCancelsTheCapture();
+    void imagesAreSavedInDeliveryOrder();
 };
 
 void TestQuillonEngineImages::guardRunsOnEveryHundredthImageOnly_data()
@@ -237,7 +240,7 @@ void TestQuillonEngineImages::guardRunsOnEveryHundredthImageOnly()
     if (last)
         QVERIFY(!shot.quillon()->isBusy());
     else
-        QVERIFY(QFileInfo(shot.png(index)).size() > 0);
+        QTRY_VERIFY(QFileInfo(shot.png(index)).size() > 0);
     QCOMPARE(answerer.shown().size(), asked ? 1 : 0);
     QCOMPARE(auditCount(log, QStringLiteral("capture_disk_space_prompt")), asked ? 1 : 0);
     QCOMPARE(auditCount(log, QStringLiteral("capture_disk_space_choice")), asked ? 1 : 0);
@@ -251,7 +254,7 @@ void TestQuillonEngineImages::guardRunsOnEveryHundredthImageOnly()
     // Carrying on: the shot goes on with the next image.
     if (!last) {
         QVERIFY(shot.add(index + 1, false));
-        QVERIFY(QFileInfo(shot.png(index + 1)).size() > 0);
+        QTRY_VERIFY(QFileInfo(shot.png(index + 1)).size() > 0);
     }
 }
 
@@ -403,8 +406,9 @@ void TestQuillonEngineImages::refusedImageCancelsTheCapture()
     QVERIFY(blocker.write("earlier") == 7);
     blocker.close();
 
-    QVERIFY(!shot.add(5, false));
-    QVERIFY(shot.vevovovir()->pageShotCancelled());
+    // Taken at once; its save, once encoded, fails and cancels the capture.
+    QVERIFY(shot.add(5, false));
+    QTRY_VERIFY(shot.vevovovir()->pageShotCancelled());
     QCOMPARE(shot.vevovovir()->endStatus(), Vevovovir::UserCancellation);
     QVERIFY(!shot.quillon()->isBusy());
     QVERIFY(!shot.quillon()->isScreenshot());
@@ -413,6 +417,54 @@ void TestQuillonEngineImages::refusedImageCancelsTheCapture()
     shot.vevovovir()->setPageShotCancelled(false);
     QVERIFY(!shot.add(6, false));
     QVERIFY(!QFileInfo::exists(shot.png(6)));
+}
+
+// Images handed over faster than they are encoded, the first ones the slowest to
+// encode: each PNG is the image delivered under its index, and their custody records
+// come in delivery order with each file's digest, whatever order the pool ended in.
+void TestQuillonEngineImages::imagesAreSavedInDeliveryOrder()
+{
+    PreparedShot shot;
+    QVERIFY(shot.prepare());
+    constexpr int Images = 9;
+    QList<QImage> images;
+    for (int i = 0; i < Images; ++i) {
+        const int side = i < 3 ? 2400 - i * 400 : 100 + i;
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(QColor(25 * i, 250 - 25 * i, 90));
+        images << image;
+        QVERIFY(shot.add(i, false, image));
+    }
+    QVERIFY(shot.add(Images, true, images.constLast()));
+    QVERIFY(!shot.quillon()->isBusy());
+    const QStringList records = runSqlite3(
+        shot.session().fixture().databasePath(),
+        QStringLiteral("SELECT Evidence_Filename || '|' || Evidence_Hash_SHA2_256 FROM "
+                       "ChainOfCustody WHERE Event_Description = 'PageShot taken (PNG)' "
+                       "ORDER BY ID"));
+    QCOMPARE(records.size(), Images + 1);
+    // The sealed package's copies.
+    const QString folder = shot.session().unpackEvidence(shot.evidenceId());
+    QVERIFY(!folder.isEmpty());
+    const QStringList files = CaptureSession::filesBelow(folder);
+    for (int i = 0; i < Images; ++i) {
+        const QString name = QFileInfo(shot.png(i)).fileName();
+        QVERIFY2(records.at(i).section('|', 0, 0).endsWith(name), qPrintable(records.at(i)));
+        QStringList packed;
+        for (const QString &file : files) {
+            if (QFileInfo(file).fileName() == name)
+                packed << file;
+        }
+        QCOMPARE(packed.size(), 1);
+        QFile png(folder + QLatin1Char('/') + packed.constFirst());
+        QVERIFY2(png.open(QIODevice::ReadOnly), qPrintable(png.fileName()));
+        const QByteArray bytes = png.readAll();
+        QCOMPARE(records.at(i).section('|', 1),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32),
+                 images.at(i));
+    }
 }
 
 ENGINE_WIDGETS_TEST_MAIN(TestQuillonEngineImages)

@@ -116,6 +116,14 @@ private slots:
                                     << true;
         QTest::newRow("body not first")
             << reply("\"base64Encoded\":true,\"body\":\"" + b64 + "\"") << bytes << false << true;
+        QTest::newRow("body not first, escaped slashes, session id")
+            << reply("\"base64Encoded\":true,\"body\":\"" + escaped + "\"", {},
+                     ",\"sessionId\":\"5A1B\"")
+            << bytes << false << true;
+        QTest::newRow("body not first, one byte past a chunk")
+            << reply("\"base64Encoded\":true,\"body\":\"" + pattern(kChunk + 1, 3).toBase64()
+                     + "\"")
+            << pattern(kChunk + 1, 3) << false << true;
         QByteArray text = QByteArray("caf\xc3\xa9 text, with spaces. ").repeated(10000);
         QTest::newRow("text body") << reply("\"body\":\"" + text + "\",\"base64Encoded\":false")
                                    << text << false << false;
@@ -133,7 +141,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, streamed);
         QFETCH(bool, base64);
-        for (qsizetype pieceSize : {qsizetype(1), qsizetype(7), qsizetype(4096), message.size()}) {
+        for (qsizetype pieceSize :
+             {qsizetype(1), qsizetype(7), qsizetype(4093), qsizetype(65537), message.size()}) {
             if (pieceSize == 1 && message.size() > 100000)
                 continue; // one byte at a time is covered by the short rows
             if (pieceSize != message.size() && message.size() > 1000 && base64 && !streamed)
@@ -146,17 +155,18 @@ private slots:
             QCOMPARE(received.messages.size(), 1);
             const QJsonObject result = received.messages.first().value("result").toObject();
             QCOMPARE(result.value("base64Encoded").toBool(), base64);
-            const bool inPieces = streamed && pieceSize < message.size();
-            QCOMPARE(!received.chunks.isEmpty(), inPieces);
-            if (inPieces) {
+            // Streamed or read whole, a base64 body comes in chunks, never in the message.
+            QCOMPARE(!received.chunks.isEmpty(), base64 && !body.isEmpty());
+            if (base64) {
                 QCOMPARE(result.value("body").toString(), QString());
                 QCOMPARE(received.body(), body);
+                for (const QByteArray &chunk : received.chunks.mid(0, received.chunks.size() - 1))
+                    QCOMPARE(chunk.size(), kChunk);
                 for (const QByteArray &chunk : received.chunks)
-                    QVERIFY(chunk.size() <= kChunk);
+                    QVERIFY(!chunk.isEmpty() && chunk.size() <= kChunk);
                 QCOMPARE(received.order.last(), QStringLiteral("message"));
             } else {
-                const QString text = result.value("body").toString();
-                QCOMPARE(base64 ? QByteArray::fromBase64(text.toLatin1()) : text.toUtf8(), body);
+                QCOMPARE(result.value("body").toString().toUtf8(), body);
             }
         }
     }
@@ -183,6 +193,13 @@ private slots:
         QTest::newRow("cut inside a group")
             << reply("\"body\":\"" + b64 + "Q\",\"base64Encoded\":true") << qsizetype(1 << 28)
             << "the body in the engine's reply is not base64" << true;
+        QTest::newRow("read whole, not base64")
+            << reply("\"base64Encoded\":true,\"body\":\"" + b64.left(1000) + "*"
+                     + b64.mid(1000) + "\"")
+            << qsizetype(1 << 28) << "the body in the engine's reply is not base64" << false;
+        QTest::newRow("read whole, cut inside a group")
+            << reply("\"base64Encoded\":true,\"body\":\"" + b64 + "Q\"") << qsizetype(1 << 28)
+            << "the body in the engine's reply is not base64" << true;
         QTest::newRow("ends inside the body") << ("{\"id\":7,\"result\":{\"body\":\"" + b64)
                                               << qsizetype(1 << 28)
                                               << "the engine's reply ended inside the body" << true;
@@ -194,7 +211,8 @@ private slots:
         QFETCH(qsizetype, maxAssembled);
         QFETCH(QString, error);
         QFETCH(bool, someChunks);
-        if (!someChunks)
+        // Only a reply whose body comes first streams.
+        if (!message.startsWith("{\"id\":7,\"result\":{\"body\":"))
             QTest::ignoreMessage(QtWarningMsg,
                                  "DevTools body reply 7 not in the layout that streams: read whole");
         Fixture fixture(maxAssembled);

@@ -147,6 +147,7 @@ private slots:
     void secondExchangeOfAKeyIsNotLost();
     void cancelledExchangeIsNotWritten();
     void exchangeFromAnotherThreadIsWrittenOnTheOwnerThread();
+    void rowsKeepTheirOrderWhileBodiesAreStored();
     void storedExchangeLoadsBackAsItWasCaptured();
     void urlsAreStoredAsRequested_data();
     void urlsAreStoredAsRequested();
@@ -258,6 +259,8 @@ void TestCapturedTrafficStore::exchangeWithCaptureIdIsLinkedToItsStoredBodies()
     QVERIFY(storeBody(*table, "17", Store::Direction::Request, request));
     QVERIFY(storeBody(*table, "17", Store::Direction::Response, response));
     table->AddSablonet(nullptr, newExchange(5, QStringLiteral("17"), 0));
+    // The row is committed on the store's thread.
+    QCOMPARE(table->flushRequestResponseBodies().code, Store::ErrorCode::Ok);
     const QSqlRecord row = onlyRow();
     QCOMPARE(row.value("Capture_Id").toString(), QStringLiteral("17"));
     QCOMPARE(row.value("Redirect_Index").toLongLong(), 0);
@@ -314,6 +317,7 @@ void TestCapturedTrafficStore::exchangeWithoutCaptureIdIsPairedWithItsBodies()
             table->AddSablonet(nullptr, newExchange(9));
     }
     QCOMPARE(table->pendingExchangeCount(), 0);
+    QCOMPARE(table->flushRequestResponseBodies().code, Store::ErrorCode::Ok);
     const QSqlRecord row = onlyRow();
     const QByteArray expectedRequest = requestWritten ? request : QByteArray();
     QCOMPARE(row.value("Request_Data").toByteArray(), expectedRequest);
@@ -347,6 +351,7 @@ void TestCapturedTrafficStore::secondExchangeOfAKeyIsNotLost()
     table->AddSablonet(nullptr, newExchange(9));
     table->AddSablonet(nullptr, newExchange(9));
     table->AddResponseBody(nullptr, 9, 11, 22, QByteArray("body"));
+    QCOMPARE(table->flushRequestResponseBodies().code, Store::ErrorCode::Ok);
     const auto all = rows("SELECT \"Response_Data\" FROM \"RequestResponse\" ORDER BY \"ID\"");
     QCOMPARE(all.size(), 2);
     QCOMPARE(all.at(0).value(0).toByteArray(), QByteArray());
@@ -378,6 +383,68 @@ void TestCapturedTrafficStore::exchangeFromAnotherThreadIsWrittenOnTheOwnerThrea
     QVERIFY(rows("SELECT * FROM \"RequestResponse\"").isEmpty());
     QTRY_COMPARE(rows("SELECT * FROM \"RequestResponse\"").size(), 1);
     QCOMPARE(onlyRow().value("Redirect_Index").toLongLong(), 2);
+}
+
+// Rows handed over while a sink thread keeps the store busy with bodies are all
+// committed in the order they were handed over, each linked to its body whether the
+// body was finished before or after the row.
+void TestCapturedTrafficStore::rowsKeepTheirOrderWhileBodiesAreStored()
+{
+    constexpr int Exchanges = 240;
+    const auto bodyOf = [](int i) {
+        return QByteArray(1000 + (i * 7919) % 150000, char('a' + i % 26));
+    };
+    const auto captured = [](int i) { return i % 3 != 0; };
+    auto table = newTable(2);
+    bool stored = true;
+    QThread *sinks = QThread::create([&] {
+        for (int i = 0; i < Exchanges; ++i) {
+            if (captured(i))
+                stored = storeBody(*table, QString::number(5000 + i), Store::Direction::Response,
+                                   bodyOf(i))
+                         && stored;
+        }
+    });
+    sinks->start();
+    for (int i = 0; i < Exchanges; ++i) {
+        if (captured(i)) {
+            table->AddSablonet(nullptr, newExchange(quint32(i), QString::number(5000 + i), 0));
+            continue;
+        }
+        table->AddRequestData(i, 11, 22, QByteArray("q") + QByteArray::number(i));
+        table->AddResponseBody(nullptr, i, 11, 22, bodyOf(i));
+        table->AddSablonet(nullptr, newExchange(quint32(i)));
+    }
+    // Every row handed over is committed once stop() returns, bodies still coming.
+    table->stop();
+    const QString order = QStringLiteral("SELECT \"Request_Id\" FROM \"RequestResponse\" ORDER BY \"ID\"");
+    const auto committed = rows(order);
+    QCOMPARE(committed.size(), Exchanges);
+    for (int i = 0; i < Exchanges; ++i)
+        QCOMPARE(committed.at(i).value(0).toInt(), i);
+    QVERIFY(sinks->wait(60000));
+    delete sinks;
+    QVERIFY(stored);
+    const auto all = rows(QStringLiteral(
+        "SELECT \"Request_Id\", \"Capture_Id\", \"Response_Data_Length\", \"Request_Data\", "
+        "\"Response_Data\", \"ID\" FROM \"RequestResponse\" ORDER BY \"ID\""));
+    QCOMPARE(all.size(), Exchanges);
+    for (int i = 0; i < Exchanges; ++i) {
+        const QSqlRecord &row = all.at(i);
+        QCOMPARE(row.value(0).toInt(), i);
+        QCOMPARE(row.value(2).toLongLong(), qint64(bodyOf(i).size()));
+        if (!captured(i)) {
+            QVERIFY(row.value(1).isNull());
+            QCOMPARE(row.value(3).toByteArray(), QByteArray("q") + QByteArray::number(i));
+            QCOMPARE(row.value(4).toByteArray(), bodyOf(i));
+            continue;
+        }
+        QCOMPARE(row.value(1).toString(), QString::number(5000 + i));
+        const auto preview = table->previewLinkedRequestResponseBody(
+            row.value(5).toLongLong(), Store::Direction::Response, 1 << 20);
+        QCOMPARE(preview.code, Store::ErrorCode::Ok);
+        QCOMPARE(preview.data, bodyOf(i));
+    }
 }
 
 void TestCapturedTrafficStore::storedExchangeLoadsBackAsItWasCaptured()
