@@ -1,7 +1,5 @@
 #include "custody/eventlist/eventmodel.h"
 
-#include "custody/eventlist/downloadedfiledisplayname.h"
-
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "foundation/timestamp.h"
@@ -25,18 +23,25 @@ HashInfo *hashOf(const Event *event)
 
 // The folder part of the relative path (with its separator) and the name the
 // file is shown under.
-QString fileNameText(const EvidenceFile *file)
+QString fileNameText(const EvidenceFile *file, const EventModel::FileDisplayName &displayName)
 {
     const QString relative = file->RelativePath();
     const qsizetype cut = qMax(relative.lastIndexOf(QLatin1Char('/')),
                                relative.lastIndexOf(QLatin1Char('\\')));
-    return relative.left(cut + 1) + downloadedFileDisplayName(file->Path(), file->FileName());
+    return relative.left(cut + 1) + displayName(file->Path(), file->FileName());
 }
 
 } // namespace
 
 EventModel::EventModel(QObject *parent)
+    : EventModel([](const QString &, const QString &fallbackName) { return fallbackName; },
+                 parent)
+{
+}
+
+EventModel::EventModel(FileDisplayName fileDisplayName, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_fileDisplayName(std::move(fileDisplayName))
     , m_columnWidths{{TimeStampColumn, 150}, {FileHashColumn, 70}, {TypeColumn, 70},
                      {DescriptionColumn, -1}, {FileNameColumn, 350}, {UrlColumn, -1}}
 {
@@ -83,7 +88,7 @@ QString EventModel::displayText(const Event *event, int column) const
     case FileNameColumn:
         if (event->evidenceType == Enums::EvidenceType::UA)
             return event->userAgent;
-        return event->evidenceFile ? fileNameText(event->evidenceFile) : QString();
+        return event->evidenceFile ? fileNameText(event->evidenceFile, m_fileDisplayName) : QString();
     case UrlColumn:
         return event->url;
     default:
