@@ -55,7 +55,7 @@ int SummaryJsonReader::takeByte()
         return -1;
     ++m_position;
     if (m_capture) {
-        if (m_capture->size() >= MaxObjectBytes) {
+        if (m_capture->size() >= m_captureLimit) {
             m_overflow = true;
             return -1;
         }
@@ -149,13 +149,21 @@ bool SummaryJsonReader::skipValue(const int depth)
     return scanScalar();
 }
 
+void SummaryJsonReader::startCapture(QByteArray *bytes, const qint64 limit)
+{
+    m_capture = bytes;
+    m_captureLimit = limit;
+}
+
+// A key of the path is held whole, so it is bounded on its own: a longer one
+// fails the read once its 65,537th byte comes.
 bool SummaryJsonReader::readName(QString *name)
 {
     QByteArray bytes;
-    m_capture = &bytes;
+    startCapture(&bytes, MaxNameBytes);
     const bool scanned = takeByte() == '"' && scanString();
     m_capture = nullptr;
-    if (!scanned || m_overflow || bytes.size() > MaxNameBytes)
+    if (!scanned || m_overflow)
         return false;
     QJsonArray array;
     if (!parsesAsArray(bytes, &array) || !array.at(0).isString())
@@ -171,8 +179,8 @@ bool SummaryJsonReader::readName(QString *name)
 QJsonObject SummaryJsonReader::captureObject()
 {
     QByteArray bytes;
-    m_capture = &bytes;
-    const bool scanned = scanContainer(1);
+    startCapture(&bytes, MaxObjectBytes);
+    const bool scanned = skipValue(0);
     m_capture = nullptr;
     if (!scanned || m_overflow)
         return QJsonObject();
@@ -204,7 +212,7 @@ QJsonObject SummaryJsonReader::readObjectAt(const QStringList &path)
                 return QJsonObject();
             return path.size() > 1 ? readObjectAt(path.mid(1)) : captureObject();
         }
-        if (m_overflow || !skipValue(1))
+        if (m_overflow || !skipValue(0))
             return QJsonObject();
         skipWhitespace();
         const int separator = takeByte();

@@ -10,8 +10,11 @@ class QIODevice;
 
 // Finds one object at a key path of a large "-summary.json" by scanning the
 // file forward once, validating only what it passes and holding at most one
-// chunk plus the wanted object. Anything it cannot handle yields an empty
-// object. One reader per pass: the caller positions the device at the start of
+// chunk, one key of the path and the wanted object. A member's value is at
+// depth 0; anything nested deeper than MaxDepth below it, a key of the path
+// longer than MaxNameBytes (quotes included), a number or word longer than
+// MaxScalarBytes, a wanted object longer than MaxObjectBytes and anything
+// malformed yield an empty object. One reader per pass: the caller positions the device at the start of
 // the document and never shares the reader between threads.
 class NORVALIB_EXPORT SummaryJsonReader
 {
@@ -35,6 +38,7 @@ private:
     bool scanScalar();
     bool scanContainer(const int depth);
     bool skipValue(const int depth);
+    void startCapture(QByteArray *bytes, qint64 limit);
     bool readName(QString *name);
     QJsonObject captureObject();
 
@@ -42,5 +46,6 @@ private:
     QByteArray m_buffer;
     qint64 m_position = 0;
     QByteArray *m_capture = nullptr;
+    qint64 m_captureLimit = MaxObjectBytes;
     bool m_overflow = false;
 };

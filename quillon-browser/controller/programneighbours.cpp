@@ -6,6 +6,8 @@
 #include "evidence/recorder/acquisitionevidence.h"
 #include "review/models/acquisitiontimelinemodel.h"
 #include "review/models/cookiereviewmodel.h"
+#include "review/models/evidencereviewmodel.h"
+#include "review/models/summarytextpreviewmodel.h"
 #include "review/models/tlscertificatereviewmodel.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
@@ -65,4 +67,14 @@ TlsCertificateReviewModel *ProgramNeighbours::tlsCertificateReviewModel(const QS
                                                                         QObject *parent) const
 {
     return new TlsCertificateReviewModel(path, parent);
+}
+
+EvidenceReviewModel *ProgramNeighbours::evidenceReviewModel(QObject *parent) const
+{
+    return new EvidenceReviewModel(parent);
+}
+
+SummaryTextPreviewModel *ProgramNeighbours::summaryTextPreviewModel(QObject *parent) const
+{
+    return new SummaryTextPreviewModel(parent);
 }

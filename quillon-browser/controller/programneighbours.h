@@ -23,4 +23,6 @@ public:
     CookieReviewModel *cookieReviewModel(const QString &path, QObject *parent) const override;
     TlsCertificateReviewModel *tlsCertificateReviewModel(const QString &path,
                                                          QObject *parent) const override;
+    EvidenceReviewModel *evidenceReviewModel(QObject *parent) const override;
+    SummaryTextPreviewModel *summaryTextPreviewModel(QObject *parent) const override;
 };

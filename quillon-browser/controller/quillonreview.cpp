@@ -7,7 +7,7 @@
 #include "controller/review/reviewvideodurationprobe.h"
 #include "controller/review/securearchiveexport.h"
 
-#include "custody/eventlist/downloadedfiledisplayname.h"
+#include "evidence/downloadsummaries/downloadedfiledisplayname.h"
 #include "traffic/har/harreviewmodel.h"
 #include "foundation/pathidentity.h"
 #include "review/files/reviewlocalpath.h"

@@ -2,6 +2,7 @@
 
 #include "capture/social/socialinfomodel.h"
 #include "custody/eventlist/eventmodel.h"
+#include "evidence/downloadsummaries/downloadedfiledisplayname.h"
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
 #include "review/acquisitioninfo/webarchivemodel.h"
 
@@ -17,7 +18,7 @@ void SessionModels::createSocialInfoModel()
 
 void SessionModels::createEventModel()
 {
-    m_eventModel = new EventModel(m_controller);
+    m_eventModel = new EventModel(downloadedFileDisplayName, m_controller);
 }
 
 void SessionModels::createAcquisitionInformationModel(const QString &acquisitionId,

@@ -263,16 +263,21 @@ bool writeTimelineArtifacts(const Storage &storage)
            && QFile::copy(certificates.artifactPath(), storage.AcquisitionCertificatesDbFile());
 }
 
-// The lines in which a build says it lacks the review of a timeline artifact.
-QStringList missingTimelineReviews(const QString &text)
+// The lines in which a build says it lacks the review of a timeline artifact,
+// of the evidences or of the summaries.
+QStringList missingReviewModels(const QString &text)
 {
     QStringList found;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (line.contains(QLatin1String("not available in this build"))
-            && (line.contains(QLatin1String("cookie"), Qt::CaseInsensitive)
-                || line.contains(QLatin1String("TLS certificate"), Qt::CaseInsensitive)))
-            found << line;
+        if (!line.contains(QLatin1String("not available in this build")))
+            continue;
+        for (const char *subject : {"cookie", "TLS certificate", "evidence", "summar"}) {
+            if (line.contains(QLatin1String(subject), Qt::CaseInsensitive)) {
+                found << line;
+                break;
+            }
+        }
     }
     return found;
 }
@@ -361,7 +366,8 @@ std::unique_ptr<AcquisitionFixture> TestBrowserSession::finishedAcquisition(
 
 // The review waits for its one line, ignores it without the line feed, ends
 // with 0 on it, and leaves every file of the acquisition as it was. Meanwhile
-// the cookie and certificate review models hold their artifacts open.
+// the cookie and certificate review models hold their artifacts open; no
+// review model says it is missing.
 void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
 {
     StartupServices services;
@@ -397,7 +403,7 @@ void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
     const QString log = launch.log();
     QVERIFY2(log.contains(QLatin1String("Acquisition review close requested by the main window")),
              qPrintable(log));
-    QCOMPARE(missingTimelineReviews(log + QString::fromLocal8Bit(launch.output())),
+    QCOMPARE(missingReviewModels(log + QString::fromLocal8Bit(launch.output())),
              QStringList());
     QCOMPARE(folderDigests(acquisition->folder()), before);
 }

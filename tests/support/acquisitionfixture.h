@@ -41,9 +41,18 @@ public:
     // In a given data folder (one a child process works in too), with only
     // the acquisition folder made.
     explicit AcquisitionFixture(const QString &dataFolder)
+        : AcquisitionFixture(dataFolder, QString::fromLatin1(CaseId),
+                             QString::fromLatin1(AcquisitionId))
+    {
+    }
+
+    // The same for a case and an acquisition of other ids (those of a session
+    // fixture, say).
+    AcquisitionFixture(const QString &dataFolder, const QString &caseId,
+                       const QString &acquisitionId)
         : session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"))
     {
-        setUp(dataFolder, false);
+        setUp(dataFolder, false, caseId, acquisitionId);
         QDir().mkpath(folder());
     }
 
@@ -151,16 +160,18 @@ private:
     explicit AcquisitionFixture(std::unique_ptr<QTemporaryDir> dir)
         : m_dir(std::move(dir)), session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"))
     {
-        setUp(m_dir->path(), true);
+        setUp(m_dir->path(), true, QString::fromLatin1(CaseId),
+              QString::fromLatin1(AcquisitionId));
     }
 
-    void setUp(const QString &dataFolder, bool createAcquisitionTree)
+    void setUp(const QString &dataFolder, bool createAcquisitionTree, const QString &caseId,
+               const QString &acquisitionId)
     {
         m_dataFolder = dataFolder;
-        session.setCaseId(QString::fromLatin1(CaseId));
-        session.setAcquisitionId(QString::fromLatin1(AcquisitionId));
+        session.setCaseId(caseId);
+        session.setAcquisitionId(acquisitionId);
         storage = std::make_unique<Storage>(&session, dataFolder, createAcquisitionTree);
-        acquisition.setUid(QString::fromLatin1(AcquisitionId));
+        acquisition.setUid(acquisitionId);
         acquisition.setName(QStringLiteral("Fixture acquisition"));
     }
 

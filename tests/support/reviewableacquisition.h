@@ -41,8 +41,8 @@ inline bool writeReviewableAcquisitionDatabase(const QString &path,
 inline QHash<QString, QString> folderDigests(const QString &folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    // No FIFO, socket or device: reading one would block or change it.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     return toolDigests(QStringLiteral("sha256sum"), {}, files);

@@ -7,6 +7,7 @@ class CookieReviewModel;
 class CookieTimeline;
 class DeviceMirror;
 class EvidenceController;
+class EvidenceReviewModel;
 class MailController;
 class QObject;
 class QQmlApplicationEngine;
@@ -17,6 +18,7 @@ class QWindow;
 class RecorderClient;
 class SessionInfo;
 class Storage;
+class SummaryTextPreviewModel;
 class TlsCertificateReviewModel;
 class TlsCertificateTimeline;
 
@@ -53,4 +55,7 @@ public:
     virtual CookieReviewModel *cookieReviewModel(const QString &path, QObject *parent) const = 0;
     virtual TlsCertificateReviewModel *tlsCertificateReviewModel(const QString &path,
                                                                  QObject *parent) const = 0;
+    // The review's models over the unpacked acquisition folder.
+    virtual EvidenceReviewModel *evidenceReviewModel(QObject *parent) const = 0;
+    virtual SummaryTextPreviewModel *summaryTextPreviewModel(QObject *parent) const = 0;
 };

@@ -36,7 +36,7 @@ AcquisitionReview::AcquisitionReview(QSharedPointer<Storage> storage,
     , m_storage(std::move(storage))
     , m_neighbours(neighbours)
     , m_harModel(new HarReviewModel(this))
-    , m_summaryTextPreviewModel(new SummaryTextPreviewModel(this))
+    , m_summaryTextPreviewModel(m_neighbours.summaryTextPreviewModel(this))
 {
 }
 
@@ -58,7 +58,7 @@ bool AcquisitionReview::open(const QSharedPointer<AcquisitionDatabase> &database
     m_summaryTextPreviewModel->setAcquisitionRoot(
         folder, m_storage->ArtifactsNetworkTSharkPCAPNGFile() + FileInfo::SummarySuffix);
     m_acquisition = qobject_cast<Acquisition *>(m_case->acquisitions().constFirst());
-    m_evidenceModel = new EvidenceReviewModel(this);
+    m_evidenceModel = m_neighbours.evidenceReviewModel(this);
     m_evidenceModel->setAcquisition(folder, m_acquisition->allEvidences(), evidenceComments());
     m_timelineModel = m_neighbours.acquisitionTimelineModel(this);
     // The latest run's timelines, as for the HAR.
@@ -146,9 +146,9 @@ QList<ObjectBase *> AcquisitionReview::videos() const
     return m_videos;
 }
 
-QMap<QString, QString> AcquisitionReview::evidenceComments() const
+QHash<QString, QString> AcquisitionReview::evidenceComments() const
 {
-    QMap<QString, QString> comments;
+    QHash<QString, QString> comments;
     QSet<QString> seen;
     const QSharedPointer<AcquisitionDatabase> database = m_acquisition->database;
     for (QObject *evidence : std::as_const(m_acquisition->allEvidences())) {

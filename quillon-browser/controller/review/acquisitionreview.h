@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFileSystemModel>
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -32,7 +32,7 @@ class AcquisitionReview : public QObject
     Q_OBJECT
 
 public:
-    // The timeline, cookie and TLS certificate models are made by neighbours.
+    // The review's models are made by neighbours.
     AcquisitionReview(QSharedPointer<Storage> storage, const BrowserNeighbours &neighbours,
                       QObject *parent = nullptr);
 
@@ -58,7 +58,7 @@ public:
     QList<ObjectBase *> videos() const;
 
 private:
-    QMap<QString, QString> evidenceComments() const;
+    QHash<QString, QString> evidenceComments() const;
     void collectVideos(const QString &folder);
 
     QSharedPointer<Storage> m_storage;

@@ -1,7 +1,5 @@
 #include "custody/eventlist/eventmodel.h"
 
-#include "custody/eventlist/downloadedfiledisplayname.h"
-
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "foundation/timestamp.h"
@@ -28,15 +26,15 @@ HashInfo *hashOf(const Event *event)
 
 // The folder part of the relative path (with its separator) and the name the
 // file is shown under.
-QString fileNameText(const EvidenceFile *file)
+QString fileNameText(const EvidenceFile *file, const EventModel::FileDisplayName &displayName)
 {
     const QString relative = file->RelativePath();
     const qsizetype cut = qMax(relative.lastIndexOf(QLatin1Char('/')),
                                relative.lastIndexOf(QLatin1Char('\\')));
-    return relative.left(cut + 1) + downloadedFileDisplayName(file->Path(), file->FileName());
+    return relative.left(cut + 1) + displayName(file->Path(), file->FileName());
 }
 
-QString eventText(const Event *event, int column)
+QString eventText(const Event *event, int column, const EventModel::FileDisplayName &displayName)
 {
     const HashInfo *hash = hashOf(event);
     switch (column) {
@@ -51,7 +49,7 @@ QString eventText(const Event *event, int column)
     case EventModel::FileNameColumn:
         if (event->evidenceType == Enums::EvidenceType::UA)
             return event->userAgent;
-        return event->evidenceFile ? fileNameText(event->evidenceFile) : QString();
+        return event->evidenceFile ? fileNameText(event->evidenceFile, displayName) : QString();
     case EventModel::UrlColumn:
         return event->url;
     default:
@@ -68,7 +66,14 @@ bool belongsTo(const Event *event, const QString &evidenceId)
 } // namespace
 
 EventModel::EventModel(QObject *parent)
+    : EventModel([](const QString &, const QString &fallbackName) { return fallbackName; },
+                 parent)
+{
+}
+
+EventModel::EventModel(FileDisplayName fileDisplayName, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_fileDisplayName(std::move(fileDisplayName))
     , m_columnWidths{{TimeStampColumn, 150}, {FileHashColumn, 70}, {TypeColumn, 70},
                      {DescriptionColumn, -1}, {FileNameColumn, 350}, {UrlColumn, -1}}
 {
@@ -103,7 +108,7 @@ QVariant EventModel::data(const QModelIndex &index, int role) const
 QString EventModel::displayText(const Row &row, int column) const
 {
     if (row.event)
-        return eventText(row.event, column);
+        return eventText(row.event, column, m_fileDisplayName);
     return row.texts.value(column);
 }
 
@@ -239,7 +244,7 @@ void EventModel::releaseEvidence(const QString &evidenceId)
         if (!belongsTo(row.event, evidenceId))
             continue;
         for (int column = 0; column < kColumns; ++column)
-            row.texts << eventText(row.event, column);
+            row.texts << eventText(row.event, column, m_fileDisplayName);
         const HashInfo *hash = hashOf(row.event);
         row.texts << (hash ? hash->sha2_256() : QString());
         // Its file goes with it when it owns it; an event owned elsewhere stays.

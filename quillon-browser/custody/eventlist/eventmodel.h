@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 class Event;
 
 // The chain-of-custody events of the running acquisition, newest first, as the
@@ -24,7 +26,13 @@ public:
     enum Column { TimeStampColumn, FileHashColumn, TypeColumn, DescriptionColumn,
                   FileNameColumn, UrlColumn };
 
+    // The name a stored file is listed under, from its path and its own name.
+    using FileDisplayName =
+        std::function<QString(const QString &path, const QString &fallbackName)>;
+
+    // Files listed under their own names.
     explicit EventModel(QObject *parent = nullptr);
+    EventModel(FileDisplayName fileDisplayName, QObject *parent);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -63,6 +71,7 @@ private:
     int fittingWidth(int column) const;
     int widestRow(int column) const;
 
+    FileDisplayName m_fileDisplayName;
     QMap<int, int> m_columnWidths;
     int m_minimumColumnWidth = 50;
     QList<Row> m_rows;

@@ -10,14 +10,14 @@ class QMutex;
 // What the review side keeps of one parsed download summary.
 struct DownloadSummaryCacheEntry
 {
-    QString summaryFileName;
-    qint64 size = 0;
+    // Of the summary file when it was read; -1 until set.
+    qint64 size = -1;
     QDateTime modified;
     QDateTime metadataChanged;
-    QString originalFileName;
-    QString fileName;
-    QString downloadTimestamp;
-    QString secureArchiveName;
+    // The stored file the entry was parsed for.
+    QString storedName;
+    // Empty when the summary gives none.
+    QString displayName;
 
     // The entry stands for the file only while its size and both times are
     // those it was read with.

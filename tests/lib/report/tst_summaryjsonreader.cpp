@@ -35,6 +35,8 @@ private slots:
     void findsObjects();
     void stopsAfterTheWantedObject();
     void objectSizeLimit();
+    void limits_data();
+    void limits();
 };
 
 void TestSummaryJsonReader::findsObjects_data()
@@ -108,6 +110,55 @@ void TestSummaryJsonReader::objectSizeLimit()
     QVERIFY(!readAt("{\"w\":" + fits + "}", {"w"}).isEmpty());
     const QByteArray tooBig = objectOfSize(SummaryJsonReader::MaxObjectBytes + 1);
     QVERIFY(readAt("{\"w\":" + tooBig + "}", {"w"}).isEmpty());
+}
+
+// Each limit at its value passes and one more fails the whole read.
+void TestSummaryJsonReader::limits_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<bool>("found");
+    const QStringList file{"File information"};
+    const QByteArray target = "\"File information\": {\"v\": \"x\"}";
+    // Keys of the path are measured as written, both quotes included.
+    for (const int size : {SummaryJsonReader::MaxNameBytes, SummaryJsonReader::MaxNameBytes + 1}) {
+        const QString key(size - 2, QLatin1Char('k'));
+        QTest::addRow("key of %d bytes on the path", size)
+            << QByteArray("{\"" + key.toLatin1() + "\": {\"v\": \"x\"}}") << QStringList{key}
+            << (size == SummaryJsonReader::MaxNameBytes);
+        QTest::addRow("key of %d bytes before the target", size)
+            << QByteArray("{\"" + key.toLatin1() + "\": 1, " + target + "}") << file
+            << (size == SummaryJsonReader::MaxNameBytes);
+    }
+    for (const int size : {SummaryJsonReader::MaxScalarBytes, SummaryJsonReader::MaxScalarBytes + 1})
+        QTest::addRow("number of %d bytes", size)
+            << QByteArray("{\"n\": " + QByteArray(size, '7') + ", " + target + "}") << file
+            << (size == SummaryJsonReader::MaxScalarBytes);
+    // A member's value is at depth 0: levels counted below it.
+    for (const int levels : {SummaryJsonReader::MaxDepth, SummaryJsonReader::MaxDepth + 1}) {
+        const QByteArray nested = QByteArray(levels + 1, '[') + QByteArray(levels + 1, ']');
+        QTest::addRow("%d levels below a skipped value", levels)
+            << QByteArray("{\"n\": " + nested + ", " + target + "}") << file
+            << (levels == SummaryJsonReader::MaxDepth);
+        // The wanted object's own members are one level below it.
+        const QByteArray inner = QByteArray(levels, '[') + QByteArray(levels, ']');
+        QTest::addRow("%d levels below the wanted object", levels)
+            << QByteArray("{\"File information\": {\"v\": \"x\", \"d\": " + inner + "}}") << file
+            << (levels == SummaryJsonReader::MaxDepth);
+    }
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{" + target + "}") << file << false;
+    QTest::newRow("number, then the target") << QByteArray("{\"n\": 12.5e3, " + target + "}")
+                                             << file << true;
+    QTest::newRow("path naming the number") << QByteArray("{\"n\": 12.5e3, " + target + "}")
+                                            << QStringList{"n"} << false;
+}
+
+void TestSummaryJsonReader::limits()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, path);
+    QFETCH(bool, found);
+    QCOMPARE(readAt(document, path).value("v").toString() == QLatin1String("x"), found);
 }
 
 QTEST_GUILESS_MAIN(TestSummaryJsonReader)

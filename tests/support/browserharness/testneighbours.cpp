@@ -119,3 +119,13 @@ TlsCertificateReviewModel *TestNeighbours::tlsCertificateReviewModel(const QStri
             QStringLiteral("TlsCertificateReviewModel"), path, parent);
     return m_program.tlsCertificateReviewModel(path, parent);
 }
+
+EvidenceReviewModel *TestNeighbours::evidenceReviewModel(QObject *parent) const
+{
+    return m_program.evidenceReviewModel(parent);
+}
+
+SummaryTextPreviewModel *TestNeighbours::summaryTextPreviewModel(QObject *parent) const
+{
+    return m_program.summaryTextPreviewModel(parent);
+}

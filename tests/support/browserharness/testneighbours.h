@@ -8,7 +8,8 @@
 // The neighbours a test gives the browser session. By default the program's
 // own, except the screen recorder's client and the mail and mobile
 // controllers: their recording doubles start no recorder program and reach no
-// mail server or device. A test picks otherwise before the session is made;
+// mail server or device. The evidence review and summary preview models are
+// always the program's: they only read the acquisition folder. A test picks otherwise before the session is made;
 // every double records in BrowserHarness.
 class TestNeighbours final : public BrowserNeighbours
 {
@@ -50,6 +51,8 @@ public:
     CookieReviewModel *cookieReviewModel(const QString &path, QObject *parent) const override;
     TlsCertificateReviewModel *tlsCertificateReviewModel(const QString &path,
                                                          QObject *parent) const override;
+    EvidenceReviewModel *evidenceReviewModel(QObject *parent) const override;
+    SummaryTextPreviewModel *summaryTextPreviewModel(QObject *parent) const override;
 
 private:
     ProgramNeighbours m_program;

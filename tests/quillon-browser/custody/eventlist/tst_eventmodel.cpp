@@ -1,4 +1,7 @@
 #include "custody/eventlist/eventmodel.h"
+#include "evidence/downloadsummaries/downloadedfiledisplayname.h"
+
+#include "reviewacquisition.h"
 
 #include "database/event.h"
 #include "database/evidencefile.h"
@@ -56,6 +59,7 @@ private slots:
     void insertRowsAnnouncesOnly();
     void removesOnlyTheGivenEvent();
     void releasedRowsShowWhatTheyShowed();
+    void downloadRowsShowTheDownloadName();
 
 private:
     Event *makeEvent(Kind kind, QObject *parent);
@@ -356,6 +360,34 @@ void TestEventModel::releasedRowsShowWhatTheyShowed()
     QVERIFY(model.removeEvent(fileless));
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(cellTexts(model), QList<QVariantList>({shown.at(0), shown.at(2), shown.at(3)}));
+}
+
+// The controller hands the model the display names of download summaries: a
+// stored download and its summary are listed under the name it was downloaded
+// as, in their folder; another file under its own name.
+void TestEventModel::downloadRowsShowTheDownloadName()
+{
+    ReviewAcquisition acquisition;
+    const QString id = QStringLiteral("E-20261216-101700000UTC");
+    const QString stored = acquisition.addDownload(id, QStringLiteral("report.pdf"), "%PDF-1.7");
+    QVERIFY(!stored.isEmpty());
+    const QString stem = QFileInfo(stored).completeBaseName();
+    const QString shot = acquisition.addFile(id, QStringLiteral("shot.png"), "image");
+    EventModel model(downloadedFileDisplayName, nullptr);
+    for (const QString &path : {shot, stored + FileInfo::SummarySuffix, stored}) {
+        auto *event = new Event(Enums::EventType::Browser, QStringLiteral("Downloaded"),
+                                Enums::EvidenceType::FileDownload, &model);
+        event->evidenceFile = new EvidenceFile(path, acquisition.folder() + '/',
+                                               Enums::EvidenceType::FileDownload, id, event);
+        model.prependEvent(event);
+    }
+    const QString folder = "Evidences/" + id + "/";
+    QCOMPARE(model.data(model.index(0, EventModel::FileNameColumn), Qt::DisplayRole).toString(),
+             folder + stem + "-report.pdf");
+    QCOMPARE(model.data(model.index(1, EventModel::FileNameColumn), Qt::DisplayRole).toString(),
+             folder + stem + "-report.pdf-summary.json");
+    QCOMPARE(model.data(model.index(2, EventModel::FileNameColumn), Qt::DisplayRole).toString(),
+             folder + "shot.png");
 }
 
 QTEST_MAIN(TestEventModel)

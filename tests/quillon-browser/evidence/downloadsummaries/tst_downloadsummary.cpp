@@ -12,7 +12,6 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -98,7 +97,7 @@ QString TestDownloadSummary::makeDownload(const QString &payloadName)
 void TestDownloadSummary::cache(const QString &summaryPath)
 {
     auto *entry = new DownloadSummaryCacheEntry;
-    entry->summaryFileName = QFileInfo(summaryPath).fileName();
+    entry->storedName = QFileInfo(summaryPath).fileName().chopped(FileInfo::SummarySuffix.size());
     QMutexLocker locker(&downloadSummaryCacheMutex());
     downloadSummaryCache().insert(downloadSummaryCacheKey(summaryPath), entry);
 }
@@ -349,8 +348,10 @@ void TestDownloadSummary::cacheEntryFollowsTheFile()
     entry.size = read.size();
     entry.modified = read.lastModified();
     entry.metadataChanged = read.metadataChangeTime();
-    // Past the file system's time-stamp granularity.
-    QThread::msleep(50);
+    // Until the file system's clock has moved past the times just read.
+    const QString probe = m_dir->filePath("clock-probe");
+    QTRY_VERIFY(writeFile(probe, "tick")
+                && QFileInfo(probe).metadataChangeTime() > entry.metadataChanged);
     QByteArray content = readFile(summary);
     if (change == "rewritten") {
         QVERIFY(writeFile(summary, content.replace(Stem.toUtf8(), OtherStem.toUtf8())));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Paths of a reviewed acquisition as the review models compare them. The file
+// systems here tell letter case apart, so every test that grants access
+// compares exactly. Pure or read-only; any thread.
+
+// Backslashes as slashes, then cleaned: repeated separators, "." and ".."
+// segments removed.
+QString normalizedReviewPath(const QString &path);
+
+// path is folder itself or lies below it, by whole segments; false when either
+// is empty.
+bool isWithinFolder(const QString &path, const QString &folder);
+
+// What a review never crosses: a symbolic link, or a mount point (the root of a
+// mount, bind mounts included, or an entry on another device than its parent
+// folder). Linux has no junctions; these stand for them. A missing path is
+// neither.
+bool isLinkOrMountPoint(const QString &path);
