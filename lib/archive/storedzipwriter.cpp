@@ -128,20 +128,26 @@ bool describeFile(const QString &source, FileRecord *record, QString *error)
     return true;
 }
 
+// From the version needed to the name's length: the same in both headers.
+void putEntryFields(QByteArray *out, const FileRecord &record)
+{
+    putU16(out, NeededVersion);
+    putU16(out, record.flags);
+    putU16(out, 0); // stored
+    putU16(out, record.dosTime);
+    putU16(out, record.dosDate);
+    putU32(out, record.crc);
+    putU32(out, quint32(record.size));
+    putU32(out, quint32(record.size));
+    putU16(out, quint32(record.name.size()));
+}
+
 QByteArray localHeader(const FileRecord &record)
 {
     QByteArray out;
     out.reserve(LocalHeaderBytes + record.name.size());
     putU32(&out, LocalSignature);
-    putU16(&out, NeededVersion);
-    putU16(&out, record.flags);
-    putU16(&out, 0); // stored
-    putU16(&out, record.dosTime);
-    putU16(&out, record.dosDate);
-    putU32(&out, record.crc);
-    putU32(&out, quint32(record.size));
-    putU32(&out, quint32(record.size));
-    putU16(&out, quint32(record.name.size()));
+    putEntryFields(&out, record);
     putU16(&out, 0);
     out.append(record.name);
     return out;
@@ -166,15 +172,7 @@ QByteArray centralHeader(const FileRecord &record)
     out.reserve(CentralHeaderBytes + record.name.size() + NtfsExtraBytes);
     putU32(&out, CentralSignature);
     putU16(&out, MadeBy);
-    putU16(&out, NeededVersion);
-    putU16(&out, record.flags);
-    putU16(&out, 0);
-    putU16(&out, record.dosTime);
-    putU16(&out, record.dosDate);
-    putU32(&out, record.crc);
-    putU32(&out, quint32(record.size));
-    putU32(&out, quint32(record.size));
-    putU16(&out, quint32(record.name.size()));
+    putEntryFields(&out, record);
     putU16(&out, NtfsExtraBytes);
     putU16(&out, 0); // comment
     putU16(&out, 0); // disk
