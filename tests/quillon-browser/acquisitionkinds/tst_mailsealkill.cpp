@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,19 +150,8 @@ KilledRun TestMailSealKill::runChild(const QString &work, qint64 delayMs, qint64
     command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     command.environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     command.timeoutMs = 600000;
-    const QString plan = work + QStringLiteral("/plan.json");
-    QElapsedTimer sincePlan;
-    const KilledRun run = runAndKillWhen(command, [&] {
-        if (!sincePlan.isValid()) {
-            if (QFileInfo::exists(plan))
-                sincePlan.start();
-            return false;
-        }
-        return delayMs >= 0 && sincePlan.elapsed() >= delayMs;
-    });
-    if (downloadMs)
-        *downloadMs = sincePlan.isValid() ? sincePlan.elapsed() : 0;
-    return run;
+    return runAndKillAfterFile(command, work + QStringLiteral("/plan.json"), delayMs,
+                               downloadMs);
 }
 
 void TestMailSealKill::checkSealedMail(const QString &base, const QString &unpacked,
@@ -235,11 +223,7 @@ void TestMailSealKill::completeRunSealsEveryMail()
 void TestMailSealKill::killedAnywhereLeavesNoHalfMail()
 {
     QVERIFY2(m_downloadMs > 0, "the complete run must pass first");
-    bool seeded = false;
-    const quint32 seed = qEnvironmentVariableIntValue("MAIL_SEAL_KILL_SEED", &seeded);
-    const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
-    qInfo("MAIL_SEAL_KILL_SEED=%u", used);
-    QRandomGenerator generator(used);
+    QRandomGenerator generator(killMomentSeed("MAIL_SEAL_KILL_SEED"));
     int killed = 0;
     int partly = 0;
     for (int i = 0; i < KillCount; ++i) {
