@@ -1,7 +1,9 @@
 #include "killdriver.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <signal.h>
 
@@ -59,4 +61,30 @@ KilledRun runAndKillAfter(const ChildCommand &command, int delayMs)
         }
         return clock.elapsed() >= delayMs;
     });
+}
+
+KilledRun runAndKillAfterFile(const ChildCommand &command, const QString &file, qint64 delayMs,
+                              qint64 *sinceFileMs)
+{
+    QElapsedTimer sinceFile;
+    const KilledRun run = runAndKillWhen(command, [&] {
+        if (!sinceFile.isValid()) {
+            if (QFileInfo::exists(file))
+                sinceFile.start();
+            return false;
+        }
+        return delayMs >= 0 && sinceFile.elapsed() >= delayMs;
+    });
+    if (sinceFileMs)
+        *sinceFileMs = sinceFile.isValid() ? sinceFile.elapsed() : 0;
+    return run;
+}
+
+quint32 killMomentSeed(const char *variable)
+{
+    bool seeded = false;
+    const quint32 seed = quint32(qEnvironmentVariableIntValue(variable, &seeded));
+    const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
+    qInfo("%s=%u", variable, used);
+    return used;
 }

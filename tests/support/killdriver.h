@@ -31,3 +31,11 @@ struct ChildCommand
 
 KilledRun runAndKillWhen(const ChildCommand &command, const std::function<bool()> &condition);
 KilledRun runAndKillAfter(const ChildCommand &command, int delayMs);
+// Kills the child delayMs after it wrote the file (never, when negative);
+// sinceFileMs receives how long it ran after writing it.
+KilledRun runAndKillAfterFile(const ChildCommand &command, const QString &file, qint64 delayMs,
+                              qint64 *sinceFileMs = nullptr);
+
+// The seed of a run's random killing moments: the environment variable's
+// value when set, else a random one; printed so that a run can be repeated.
+quint32 killMomentSeed(const char *variable);

@@ -17,9 +17,18 @@ LoggerHtml::~LoggerHtml()
     writePage();
 }
 
+namespace {
+
+QByteArray compactJson(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
 void LoggerHtml::write(Event *event)
 {
-    m_rows.append(QJsonArray::fromStringList(activityRecord(event)));
+    m_rows.append(compactJson(QJsonArray::fromStringList(activityRecord(event))));
     m_pageCurrent = false;
 }
 
@@ -30,7 +39,9 @@ bool LoggerHtml::writePage()
     if (!keepUnreadableEarlierPage())
         return false;
     QString page = loadTemplate();
-    page.replace(QStringLiteral("%%DATA%%"), scriptSafeJson(m_rows));
+    // The same text as the rows' array written at once.
+    const QByteArray rows = '[' + m_rows.join(',') + ']';
+    page.replace(QStringLiteral("%%DATA%%"), scriptSafe(QString::fromUtf8(rows)));
     QString error;
     if (!CheckedSaveFile::replace(m_file.fileName(), page.toUtf8(), &error)) {
         qCWarning(lcCustody).noquote() << "User activity HTML page cannot be written:"
@@ -43,7 +54,11 @@ bool LoggerHtml::writePage()
 
 QString LoggerHtml::scriptSafeJson(const QJsonArray &rows)
 {
-    QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    return scriptSafe(QString::fromUtf8(compactJson(rows)));
+}
+
+QString LoggerHtml::scriptSafe(QString json)
+{
     json.replace(QLatin1Char('<'), QLatin1String("\\u003c"));
     json.replace(QLatin1Char('>'), QLatin1String("\\u003e"));
     json.replace(QLatin1Char('&'), QLatin1String("\\u0026"));

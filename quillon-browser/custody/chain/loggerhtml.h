@@ -2,6 +2,7 @@
 
 #include "custody/chain/loggerbase.h"
 
+#include <QByteArrayList>
 #include <QJsonArray>
 
 // The HTML activity page. Rows are kept in memory and the page is written
@@ -30,9 +31,12 @@ public:
 private:
     void readEarlierPage();
     bool keepUnreadableEarlierPage();
+    // The JSON text made safe inside a script element.
+    static QString scriptSafe(QString json);
 
-    // The earlier page's rows first, then this run's.
-    QJsonArray m_rows;
+    // The earlier page's rows first, then this run's, each as compact JSON
+    // text: a long acquisition keeps many, and text is the smallest form.
+    QByteArrayList m_rows;
     bool m_pageCurrent = false;
     bool m_earlierUnreadable = false;
 };

@@ -135,7 +135,11 @@ void LoggerHtml::readEarlierPage()
         m_earlierUnreadable = true;
         return;
     }
-    if (!rowsOfPage(QString::fromUtf8(earlier.readAll()), &m_rows)) {
+    QJsonArray rows;
+    const bool found = rowsOfPage(QString::fromUtf8(earlier.readAll()), &rows);
+    for (const QJsonValue &row : std::as_const(rows))
+        m_rows.append(QJsonDocument(row.toArray()).toJson(QJsonDocument::Compact));
+    if (!found) {
         qCWarning(lcCustody).noquote() << "Earlier user activity HTML page holds no rows:"
                                        << earlier.fileName();
         m_earlierUnreadable = true;

@@ -105,18 +105,26 @@ QVariant EventModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+QString EventModel::FrozenTexts::at(int field) const
+{
+    if (field < 0 || field >= int(ends.size()))
+        return {};
+    const int start = field == 0 ? 0 : ends.at(size_t(field - 1));
+    return QString::fromUtf8(utf8.constData() + start, ends.at(size_t(field)) - start);
+}
+
 QString EventModel::displayText(const Row &row, int column) const
 {
     if (row.event)
         return eventText(row.event, column, m_fileDisplayName);
-    return row.texts.value(column);
+    return row.texts.at(column);
 }
 
 QVariant EventModel::toolTip(const Row &row, int column) const
 {
     if (column == FileHashColumn) {
         if (!row.event)
-            return row.texts.value(kColumns);
+            return row.texts.at(kColumns);
         const HashInfo *hash = hashOf(row.event);
         return hash ? hash->sha2_256() : QString();
     }
@@ -243,10 +251,15 @@ void EventModel::releaseEvidence(const QString &evidenceId)
     for (Row &row : m_rows) {
         if (!belongsTo(row.event, evidenceId))
             continue;
-        for (int column = 0; column < kColumns; ++column)
-            row.texts << eventText(row.event, column, m_fileDisplayName);
         const HashInfo *hash = hashOf(row.event);
-        row.texts << (hash ? hash->sha2_256() : QString());
+        for (int field = 0; field <= kColumns; ++field) {
+            const QString text = field < kColumns ? eventText(row.event, field, m_fileDisplayName)
+                                 : hash           ? hash->sha2_256()
+                                                  : QString();
+            row.texts.utf8 += text.toUtf8();
+            row.texts.ends.at(size_t(field)) = int(row.texts.utf8.size());
+        }
+        row.texts.utf8.squeeze();
         // Its file goes with it when it owns it; an event owned elsewhere stays.
         Event *released = std::exchange(row.event, nullptr);
         if (released->parent() == this)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
 
+#include <array>
 #include <functional>
 
 class Event;
@@ -59,11 +61,20 @@ public:
     void releaseEvidence(const QString &evidenceId);
 
 private:
+    // The texts a released row showed: the display texts by column, then the
+    // full file hash, one after the other in UTF-8 (one block a row, as a long
+    // acquisition keeps many).
+    struct FrozenTexts
+    {
+        QByteArray utf8;
+        std::array<int, 7> ends{};
+        QString at(int field) const;
+    };
     // One row: its event while held, else the texts it showed.
     struct Row
     {
         Event *event = nullptr;
-        QStringList texts; // display texts by column, then the full file hash
+        FrozenTexts texts;
     };
 
     QString displayText(const Row &row, int column) const;

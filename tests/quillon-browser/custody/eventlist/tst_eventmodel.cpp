@@ -338,6 +338,9 @@ void TestEventModel::releasedRowsShowWhatTheyShowed()
     EventModel model;
     QPointer<Event> sealed = makeEvent(Kind::WithFile, &model);
     QPointer<EvidenceFile> sealedFile = sealed->evidenceFile;
+    // Texts of more than one byte a character keep their boundaries.
+    sealed->description = QStringLiteral("Aufnahme \u00fc \u20ac \U0001D11E");
+    sealed->url = QStringLiteral("http://127.0.0.1/\u00e9t\u00e9");
     model.prependEvent(sealed);
     QPointer<Event> agent = makeEvent(Kind::UserAgentEvent, &model);
     model.prependEvent(agent);
