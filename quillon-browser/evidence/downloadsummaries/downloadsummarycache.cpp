@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QMutex>
 
-bool DownloadSummaryCacheEntry::isCurrentFor(const QFileInfo &summary) const
+bool DownloadSummaryCacheEntry::isCurrentFor(qint64 fileSize, const QDateTime &fileModified,
+                                             const QDateTime &fileMetadataChanged) const
 {
-    return summary.exists() && summary.size() == size && summary.lastModified() == modified
-           && summary.metadataChangeTime() == metadataChanged;
+    return fileSize == size && fileModified == modified && fileMetadataChanged == metadataChanged;
 }
 
 QCache<QString, DownloadSummaryCacheEntry> &downloadSummaryCache()

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 
-class QFileInfo;
 class QMutex;
 
 // What the review side keeps of one parsed download summary.
@@ -21,7 +20,8 @@ struct DownloadSummaryCacheEntry
 
     // The entry stands for the file only while its size and both times are
     // those it was read with.
-    bool isCurrentFor(const QFileInfo &summary) const;
+    bool isCurrentFor(qint64 fileSize, const QDateTime &fileModified,
+                      const QDateTime &fileMetadataChanged) const;
 };
 
 // The process-wide cache of parsed download summaries: keyed by the absolute

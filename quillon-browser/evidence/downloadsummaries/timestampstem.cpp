@@ -85,13 +85,30 @@ QString timestampStemOf(const QString &fileName)
     return {};
 }
 
+// By hand: a review lists thousands of names, and parsing the date and time
+// by format strings cost more than the rest of a name's row.
 bool isTimestampStem(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{8}-[0-9]{9}UTC")));
-    return pattern.match(text).hasMatch()
-           && QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd")).isValid()
-           && QTime::fromString(text.mid(9, 9), QStringLiteral("HHmmsszzz")).isValid();
+    if (text.size() != StemLength || text.at(8) != QLatin1Char('-')
+        || !text.endsWith(QLatin1String("UTC")))
+        return false;
+    int digits[17];
+    for (int i = 0, at = 0; at < 18; ++at) {
+        if (at == 8)
+            continue;
+        const QChar c = text.at(at);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        digits[i++] = c.unicode() - '0';
+    }
+    const auto number = [&digits](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    return QDate(number(0, 4), number(4, 2), number(6, 2)).isValid()
+           && QTime(number(8, 2), number(10, 2), number(12, 2), number(14, 3)).isValid();
 }
 
 bool isSafeExtension(const QString &text)

@@ -65,6 +65,12 @@ bool EvidenceArea::isPathAllowed(const QString &path) const
 
 bool EvidenceArea::isSafePath(const QString &path, QSet<QString> *safeFolders) const
 {
+    return isSafePath(pathFacts(path), path, safeFolders);
+}
+
+bool EvidenceArea::isSafePath(const PathFacts &facts, const QString &path,
+                              QSet<QString> *safeFolders) const
+{
     if (!isPathAllowed(path))
         return false;
     QStringList walked;
@@ -72,11 +78,16 @@ bool EvidenceArea::isSafePath(const QString &path, QSet<QString> *safeFolders) c
     for (;;) {
         if (safeFolders && safeFolders->contains(current))
             break;
-        if (isLinkOrMountPoint(current))
+        const PathFacts step = current == path ? facts : pathFacts(current);
+        if (step.link || step.mountPoint)
             return false;
-        const QFileInfo info(current);
-        if (info.exists()) {
-            const QString canonical = normalizedReviewPath(info.canonicalFilePath());
+        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+        const QString parent = slash > 0 ? current.left(slash) : QStringLiteral("/");
+        // Below a folder proven safe, an entry that is no link resolves to
+        // itself: its path was allowed above.
+        const bool resolvesToItself = safeFolders && safeFolders->contains(parent);
+        if (!resolvesToItself && step.exists) {
+            const QString canonical = normalizedReviewPath(QFileInfo(current).canonicalFilePath());
             if (!isWithinFolder(canonical, m_acquisitionFolder)
                 || (current == path && !isPathAllowed(canonical)))
                 return false;
@@ -84,7 +95,6 @@ bool EvidenceArea::isSafePath(const QString &path, QSet<QString> *safeFolders) c
         walked << current;
         if (current == m_acquisitionFolder)
             break;
-        const QString parent = normalizedReviewPath(info.absolutePath());
         if (parent == current || !isWithinFolder(parent, m_acquisitionFolder))
             return false;
         current = parent;
@@ -92,7 +102,7 @@ bool EvidenceArea::isSafePath(const QString &path, QSet<QString> *safeFolders) c
     if (safeFolders) {
         // The path itself may be a file; only its folders are remembered.
         for (const QString &folder : std::as_const(walked)) {
-            if (folder != path || QFileInfo(folder).isDir())
+            if (folder != path || facts.folder)
                 safeFolders->insert(folder);
         }
     }

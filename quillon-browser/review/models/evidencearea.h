@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/models/reviewpaths.h"
+
 #include <QSet>
 #include <QString>
 
@@ -34,6 +36,9 @@ public:
     // over, so a vanished known file stays listable. safeFolders, when given,
     // remembers the folders proven so during one scan.
     bool isSafePath(const QString &path, QSet<QString> *safeFolders = nullptr) const;
+    // The same with what a look at the path told.
+    bool isSafePath(const PathFacts &facts, const QString &path,
+                    QSet<QString> *safeFolders = nullptr) const;
 
 private:
     QString m_acquisitionFolder;

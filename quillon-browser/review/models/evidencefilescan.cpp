@@ -6,11 +6,15 @@
 #include "evidence/downloadsummaries/downloadedfiledisplayname.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -151,20 +155,27 @@ bool EvidenceFileScan::walkEvidenceFolder()
         if (!isWithinFolder(canonical, root) || m_visitedFolders.contains(canonical))
             continue;
         m_visitedFolders.insert(canonical);
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
-                | QDir::NoSymLinks,
-            QDir::Unsorted);
-        for (const QFileInfo &entry : entries) {
+        // By name: a download and its summary come one after the other and
+        // share one cache entry.
+        QStringList names;
+        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System
+                                         | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            entries.next();
+            names << entries.fileName();
+        }
+        names.sort();
+        for (const QString &name : std::as_const(names)) {
             if (cancelled())
                 return true;
-            const QString path = normalizedReviewPath(entry.absoluteFilePath());
-            if (isLinkOrMountPoint(path))
-                continue;
-            if (entry.isDir())
+            // A link or mount point goes no further: a folder is checked when
+            // taken from the stack, anything else in appendFileRow.
+            const QString path = folder + QLatin1Char('/') + name;
+            const PathFacts facts = pathFacts(path);
+            if (facts.folder)
                 stack.append(path);
             else
-                appendFileRow(path, false);
+                appendFileRow(facts, path, false);
         }
     }
     return true;
@@ -185,28 +196,36 @@ void EvidenceFileScan::listPackageFiles()
     for (const QFileInfo &entry : entries) {
         if (cancelled())
             return;
-        const QString path = normalizedReviewPath(entry.absoluteFilePath());
-        if (entry.isFile() && !isLinkOrMountPoint(path) && m_area.isPackageFile(path))
-            appendFileRow(path, false);
+        const QString path = package + QLatin1Char('/') + entry.fileName();
+        const PathFacts facts = pathFacts(path);
+        if (facts.regularFile && !facts.mountPoint && m_area.isPackageFile(path))
+            appendFileRow(facts, path, false);
     }
 }
 
 void EvidenceFileScan::appendFileRow(const QString &path, bool allowMissing)
 {
-    if (cancelled() || !m_area.isSafePath(path, &m_safeFolders))
+    appendFileRow(pathFacts(path), path, allowMissing);
+}
+
+void EvidenceFileScan::appendFileRow(const PathFacts &facts, const QString &path,
+                                     bool allowMissing)
+{
+    if (cancelled() || !m_area.isSafePath(facts, path, &m_safeFolders))
         return;
-    const QFileInfo info(path);
     // Folders, FIFOs, sockets and devices are no rows.
-    if (info.exists() ? !info.isFile() : !allowMissing)
+    if (facts.exists ? !facts.regularFile : !allowMissing)
         return;
-    const bool regular = info.exists();
-    const QString listed = regular ? normalizedReviewPath(info.canonicalFilePath()) : path;
+    const bool regular = facts.exists;
+    // A safe path crosses no link below the resolved acquisition folder: it is
+    // its own resolved form.
+    const QString listed = path;
     if (m_listedKeys.contains(listed))
         return;
     m_listedKeys.insert(listed);
-    const bool available = regular && info.isReadable();
-    const qint64 size = regular ? info.size() : 0;
-    const QString name = info.fileName();
+    const bool available = regular && access(QFile::encodeName(path).constData(), R_OK) == 0;
+    const qint64 size = regular ? facts.size : 0;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const QString relative = path.mid(m_area.acquisitionFolder().size() + 1);
     const QString kind = fileKind(name);
     const QVariantMap row{
@@ -218,12 +237,12 @@ void EvidenceFileScan::appendFileRow(const QString &path, bool allowMissing)
          available ? QUrl::fromLocalFile(listed).toString(QUrl::FullyEncoded) : QString()},
         {QStringLiteral("kind"), kind},
         {QStringLiteral("sizeDisplay"),
-         available ? QLocale().formattedDataSize(size, 2, QLocale::DataSizeIecFormat)
+         available ? m_locale.formattedDataSize(size, 2, QLocale::DataSizeIecFormat)
                    : EvidenceReviewModel::tr("Unavailable")},
         {QStringLiteral("sizeBytes"), size},
         {QStringLiteral("available"), available},
     };
-    m_rows.append({row, relative, listed, kind});
+    m_rows.append({row, relative, relative.toCaseFolded(), listed, kind});
 }
 
 QString EvidenceFileScan::displayName(const QString &listedPath, const QString &fileName) const
@@ -242,15 +261,13 @@ QString EvidenceFileScan::displayName(const QString &listedPath, const QString &
 
 void EvidenceFileScan::sortRows()
 {
-    const auto group = [this](const ListedRow &listed) {
-        return fileGroup(listed.kind, m_ownPaths.contains(listed.path));
-    };
-    std::sort(m_rows.begin(), m_rows.end(), [&group](const ListedRow &a, const ListedRow &b) {
-        const int groupA = group(a);
-        const int groupB = group(b);
-        if (groupA != groupB)
-            return groupA < groupB;
-        const int byName = a.relativePath.compare(b.relativePath, Qt::CaseInsensitive);
-        return byName != 0 ? byName < 0 : a.relativePath < b.relativePath;
+    // The own paths are complete only now.
+    for (ListedRow &listed : m_rows)
+        listed.group = fileGroup(listed.kind, m_ownPaths.contains(listed.path));
+    std::sort(m_rows.begin(), m_rows.end(), [](const ListedRow &a, const ListedRow &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        const int byFolded = QString::compare(a.foldedPath, b.foldedPath);
+        return byFolded != 0 ? byFolded < 0 : a.relativePath < b.relativePath;
     });
 }

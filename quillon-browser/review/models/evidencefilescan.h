@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QLocale>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -46,8 +47,11 @@ private:
     {
         QVariantMap row;
         QString relativePath;
+        // The order ignores letter case: compared once folded.
+        QString foldedPath;
         QString path;
         QString kind;
+        int group = 0;
     };
 
     bool cancelled() const;
@@ -55,6 +59,7 @@ private:
     bool walkEvidenceFolder();
     void listPackageFiles();
     void appendFileRow(const QString &path, bool allowMissing);
+    void appendFileRow(const PathFacts &facts, const QString &path, bool allowMissing);
     QString displayName(const QString &listedPath, const QString &fileName) const;
     void sortRows();
 
@@ -66,4 +71,5 @@ private:
     QSet<QString> m_ownPaths;
     QSet<QString> m_visitedFolders;
     QSet<QString> m_safeFolders;
+    QLocale m_locale;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -174,7 +175,8 @@ void EvidenceReviewModel::setAcquisition(const QString &acquisitionFolder,
 void EvidenceReviewModel::selectEvidence(const QString &uid)
 {
     cancelScan();
-    d->files.clear();
+    // A long list is let go on the pool by the next listing, not here.
+    QVariantList previous = std::exchange(d->files, {});
     emit filesChanged();
     d->selectedEvidenceId = d->evidenceIndex.contains(uid) ? uid : QString();
     emit selectedEvidenceIdChanged();
@@ -190,10 +192,10 @@ void EvidenceReviewModel::selectEvidence(const QString &uid)
         setLastError(tr("The unpacked acquisition folder is not available."));
         return;
     }
-    startScan();
+    startScan(std::move(previous));
 }
 
-void EvidenceReviewModel::startScan()
+void EvidenceReviewModel::startScan(QVariantList previous)
 {
     const quint64 generation = d->generation;
     auto flag = std::make_shared<std::atomic_bool>(false);
@@ -219,9 +221,14 @@ void EvidenceReviewModel::startScan()
     const QString folder = d->acquisitionFolder;
     const QString id = d->selectedEvidenceId;
     const QStringList known = d->evidenceIndex.value(id).knownFiles;
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [folder, id, known, flag] {
-        return EvidenceFileScan(folder, id, known, flag).run();
-    }));
+    // Let go by the listing's own thread before it starts: freed beside it, a
+    // long list holds the allocator's lock long enough to stall the GUI thread.
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [folder, id, known, flag, previous = std::move(previous)]() mutable {
+            previous = QVariantList();
+            return EvidenceFileScan(folder, id, known, flag).run();
+        }));
 }
 
 QVariantMap EvidenceReviewModel::readTextPreview(const QString &path) const

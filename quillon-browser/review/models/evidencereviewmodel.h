@@ -62,7 +62,8 @@ private:
     void cancelScan();
     void setLastError(const QString &text);
     void setLoading(bool loading);
-    void startScan();
+    // previous: the rows of the last listing, let go on the pool.
+    void startScan(QVariantList previous);
 
     std::unique_ptr<Private> d;
 };

@@ -1,7 +1,5 @@
 #include "review/models/reviewpaths.h"
 
-#include "rulepackage/packagefiles.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,20 +39,34 @@ bool isWithinFolder(const QString &path, const QString &folder)
     return path.startsWith(prefix);
 }
 
-bool isLinkOrMountPoint(const QString &path)
+PathFacts pathFacts(const QString &path)
 {
-    if (isLinkOrJunction(QFileInfo(path)))
-        return true;
+    PathFacts facts;
     struct statx entry {};
     const QByteArray name = QFile::encodeName(path);
-    if (statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &entry) != 0)
-        return false;
-    // A bind mount of a folder of the same file system keeps its device: only
-    // the mount-root attribute tells it.
-    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
-        && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT))
-        return true;
-    const qint64 device = static_cast<qint64>(makedev(entry.stx_dev_major, entry.stx_dev_minor));
-    const qint64 parent = parentDevice(path);
-    return parent != -1 && parent != device;
+    if (statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &entry)
+        != 0)
+        return facts;
+    facts.exists = true;
+    facts.link = S_ISLNK(entry.stx_mode);
+    facts.folder = S_ISDIR(entry.stx_mode);
+    facts.regularFile = S_ISREG(entry.stx_mode);
+    facts.size = static_cast<qint64>(entry.stx_size);
+    // The mount-root attribute tells every mount point, a bind mount of a
+    // folder of the same file system too, which keeps its device.
+    if (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+        facts.mountPoint = entry.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    } else {
+        const qint64 device =
+            static_cast<qint64>(makedev(entry.stx_dev_major, entry.stx_dev_minor));
+        const qint64 parent = parentDevice(path);
+        facts.mountPoint = parent != -1 && parent != device;
+    }
+    return facts;
+}
+
+bool isLinkOrMountPoint(const QString &path)
+{
+    const PathFacts facts = pathFacts(path);
+    return facts.link || facts.mountPoint;
 }

@@ -362,7 +362,10 @@ void TestDownloadSummary::cacheEntryFollowsTheFile()
     } else if (change == "removed") {
         QVERIFY(QFile::remove(summary));
     }
-    QCOMPARE(entry.isCurrentFor(QFileInfo(summary)), current);
+    const QFileInfo now(summary);
+    QCOMPARE(now.exists() && entry.isCurrentFor(now.size(), now.lastModified(),
+                                                now.metadataChangeTime()),
+             current);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadSummary)
