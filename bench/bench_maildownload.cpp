@@ -111,6 +111,12 @@ qint64 residentKiB()
     return peakResidentKiB();
 }
 
+struct Resident
+{
+    qint64 peakKiB = -1;
+    qint64 currentKiB = -1;
+};
+
 struct Mailbox
 {
     qint64 bytes = 0;
@@ -232,19 +238,19 @@ public:
         return m_controller->model()->rowCount() == expected;
     }
 
-    // earlyPeakKiB receives the peak resident size once the first
-    // EarlyMessages messages are sealed (the progress text counts them).
-    bool download(int expected, qint64 *earlyPeakKiB)
+    // early receives the peak and the current resident size once the first
+    // EarlyMessages messages are in hand (the progress text counts them).
+    bool download(int expected, Resident *early)
     {
         m_controller->selectAll();
         if (m_controller->selected() != QString::number(expected))
             return false;
-        const QString early = QStringLiteral("Downloading Mail %1 from").arg(EarlyMessages);
+        const QString earlyText = QStringLiteral("Downloading Mail %1 from").arg(EarlyMessages);
         const QMetaObject::Connection watch = QObject::connect(
             m_controller.data(), &MailController::progressChanged, m_controller.data(),
-            [this, early, earlyPeakKiB] {
-                if (*earlyPeakKiB < 0 && m_controller->progress().startsWith(early))
-                    *earlyPeakKiB = peakResidentKiB();
+            [this, text = earlyText, early] {
+                if (early->peakKiB < 0 && m_controller->progress().startsWith(text))
+                    *early = {peakResidentKiB(), currentResidentKiB()};
             });
         m_controller->take(QVariant());
         // The download ends when a stop can no longer be asked for.
@@ -278,6 +284,12 @@ int main(int argc, char *argv[])
     LocalHttpServer reportService;
     if (!reportService.listen())
         return 2;
+    // The stand-in keeps nothing of what it answered: its memory is not the download's.
+    QObject::connect(&reportService, &LocalHttpServer::responseSent, &reportService,
+                     [&reportService] {
+                         reportService.clearRequests();
+                         reportService.clearSentResponses();
+                     });
     reportService.setResponse("/evidence", 200, "%PDF-1.4\n%%EOF\n",
                               {{"Content-Type", "application/pdf"}});
     SystemVars::GetInstance()->evidenceReportCreation = reportService.url("/evidence");
@@ -317,10 +329,11 @@ int main(int argc, char *argv[])
     }
     out() << "controller login and listing: " << listing << " s\n";
     const qint64 residentBefore = residentKiB();
-    qint64 earlyPeakKiB = -1;
+    Resident early;
     const PeakMeasure download =
-        measureWithPeak([&] { return acquisition.download(messages, &earlyPeakKiB); }, &ok);
-    const double earlyGrowthMiB = (earlyPeakKiB - residentBefore) / 1024.0;
+        measureWithPeak([&] { return acquisition.download(messages, &early); }, &ok);
+    const qint64 endKiB = currentResidentKiB();
+    const double earlyGrowthMiB = (early.peakKiB - residentBefore) / 1024.0;
     const qint64 retainedMiB = (residentKiB() - residentBefore) / 1024;
     double after = 0;
     mbsync.run(&after, &copied);
@@ -333,11 +346,14 @@ int main(int argc, char *argv[])
           << "x the largest message), " << retainedMiB << " MiB still resident after it, "
           << acquisition.downloaded() << " evidences\n";
     const bool memoryMet =
-        earlyPeakKiB < 0 || download.growthMiB <= TargetMemoryRatio * earlyGrowthMiB;
-    if (earlyPeakKiB >= 0)
+        early.peakKiB < 0 || download.growthMiB <= TargetMemoryRatio * earlyGrowthMiB;
+    if (early.peakKiB >= 0)
         out() << "peak growth after " << EarlyMessages << " messages: " << earlyGrowthMiB
               << " MiB; after all: " << download.growthMiB << " MiB ("
-              << download.growthMiB / earlyGrowthMiB << "x)\n";
+              << download.growthMiB / earlyGrowthMiB << "x)\n"
+              << "resident growth (not trimmed) after " << EarlyMessages << " messages: "
+              << (early.currentKiB - residentBefore) / 1024.0
+              << " MiB; after all: " << (endKiB - residentBefore) / 1024.0 << " MiB\n";
     out().flush();
     server.stop();
     if (!ok)

@@ -17,6 +17,7 @@
 class AcquisitionEvidence;
 class Configuration;
 class MailMessage;
+class MailSealQueue;
 class MailTableModel;
 class PendingFinalization;
 class QQmlApplicationEngine;
@@ -150,8 +151,26 @@ private:
                        const QString &folder);
     void releaseMessages();
 
+    // What a download did with the marked messages.
+    struct DownloadTally
+    {
+        int count = 0;  // marked messages taken, or recorded as not downloaded
+        int failed = 0; // of those, not downloaded
+        // A message whose files or registration failed, and why.
+        int unsavedHere = -1;
+        QString unsavedReason;
+        // The first marked message not taken after a failure.
+        int resumeFrom = 0;
+    };
+
     // The download, on the main thread.
     void downloadMarked(const QVariant &window);
+    // Fetches the marked messages and starts sealing each; ends at a stop
+    // request or a failure.
+    void takeMarked(MailSealQueue &seals, DownloadTally *tally);
+    // Once every seal ended: the messages lost and the later marked ones are
+    // recorded as not downloaded; what the investigator is told, if anything.
+    QString recordLost(const MailSealQueue &seals, DownloadTally *tally);
     // The message's bytes, fetched again from its start on a new connection
     // after a broken one, a few times with growing pauses; false with the
     // reason when it cannot be had.

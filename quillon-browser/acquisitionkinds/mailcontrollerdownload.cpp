@@ -81,25 +81,33 @@ void MailController::take(QVariant window)
 void MailController::downloadMarked(const QVariant &window)
 {
     MailSealQueue seals(m_evidence);
-    int count = 0;
-    int failed = 0;
-    // A mail that could not be saved here, not by its seal, and why.
-    int unsavedHere = -1;
-    QString unsavedReason;
-    // The first marked mail not taken after a failure.
-    int resumeFrom = int(m_messages.size());
+    DownloadTally tally;
+    tally.resumeFrom = int(m_messages.size());
+    takeMarked(seals, &tally);
+    seals.finish();
+    const QString unsaved = recordLost(seals, &tally);
+    if (tally.failed > 0)
+        recordException(tr("Mail download ended: %1 of %2 marked mails not downloaded")
+                            .arg(QString::number(tally.failed), QString::number(tally.count)));
+    endDownload(window);
+    if (!unsaved.isEmpty())
+        reportFailure(window, unsaved);
+}
+
+void MailController::takeMarked(MailSealQueue &seals, DownloadTally *tally)
+{
     for (int i = 0; i < m_messages.size(); ++i) {
         QCoreApplication::processEvents();
         if (m_stopRequested)
-            break;
+            return;
         auto *message = qobject_cast<MailMessage *>(m_messages.at(i));
         if (!message || !message->marked)
             continue;
         if (seals.failed()) {
-            resumeFrom = i;
-            break;
+            tally->resumeFrom = i;
+            return;
         }
-        ++count;
+        ++tally->count;
         m_sessionInfo->setEvidenceId(nextEvidenceId(m_sessionInfo->evidenceId()));
         m_sessionInfo->setEvidenceType(Enums::EvidenceType::Mail);
         QByteArray bytes;
@@ -109,41 +117,38 @@ void MailController::downloadMarked(const QVariant &window)
         seals.waitForCustody();
         if (!fetched) {
             recordSkipped(*message, reason);
-            ++failed;
+            ++tally->failed;
             continue;
         }
         seals.waitForRoom(bytes.size());
         std::shared_ptr<PendingFinalization> seal = saveMessage(message, bytes, &reason);
         if (!seal) {
-            unsavedHere = i;
-            unsavedReason = reason;
-            resumeFrom = i + 1;
-            break;
+            tally->unsavedHere = i;
+            tally->unsavedReason = reason;
+            tally->resumeFrom = i + 1;
+            return;
         }
         seals.add(i, std::move(seal), bytes.size());
         setProgress(tr("Downloading Mail %1 from %2")
-                        .arg(QString::number(count), QString::number(markedCount())));
+                        .arg(QString::number(tally->count), QString::number(markedCount())));
         QCoreApplication::processEvents();
     }
-    seals.finish();
-    QString unsaved;
-    if (seals.failed() || unsavedHere >= 0) {
-        QList<QPair<int, QString>> lost;
-        for (const int index : seals.failures())
-            lost.append({index, tr("its evidence could not be finalised (the log says why)")});
-        if (unsavedHere >= 0)
-            lost.append({unsavedHere, unsavedReason});
-        int notSaved = 0;
-        unsaved = stopUnsaved(lost, resumeFrom, seals.sealed(), &notSaved);
-        failed += notSaved;
-        count += notSaved - int(lost.size());
-    }
-    if (failed > 0)
-        recordException(tr("Mail download ended: %1 of %2 marked mails not downloaded")
-                            .arg(QString::number(failed), QString::number(count)));
-    endDownload(window);
-    if (!unsaved.isEmpty())
-        reportFailure(window, unsaved);
+}
+
+QString MailController::recordLost(const MailSealQueue &seals, DownloadTally *tally)
+{
+    QList<QPair<int, QString>> lost;
+    for (const int index : seals.failures())
+        lost.append({index, tr("its evidence could not be finalised (the log says why)")});
+    if (tally->unsavedHere >= 0)
+        lost.append({tally->unsavedHere, tally->unsavedReason});
+    if (lost.isEmpty())
+        return {};
+    int notSaved = 0;
+    const QString unsaved = stopUnsaved(lost, tally->resumeFrom, seals.sealed(), &notSaved);
+    tally->failed += notSaved;
+    tally->count += notSaved - int(lost.size());
+    return unsaved;
 }
 
 QString MailController::stopUnsaved(const QList<QPair<int, QString>> &unsaved, int resumeFrom,

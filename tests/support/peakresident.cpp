@@ -11,16 +11,31 @@ void resetPeakResident()
     QVERIFY(clearRefs.write("5") == 1);
 }
 
-qint64 peakResidentKiB()
+namespace {
+
+// A size field of /proc/self/status ("VmHWM:", "VmRSS:") in KiB.
+qint64 statusKiB(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+} // namespace
+
+qint64 peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+qint64 currentResidentKiB()
+{
+    return statusKiB("VmRSS:");
 }
 
 PeakMeasure measureWithPeak(const std::function<bool()> &work, bool *ok)

@@ -13,6 +13,8 @@ void resetPeakResident();
 
 // The peak in KiB, or -1 when it cannot be read.
 qint64 peakResidentKiB();
+// The resident size now (VmRSS) in KiB, or -1 when it cannot be read.
+qint64 currentResidentKiB();
 
 // The time and the peak growth of one piece of work, for the benchmarks.
 struct PeakMeasure

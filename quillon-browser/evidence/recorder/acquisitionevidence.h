@@ -27,8 +27,9 @@ class Storage;
 // (file, summary, chain-of-custody events), keeps the baseline of each
 // evidence until it is finalised, and seals finished evidence into its
 // package. Held by the controller through a shared pointer; used on the
-// controller's thread, except for the finalisation's worker, which reaches
-// that thread only through runOnControllerThread.
+// controller's thread, except for the finalisations' workers (several at once
+// in a mail download), which reach that thread only through
+// runOnControllerThread.
 class AcquisitionEvidence
 {
 public:
