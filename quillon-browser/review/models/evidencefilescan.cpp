@@ -218,11 +218,10 @@ void EvidenceFileScan::appendFileRow(const PathFacts &facts, const QString &path
         return;
     const bool regular = facts.exists;
     // A safe path crosses no link below the resolved acquisition folder: it is
-    // its own resolved form.
-    const QString listed = path;
-    if (m_listedKeys.contains(listed))
+    // its own resolved form, the path it is listed under.
+    if (m_listedKeys.contains(path))
         return;
-    m_listedKeys.insert(listed);
+    m_listedKeys.insert(path);
     const bool available = regular && access(QFile::encodeName(path).constData(), R_OK) == 0;
     const qint64 size = regular ? facts.size : 0;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -230,11 +229,11 @@ void EvidenceFileScan::appendFileRow(const PathFacts &facts, const QString &path
     const QString kind = fileKind(name);
     const QVariantMap row{
         {QStringLiteral("name"), name},
-        {QStringLiteral("displayName"), displayName(listed, name)},
+        {QStringLiteral("displayName"), displayName(path, name)},
         {QStringLiteral("relativePath"), relative},
-        {QStringLiteral("path"), listed},
+        {QStringLiteral("path"), path},
         {QStringLiteral("url"),
-         available ? QUrl::fromLocalFile(listed).toString(QUrl::FullyEncoded) : QString()},
+         available ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : QString()},
         {QStringLiteral("kind"), kind},
         {QStringLiteral("sizeDisplay"),
          available ? m_locale.formattedDataSize(size, 2, QLocale::DataSizeIecFormat)
@@ -242,7 +241,7 @@ void EvidenceFileScan::appendFileRow(const PathFacts &facts, const QString &path
         {QStringLiteral("sizeBytes"), size},
         {QStringLiteral("available"), available},
     };
-    m_rows.append({row, relative, relative.toCaseFolded(), listed, kind});
+    m_rows.append({row, relative, relative.toCaseFolded(), path, kind});
 }
 
 QString EvidenceFileScan::displayName(const QString &listedPath, const QString &fileName) const

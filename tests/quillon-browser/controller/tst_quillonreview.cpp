@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -124,6 +126,8 @@ private slots:
 
     void saveFileAs_data();
     void saveFileAs();
+    void saveFileAsProposesTheDownloadName_data();
+    void saveFileAsProposesTheDownloadName();
     void saveRRProposalsStayInDocuments();
     void saveRRExportsTheStoredBody_data();
     void saveRRExportsTheStoredBody();
@@ -389,6 +393,37 @@ void TestQuillonReview::saveFileAs()
     if (QFileInfo::exists(outside("copy.bin")))
         QCOMPARE(readFile(outside("copy.bin")), bytes);
     QCOMPARE(folderDigests(m_fixture->acquisitionFolder()), before);
+}
+
+// A stored download is proposed under the name its summary records, which is
+// data of the reviewed acquisition: never a path, never out of the folder.
+void TestQuillonReview::saveFileAsProposesTheDownloadName_data()
+{
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("proposal");
+    const QString stem = QStringLiteral("20261217-091500000UTC");
+    QTest::newRow("download name") << "report 2026.pdf" << stem + "-report 2026.pdf";
+    QTest::newRow("name with folders") << "../../outside/x.pdf" << stem + "-.._.._outside_x.pdf";
+}
+
+void TestQuillonReview::saveFileAsProposesTheDownloadName()
+{
+    QFETCH(QString, original);
+    QFETCH(QString, proposal);
+    const QString stem = QStringLiteral("20261217-091500000UTC");
+    const QString stored = acquisition("Evidences/" + stem + ".pdf");
+    const QJsonObject information{{"File Name", stem + ".pdf"},
+                                  {"Download Timestamp", stem},
+                                  {"Original File Name", original}};
+    QVERIFY(putFile(stored, "%PDF-1.7"));
+    QVERIFY(writeFile(stored + "-summary.json",
+                      QJsonDocument(QJsonObject{{"File information", information}}).toJson()));
+    m_quillon->saveFileAs(m_quillon->reviewFileUrl(stored));
+    const QList<Call> saves = m_script->callsOf(Call::Save);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(QFileInfo(saves.first().text).path(), QFileInfo(documents("x")).path());
+    QCOMPARE(QFileInfo(saves.first().text).fileName(), proposal);
+    QVERIFY(QFile::remove(stored) && QFile::remove(stored + "-summary.json"));
 }
 
 // Decoded names come from captured URLs: never a path, never out of the folder.

@@ -8,6 +8,7 @@
 
 #include <QMutexLocker>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <QUrl>
 
@@ -44,6 +45,7 @@ private slots:
     void textPreview();
     void previewOfAFileMadeALink();
     void selectingAgainSupersedesAWaitingScan();
+    void destroyedDuringAScan();
 
 private:
     // The model over the fixture's acquisition with these records.
@@ -462,6 +464,22 @@ void TestEvidenceReviewModel::selectingAgainSupersedesAWaitingScan()
     for (const QString &path : shown.at(2))
         QVERIFY2(path.contains(second), qPrintable(path));
     QCOMPARE(reviewed->files().size(), 2);
+}
+
+// The listing stops on the pool after its model is gone and touches nothing.
+void TestEvidenceReviewModel::destroyedDuringAScan()
+{
+    const QString id = QStringLiteral("E-20261216-102700000UTC");
+    QVERIFY(!m_acquisition.addDownload(id, "orphan.pdf", "1").isEmpty());
+    auto reviewed = model({record(id, "Screenshot")});
+    {
+        QMutexLocker locker(&downloadSummaryCacheMutex());
+        reviewed->selectEvidence(id);
+        QVERIFY(reviewed->loading());
+        reviewed.reset();
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceReviewModel)

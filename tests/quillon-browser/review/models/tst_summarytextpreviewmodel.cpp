@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <QUrl>
 
@@ -34,6 +35,7 @@ private slots:
     void replacedRequestsNeverStart();
     void clearDuringARead();
     void newRootVoidsARead();
+    void destroyedDuringARead();
 
 private:
     struct Shown
@@ -350,6 +352,20 @@ void TestSummaryTextPreviewModel::newRootVoidsARead()
     QTRY_VERIFY(!model.loading());
     QCOMPARE(model.error(), Unavailable);
     QVERIFY(!shownTexts.contains(QStringLiteral("old root")));
+}
+
+// The read finishes on the pool after its model is gone and touches nothing.
+void TestSummaryTextPreviewModel::destroyedDuringARead()
+{
+    const QString path = m_acquisition.addFile(Id, "orphan.txt", "orphan");
+    auto hold = std::make_unique<ThreadPoolHold>();
+    auto model = std::make_unique<SummaryTextPreviewModel>();
+    model->setAcquisitionRoot(m_acquisition.folder(), QString());
+    model->load(path);
+    model.reset();
+    hold.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestSummaryTextPreviewModel)
