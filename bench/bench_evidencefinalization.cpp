@@ -1,13 +1,14 @@
 // One evidence finalisation of a screen capture whose evidence folder holds
 // 1 GiB (one large file among 500 small ones), real-time timestamping off,
 // beside the same work done by the stock programs on the same files:
-// `7zz a` of the folder, `7zz t`, `sha256sum` of every file, `7zz a` of the
-// six package members, `7zz t` (the archives stored, level 0, as the
-// evidence archives are). Also the longest gap between two ticks of a
+// `7zz a` of the folder, `7zz t`, `sha256sum` of every file, `7zz a` of that
+// archive with five report-sized files, `7zz t` (the archives stored, level
+// 0, as the evidence archives are). Each side starts with the files in the
+// page cache and nothing waiting to be written. Also the longest gap between two ticks of a
 // 10 ms timer on the controller's thread while it finalised.
 //   bench_evidencefinalization [folder]   without a folder, a temporary one
 //                                         is made and removed.
-// Exit code 0 when the finalisation takes at most 1.5 times as long as the
+// Exit code 0 when the finalisation takes at most 1.2 times as long as the
 // stock programs and the longest gap is under 100 ms.
 
 #include "benchtools.h"
@@ -47,7 +48,7 @@ using EvidenceCapture::Kind;
 constexpr qint64 TotalBytes = 1024LL * 1024 * 1024;
 constexpr int SmallFileCount = 500;
 constexpr qint64 SmallFileBytes = 64 * 1024;
-constexpr double TargetRatio = 1.5;
+constexpr double TargetRatio = 1.2;
 constexpr qint64 TargetGapMs = 100;
 const QString EvidenceId = QStringLiteral("E-20261217-120000000UTC");
 
@@ -105,10 +106,13 @@ bool sevenZipTest(const QString &zip)
                                        QStringLiteral("-bsp0"), zip});
 }
 
-// Every file read once, so that both sides start from the page cache.
+// Every file read once, so that both sides start from the page cache, and
+// nothing written before still waiting for the disk: each side pays for its
+// own writes only.
 void warmPageCache(const QStringList &files)
 {
     runTool(QStringLiteral("cat"), files);
+    runTool(QStringLiteral("sync"), {});
 }
 
 struct Stock
@@ -131,12 +135,33 @@ Stock stockFolderWork(const QString &folder, const QString &scratch)
     return stock;
 }
 
+// The stock side's package: its own folder archive and five files the size
+// of the reports and the summary, packed right after the folder as the
+// finalisation does, so that both sides write their two archives in a row.
+QStringList stockPackageMembers(const QString &scratch)
+{
+    QStringList members{scratch + QStringLiteral("/folder.zip")};
+    QRandomGenerator generator(20261218);
+    const QList<QPair<QString, qint64>> standIns = {
+        {QStringLiteral("report.pdf"), 256 * 1024}, {QStringLiteral("report.json"), 8 * 1024},
+        {QStringLiteral("local.pdf"), 256 * 1024}, {QStringLiteral("local.json"), 8 * 1024},
+        {QStringLiteral("summary.json"), 4 * 1024}};
+    for (const auto &[name, bytes] : standIns) {
+        const QString path = scratch + QLatin1Char('/') + name;
+        if (!writeRandomFile(path, bytes, generator))
+            return {};
+        members << path;
+    }
+    return members;
+}
+
 void stockPackageWork(Stock &stock, const QStringList &members, const QString &scratch)
 {
     QElapsedTimer clock;
     clock.start();
     const QString zip = scratch + QStringLiteral("/package.zip");
-    stock.ok = stock.ok && sevenZipAdd(zip, members, scratch) && sevenZipTest(zip);
+    stock.ok = stock.ok && !members.isEmpty() && sevenZipAdd(zip, members, scratch)
+               && sevenZipTest(zip);
     stock.packageMs = clock.elapsed();
 }
 
@@ -158,16 +183,6 @@ QByteArray configWithDataFolder(const QString &folder)
     return QJsonDocument(QJsonObject{{QStringLiteral("configuration"),
                                       QJsonObject{{QStringLiteral("general"), general}}}})
         .toJson();
-}
-
-QStringList packageMembers(const Storage &storage)
-{
-    return {storage.EvidenceArchive(),
-            storage.EvidenceReportFullFilePath(QStringLiteral("pdf")),
-            storage.EvidenceReportFullFilePath(QStringLiteral("json")),
-            storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf")),
-            storage.LocalEvidenceReportFullFilePath(QStringLiteral("json")),
-            storage.EvidenceDirectory() + QStringLiteral("-summary.json")};
 }
 
 } // namespace
@@ -202,8 +217,10 @@ int main(int argc, char *argv[])
     out() << "evidence folder: " << files.size() << " files\n";
     out().flush();
 
+    const QStringList stockMembers = stockPackageMembers(scratch);
     warmPageCache(files);
     Stock stock = stockFolderWork(folder, scratch);
+    stockPackageWork(stock, stockMembers, scratch);
 
     warmPageCache(files);
     TickGapWatch gaps(10);
@@ -221,9 +238,6 @@ int main(int argc, char *argv[])
     const qint64 finalizationMs = clock.elapsed();
     gaps.stop();
 
-    const QStringList members = packageMembers(storage);
-    warmPageCache(members);
-    stockPackageWork(stock, members, scratch);
     if (!finalized || !stock.ok) {
         out() << "failed: finalisation " << finalized << ", stock programs " << stock.ok << "\n";
         return 2;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <zlib.h>
@@ -294,6 +295,10 @@ public:
             return false;
         }
         m_digests->publish(m_fill);
+        // Hands the block to the disk now, without waiting: an archive left to
+        // the kernel's write-back keeps a gigabyte dirty, and the next archive
+        // written (the package) then waits for the disk.
+        ::sync_file_range(m_file->handle(), m_written, m_fill, SYNC_FILE_RANGE_WRITE);
         m_written += m_fill;
         m_fill = 0;
         m_block = nullptr;
