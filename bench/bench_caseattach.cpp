@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -71,17 +70,6 @@ qint64 copyAndHash(const QString &source, const QString &scratch)
     return ok ? elapsed : -1;
 }
 
-// The source, and the attach's staged copy, ZIP and verification beside it.
-bool hasRoom(const QString &folder, qint64 mib)
-{
-    const qint64 needed = 4 * mib + 16;
-    const qint64 available = QStorageInfo(folder).bytesAvailable() / 1048576;
-    if (available >= needed)
-        return true;
-    out() << "needs " << needed << " MiB free on the volume of " << folder << ", has " << available
-          << " MiB\n";
-    return false;
-}
 
 } // namespace
 
@@ -92,7 +80,8 @@ int main(int argc, char *argv[])
     QTemporaryDir root;
     const QString caseFolder = root.filePath(QStringLiteral("C-1"));
     const QString source = root.filePath(QStringLiteral("source.bin"));
-    if (!hasRoom(root.path(), mib))
+    // The source, and the attach's staged copy, ZIP and verification beside it.
+    if (!hasRoom(root.path(), 4 * mib + 16))
         return 2;
     if (!QDir().mkpath(caseFolder) || !writeSource(source, mib)) {
         out() << "failed to prepare " << mib << " MiB\n";

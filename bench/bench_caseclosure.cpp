@@ -30,7 +30,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStorageInfo>
 
 #include <vector>
 
@@ -106,18 +105,6 @@ qint64 stockRun(const QString &caseFolder, const QString &scratch, const QString
     return ok ? elapsed : -1;
 }
 
-// What the closure and the stock side hold at once: the case, the inner
-// archive, its staged copy and the package, and the stock ZIP before them.
-bool hasRoom(const QString &folder, qint64 mib)
-{
-    const qint64 needed = 4 * mib + 1100;
-    const qint64 available = QStorageInfo(folder).bytesAvailable() / 1048576;
-    if (available >= needed)
-        return true;
-    out() << "needs " << needed << " MiB free on the volume of " << folder << ", has " << available
-          << " MiB\n";
-    return false;
-}
 
 } // namespace
 
@@ -137,7 +124,9 @@ int main(int argc, char *argv[])
     if (!servers.setUp() || !window.install(options))
         return 2;
     CaseManagerHarness harness(options);
-    if (!harness.prepare() || !hasRoom(harness.folder()->root(), mib))
+    // The case, the inner archive, its staged copy and the package, and the
+    // stock ZIP before them, with the closure's own margin.
+    if (!harness.prepare() || !hasRoom(harness.folder()->root(), 4 * mib + 1100))
         return 2;
     CaseDataFolder *folder = harness.folder();
     if (!folder->addCase({CaseId, QStringLiteral("EXT"), QStringLiteral("Open"),

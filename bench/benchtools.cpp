@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QStorageInfo>
 
 QTextStream &out()
 {
@@ -26,4 +27,14 @@ QStringList filesBelow(const QString &folder, QDir::Filters extra)
     while (entries.hasNext())
         files << entries.next();
     return files;
+}
+
+bool hasRoom(const QString &folder, qint64 neededMiB)
+{
+    const qint64 available = QStorageInfo(folder).bytesAvailable() / 1048576;
+    if (available >= neededMiB)
+        return true;
+    out() << "needs " << neededMiB << " MiB free on the volume of " << folder << ", has "
+          << available << " MiB\n";
+    return false;
 }

@@ -14,3 +14,7 @@ bool runTool(const QString &program, const QStringList &arguments, const QString
 
 // Every regular file below the folder, as the stock programs are given them.
 QStringList filesBelow(const QString &folder, QDir::Filters extra = {});
+
+// True when the folder's volume has neededMiB free; otherwise prints what it
+// needs and has, so that a run on a small disk says why it did not start.
+bool hasRoom(const QString &folder, qint64 neededMiB);
