@@ -3,7 +3,6 @@
 #include "testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,19 +54,8 @@ ChildCommand childCommand(const QString &work)
 // negative). finalizingMs receives how long it finalised.
 KilledRun runChild(const QString &work, qint64 delayMs, qint64 *finalizingMs = nullptr)
 {
-    const QString plan = work + QStringLiteral("/plan.json");
-    QElapsedTimer sincePlan;
-    const KilledRun run = runAndKillWhen(childCommand(work), [&] {
-        if (!sincePlan.isValid()) {
-            if (QFileInfo::exists(plan))
-                sincePlan.start();
-            return false;
-        }
-        return delayMs >= 0 && sincePlan.elapsed() >= delayMs;
-    });
-    if (finalizingMs)
-        *finalizingMs = sincePlan.isValid() ? sincePlan.elapsed() : 0;
-    return run;
+    return runAndKillAfterFile(childCommand(work), work + QStringLiteral("/plan.json"), delayMs,
+                               finalizingMs);
 }
 
 } // namespace
@@ -138,11 +126,7 @@ void TestFinalizationKill::completeRunSealsTheEvidence()
 void TestFinalizationKill::killedAnywhereLeavesNothingBroken()
 {
     QVERIFY2(m_finalizationMs > 0, "the complete run must pass first");
-    bool seeded = false;
-    const quint32 seed = qEnvironmentVariableIntValue("FINALIZATION_KILL_SEED", &seeded);
-    const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
-    qInfo("FINALIZATION_KILL_SEED=%u", used);
-    QRandomGenerator generator(used);
+    QRandomGenerator generator(killMomentSeed("FINALIZATION_KILL_SEED"));
     int killed = 0;
     int packaged = 0;
     for (int i = 0; i < KillCount; ++i) {
