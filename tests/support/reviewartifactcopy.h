@@ -9,6 +9,13 @@
 // with bytes written over their pages.
 namespace ReviewArtifactCopy {
 
+// Two NULLs under a NOT NULL that the schema claims only afterwards: SQLite's quick_check
+// reports each of them while the statement itself runs without an error.
+inline const QString TwoQuickCheckProblems = QStringLiteral(
+    "CREATE TABLE probe(v TEXT); INSERT INTO probe VALUES (NULL), (NULL);"
+    "PRAGMA writable_schema=ON;"
+    "UPDATE sqlite_schema SET sql='CREATE TABLE probe(v TEXT NOT NULL)' WHERE name='probe';");
+
 // A copy of source at target, then the statements run on it by the sqlite3 program
 // (none: a plain copy); false when either failed.
 inline bool make(const QString &source, const QString &target, const QString &statements = {})

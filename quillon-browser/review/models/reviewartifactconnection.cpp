@@ -40,6 +40,11 @@ QSqlDatabase ReviewArtifactConnection::database() const
     return m_database;
 }
 
+QString ReviewArtifactConnection::connectionName() const
+{
+    return m_connectionName;
+}
+
 void ReviewArtifactConnection::close()
 {
     m_cursor.reset();
@@ -98,6 +103,9 @@ ReviewArtifactConnection::KeyValues ReviewArtifactConnection::keyValues(const QS
     }
     while (query.next())
         result.values.insert(query.value(0).toString(), query.value(1).toString());
+    result.finished = !query.lastError().isValid();
+    if (!result.finished)
+        result.error = sqliteErrorText(query);
     return result;
 }
 

@@ -32,6 +32,9 @@ public:
     bool open(const QString &path, const QString &baseName, QString *driverError);
     bool isOpen() const;
     QSqlDatabase database() const;
+    // The registered name, kept from the moment it is made until close, also after a failed
+    // open; empty before.
+    QString connectionName() const;
     // Drops the cursor, releases the handle, then removes the registered connection.
     void close();
 
@@ -51,6 +54,7 @@ public:
     struct KeyValues
     {
         bool ran = false;
+        bool finished = false; // no error after the last row
         QHash<QString, QString> values;
         QString error;
     };

@@ -163,13 +163,6 @@ bool observe(TlsPanelHost &host)
                            QStringLiteral("beta"));
 }
 
-// Two NULLs under a NOT NULL that the schema claims only afterwards: SQLite's quick_check
-// reports each of them while the statement itself runs without an error.
-const QString TwoQuickCheckProblems = QStringLiteral(
-    "CREATE TABLE probe(v TEXT); INSERT INTO probe VALUES (NULL), (NULL);"
-    "PRAGMA writable_schema=ON;"
-    "UPDATE sqlite_schema SET sql='CREATE TABLE probe(v TEXT NOT NULL)' WHERE name='probe';");
-
 } // namespace
 
 ReviewModelProbe tst_ReviewModels::probe(const QString &kind, const QString &path) const
@@ -259,7 +252,7 @@ void tst_ReviewModels::refusedArtifacts_data()
         << "UPDATE artifact_metadata SET metadata_value='01' WHERE metadata_key='schema_version';"
         << cookie + "has invalid metadata schema version '01'";
     // Every row quick_check reports, where the certificate model names the SQL error only.
-    row(Cookie, "quick_check reports two rows") << TwoQuickCheckProblems
+    row(Cookie, "quick_check reports two rows") << ReviewArtifactCopy::TwoQuickCheckProblems
         << cookie + "failed quick_check: NULL value in probe.v; NULL value in probe.v";
     // The path goes into the message as it is, "%2" and all.
     row(Cookie, "path with %2 in it") << "PRAGMA user_version=2;"
@@ -284,7 +277,7 @@ void tst_ReviewModels::refusedArtifacts_data()
         << tls + "lacks required certificate columns";
     row(Tls, "certificate table missing") << "DROP TABLE tls_certificates;"
         << tls + "lacks required certificate columns";
-    row(Tls, "quick_check reports problems") << TwoQuickCheckProblems
+    row(Tls, "quick_check reports problems") << ReviewArtifactCopy::TwoQuickCheckProblems
         << tls + "failed quick_check: unknown SQLite error";
     row(Tls, "path with %2 in it") << "PRAGMA user_version=0;"
         << tls + "has unsupported schema version 0; supported version is 1";
