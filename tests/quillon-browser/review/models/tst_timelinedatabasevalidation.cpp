@@ -175,7 +175,10 @@ void tst_TimelineDatabaseValidation::opening()
     QCOMPARE(opened, expected.isEmpty());
     QCOMPARE(registered(), connected ? QStringList{connection.connectionName()} : QStringList());
     if (opened) {
-        // Query-only: not even the test can write through it.
+        // Query-only besides read-only: not even the test can write through it.
+        QSqlQuery mode(connection.database());
+        QVERIFY(mode.exec(QStringLiteral("PRAGMA query_only")) && mode.next());
+        QCOMPARE(mode.value(0).toInt(), 1);
         QSqlQuery write(connection.database());
         QVERIFY(!write.exec(QStringLiteral("CREATE TABLE written(v)")));
     }
