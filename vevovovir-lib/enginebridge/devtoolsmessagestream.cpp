@@ -212,6 +212,12 @@ void DevToolsMessageStream::endStream()
         streamFailed(NotBase64);
         return endMessage();
     }
+    // A second body member would be the one a whole reading keeps: which
+    // bytes are the body is then not known.
+    if (m_tail.count(QByteArrayView("\"body\"")) != 1) {
+        streamFailed(QStringLiteral("the engine's reply held more than one body"));
+        return endMessage();
+    }
     m_outputs.append({Output::Message, m_id, {}, message, {}});
 }
 

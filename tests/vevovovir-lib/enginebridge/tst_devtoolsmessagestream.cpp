@@ -200,6 +200,10 @@ private slots:
         QTest::newRow("read whole, cut inside a group")
             << reply("\"base64Encoded\":true,\"body\":\"" + b64 + "Q\"") << qsizetype(1 << 28)
             << "the body in the engine's reply is not base64" << true;
+        QTest::newRow("a second body after the streamed one")
+            << reply("\"body\":\"" + b64 + "\",\"body\":\"" + b64.left(400)
+                     + "\",\"base64Encoded\":true")
+            << qsizetype(1 << 28) << "the engine's reply held more than one body" << true;
         QTest::newRow("ends inside the body") << ("{\"id\":7,\"result\":{\"body\":\"" + b64)
                                               << qsizetype(1 << 28)
                                               << "the engine's reply ended inside the body" << true;
