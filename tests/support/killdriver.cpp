@@ -1,7 +1,10 @@
 #include "killdriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -87,4 +90,24 @@ quint32 killMomentSeed(const char *variable)
     const quint32 used = seeded ? seed : QRandomGenerator::global()->generate();
     qInfo("%s=%u", variable, used);
     return used;
+}
+
+ChildCommand childInFolder(const QString &program, const QStringList &arguments,
+                           const QString &work)
+{
+    ChildCommand command;
+    command.program = program;
+    command.arguments = arguments;
+    QDir(work).mkpath(QStringLiteral("tmp"));
+    command.environment.insert(QStringLiteral("TMPDIR"), work + QStringLiteral("/tmp"));
+    command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return command;
+}
+
+QJsonObject readChildPlan(const QString &work)
+{
+    QFile plan(work + QStringLiteral("/plan.json"));
+    if (!plan.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(plan.readAll()).object();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -39,3 +40,12 @@ KilledRun runAndKillAfterFile(const ChildCommand &command, const QString &file, 
 // The seed of a run's random killing moments: the environment variable's
 // value when set, else a random one; printed so that a run can be repeated.
 quint32 killMomentSeed(const char *variable);
+
+// A child run in the folder work, its temporary folders inside it
+// (work/tmp) and on the offscreen platform.
+ChildCommand childInFolder(const QString &program, const QStringList &arguments,
+                           const QString &work);
+
+// What the child wrote in work/plan.json before the work that may be killed;
+// empty when it wrote nothing readable.
+QJsonObject readChildPlan(const QString &work);

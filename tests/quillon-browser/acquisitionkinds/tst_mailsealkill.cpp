@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -31,8 +30,7 @@ struct Plan
 
 std::optional<Plan> readPlan(const QString &work)
 {
-    const QJsonObject plan =
-        QJsonDocument::fromJson(readFile(work + QStringLiteral("/plan.json"))).object();
+    const QJsonObject plan = readChildPlan(work);
     if (plan.isEmpty())
         return std::nullopt;
     return Plan{plan.value(QLatin1String("database")).toString(),
@@ -137,17 +135,11 @@ void TestMailSealKill::cleanupTestCase()
 // negative). downloadMs receives how long it downloaded.
 KilledRun TestMailSealKill::runChild(const QString &work, qint64 delayMs, qint64 *downloadMs)
 {
-    ChildCommand command;
-    command.program = QStringLiteral(MAIL_SEAL_CHILD_PATH);
-    command.arguments = {work,
-                         QString::number(m_server->imapsPort()),
-                         m_server->user(),
-                         m_server->password(),
-                         m_server->caFile(),
-                         Day.toString(Qt::ISODate)};
-    QDir(work).mkpath(QStringLiteral("tmp"));
-    command.environment.insert(QStringLiteral("TMPDIR"), work + QStringLiteral("/tmp"));
-    command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ChildCommand command = childInFolder(QStringLiteral(MAIL_SEAL_CHILD_PATH),
+                                         {work, QString::number(m_server->imapsPort()),
+                                          m_server->user(), m_server->password(),
+                                          m_server->caFile(), Day.toString(Qt::ISODate)},
+                                         work);
     command.environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     command.timeoutMs = 600000;
     return runAndKillAfterFile(command, work + QStringLiteral("/plan.json"), delayMs,

@@ -4,9 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,8 +26,7 @@ struct Plan
 
 std::optional<Plan> readPlan(const QString &work)
 {
-    const QJsonObject plan =
-        QJsonDocument::fromJson(readFile(work + QStringLiteral("/plan.json"))).object();
+    const QJsonObject plan = readChildPlan(work);
     if (plan.isEmpty())
         return std::nullopt;
     return Plan{plan.value(QLatin1String("directory")).toString(),
@@ -40,14 +37,7 @@ std::optional<Plan> readPlan(const QString &work)
 
 ChildCommand childCommand(const QString &work)
 {
-    ChildCommand command;
-    command.program = QStringLiteral(FINALIZATION_CHILD_PATH);
-    command.arguments = {work};
-    // The child's own temporary folders stay inside the run's folder.
-    QDir(work).mkpath(QStringLiteral("tmp"));
-    command.environment.insert(QStringLiteral("TMPDIR"), work + QStringLiteral("/tmp"));
-    command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return command;
+    return childInFolder(QStringLiteral(FINALIZATION_CHILD_PATH), {work}, work);
 }
 
 // Kills the child once it has been finalising for delayMs (never, when
