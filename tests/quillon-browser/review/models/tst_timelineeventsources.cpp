@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,7 @@ private slots:
     void bounds();
     void timestamps_data();
     void timestamps();
+    void markersCoverEveryTranslation();
 
 private:
     QString copy(const QString &kind, const QString &statements);
@@ -114,6 +116,34 @@ QStringList described(const QList<TimelineEvent> &events)
 QString withPath(QString text, const QString &path)
 {
     return text.replace(QLatin1String("%1"), path);
+}
+
+// The translations of the controller's messages in context "Quillon" of a .ts file, by
+// source text; an unfinished one is empty, a vanished or obsolete one absent.
+QHash<QString, QString> controllerTranslations(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, QString> translations;
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation") && context == "Quillon") {
+            const QString type = xml.attributes().value("type").toString();
+            const QString text = xml.readElementText();
+            if (type != "vanished" && type != "obsolete")
+                translations.insert(source, type == "unfinished" ? QString() : text);
+        }
+    }
+    return xml.hasError() ? QHash<QString, QString>() : translations;
 }
 
 QString rebuiltWithoutKey(const QString &table)
@@ -532,6 +562,29 @@ void TestTimelineEventSources::timestamps()
         return;
     QCOMPARE(utcText, utc);
     QCOMPARE(utcMs, QDateTime::fromString(utc, Qt::ISODateWithMs).toMSecsSinceEpoch());
+}
+
+// The controller records the marker texts in the interface language: every shipped
+// translation must be one the timeline knows, or that language's recording would vanish
+// from the review. An unfinished one records the English text.
+void TestTimelineEventSources::markersCoverEveryTranslation()
+{
+    const QFileInfoList files =
+        QDir(QStringLiteral(TRANSLATIONS_DIR)).entryInfoList({"browser_*.ts"}, QDir::Files);
+    QVERIFY(files.size() > 1);
+    const QList<QPair<QString, QSet<QString>>> markers{
+        {"Recording Started", recordingStartedMarkers()},
+        {"Recording Ended", recordingEndedMarkers()}};
+    for (const QFileInfo &file : files) {
+        const QHash<QString, QString> translations = controllerTranslations(file.filePath());
+        for (const auto &[source, known] : markers) {
+            QVERIFY2(known.contains(source.toCaseFolded()), qPrintable(source));
+            QVERIFY2(translations.contains(source), qPrintable(file.fileName() + ": " + source));
+            const QString translation = translations.value(source);
+            QVERIFY2(translation.isEmpty() || known.contains(translation.trimmed().toCaseFolded()),
+                     qPrintable(file.fileName() + ": " + translation));
+        }
+    }
 }
 
 ENGINE_TEST_MAIN(TestTimelineEventSources)
