@@ -370,6 +370,9 @@ void TestTimelineEventSources::recordingMarkers_data()
     QTest::newRow("description column in another case")
         << "ALTER TABLE ChainOfCustody RENAME COLUMN Event_Description TO event_description;"
         << QStringList() << "ChainOfCustody lacks the columns required for video lifecycle events";
+    QTest::newRow("no time column")
+        << "ALTER TABLE ChainOfCustody DROP COLUMN TimeStamp_UTC;" << QStringList()
+        << "ChainOfCustody lacks the columns required for video lifecycle events";
 }
 
 void TestTimelineEventSources::recordingMarkers()
