@@ -21,8 +21,8 @@ bool failWith(QString *error, const char *message)
 bool escapesFolder(const QString &cleaned)
 {
     return cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String("..")
-        || cleaned.startsWith(QLatin1String("../")) || cleaned.contains(QLatin1String("/../"))
-        || cleaned.contains(QLatin1Char(':'));
+           || cleaned.startsWith(QLatin1String("../")) || cleaned.contains(QLatin1String("/../"))
+           || cleaned.contains(QLatin1Char(':'));
 }
 
 bool isDrivePath(const QString &path)
@@ -82,7 +82,8 @@ bool acquisitionRelativeEvidencePath(const QString &filePath, const QString &evi
     const QString prefix = QStringLiteral("Evidences/%1/").arg(evidenceId);
     // The stored spelling of the folder may differ in case; the row's id names it.
     if (!cleaned.startsWith(prefix, Qt::CaseInsensitive))
-        return failWith(error, "Evidence preview file path does not match its evidence identifier");
+        return failWith(error,
+                        "Evidence preview file path does not match its evidence identifier");
     *relativePath = prefix + cleaned.mid(prefix.size());
     return true;
 }

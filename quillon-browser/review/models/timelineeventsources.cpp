@@ -12,24 +12,23 @@
 
 namespace {
 
-const QStringList TimelineEvidenceTypes{
-    QStringLiteral("SCREENSHOT"),
-    QStringLiteral("REGIONSHOT"),
-    QStringLiteral("PAGESHOT"),
-    QStringLiteral("PAGESOURCE"),
-    QStringLiteral("VIDEO"),
-    QStringLiteral("FILEDOWNLOAD"),
-    QStringLiteral("AUTOSCROLLPAGESOURCE"),
-    QStringLiteral("AUTOSCROLLPAGESHOT"),
-    QStringLiteral("AUTOSCROLLPAGESOURCEPAGESHOT"),
-    QStringLiteral("DIVAUTOSCROLLPAGESOURCE"),
-    QStringLiteral("DIVAUTOSCROLLPAGESHOT"),
-    QStringLiteral("DIVAUTOSCROLLPAGESOURCEPAGESHOT"),
-    QStringLiteral("WHOIS"),
-    QStringLiteral("ROBOTS"),
-    QStringLiteral("SITEMAP"),
-    QStringLiteral("FILEDOWNLOADASPARTOFEVIDENCE"),
-    QStringLiteral("MAIL")};
+const QStringList TimelineEvidenceTypes{QStringLiteral("SCREENSHOT"),
+                                        QStringLiteral("REGIONSHOT"),
+                                        QStringLiteral("PAGESHOT"),
+                                        QStringLiteral("PAGESOURCE"),
+                                        QStringLiteral("VIDEO"),
+                                        QStringLiteral("FILEDOWNLOAD"),
+                                        QStringLiteral("AUTOSCROLLPAGESOURCE"),
+                                        QStringLiteral("AUTOSCROLLPAGESHOT"),
+                                        QStringLiteral("AUTOSCROLLPAGESOURCEPAGESHOT"),
+                                        QStringLiteral("DIVAUTOSCROLLPAGESOURCE"),
+                                        QStringLiteral("DIVAUTOSCROLLPAGESHOT"),
+                                        QStringLiteral("DIVAUTOSCROLLPAGESOURCEPAGESHOT"),
+                                        QStringLiteral("WHOIS"),
+                                        QStringLiteral("ROBOTS"),
+                                        QStringLiteral("SITEMAP"),
+                                        QStringLiteral("FILEDOWNLOADASPARTOFEVIDENCE"),
+                                        QStringLiteral("MAIL")};
 
 const char EvidenceStatement[] =
     "\nSELECT e.ID, COALESCE(e.Event_ID,0), e.TimeStamp_UTC, COALESCE(e.Type,''),\n"
@@ -116,20 +115,21 @@ bool readArtifactIdentity(const QSqlQuery &query, TimelineEvent *event)
 {
     event->runId = query.value(0).toString();
     return !event->runId.isEmpty() && toInt64(query.value(1), &event->sequence)
-        && parseUtcTimestamp(query.value(2).toString(), &event->timestampUtcMs,
-                             &event->timestampUtc);
+           && parseUtcTimestamp(query.value(2).toString(), &event->timestampUtcMs,
+                                &event->timestampUtc);
 }
 
 using RowFiller = void (*)(const QSqlQuery &, TimelineEvent *);
 
 bool readArtifactEvents(const QSqlDatabase &database, const QString &path, const char *statement,
-                        TimelineSourceKind kind, const ArtifactMessages &messages,
-                        RowFiller fill, QList<TimelineEvent> *events, QString *error)
+                        TimelineSourceKind kind, const ArtifactMessages &messages, RowFiller fill,
+                        QList<TimelineEvent> *events, QString *error)
 {
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.exec(QString::fromLatin1(statement)))
-        return failWith(error, QString::fromLatin1(messages.read).arg(path, sqliteErrorText(query)));
+        return failWith(error,
+                        QString::fromLatin1(messages.read).arg(path, sqliteErrorText(query)));
     QSet<QString> seen;
     while (query.next()) {
         TimelineEvent event;
@@ -145,7 +145,8 @@ bool readArtifactEvents(const QSqlDatabase &database, const QString &path, const
         events->append(event);
     }
     if (query.lastError().isValid())
-        return failWith(error, QString::fromLatin1(messages.finish).arg(path, sqliteErrorText(query)));
+        return failWith(error,
+                        QString::fromLatin1(messages.finish).arg(path, sqliteErrorText(query)));
     return true;
 }
 
@@ -156,8 +157,8 @@ void fillCookie(const QSqlQuery &query, TimelineEvent *event)
     const QString name = query.value(4).toString();
     event->title = name.isEmpty() ? QStringLiteral("Cookie") : name;
     event->domainOrHost = query.value(5).toString();
-    event->secondary = joinedDescription(
-        {event->domainOrHost, query.value(6).toString(), query.value(8).toString()});
+    event->secondary = joinedDescription({event->domainOrHost, query.value(6).toString(),
+                                          query.value(8).toString()});
     event->profile = query.value(7).toString();
     event->iconKey = QStringLiteral("cookie");
 }
@@ -169,8 +170,8 @@ void fillCertificate(const QSqlQuery &query, TimelineEvent *event)
     event->profile = query.value(4).toString();
     const QString host = query.value(6).toString();
     event->domainOrHost = host.isEmpty() ? urlHost(query.value(5).toString()) : host;
-    event->title =
-        event->domainOrHost.isEmpty() ? QStringLiteral("TLS certificate") : event->domainOrHost;
+    event->title = event->domainOrHost.isEmpty() ? QStringLiteral("TLS certificate")
+                                                 : event->domainOrHost;
     const qint64 port = query.value(7).toLongLong();
     event->secondary = joinedDescription({port >= 0 ? QString::number(port) : QString(),
                                           query.value(8).toString(), query.value(9).toString()});
@@ -194,7 +195,7 @@ void fillEvidence(const QSqlQuery &query, const QString &path, TimelineEvent *ev
     const QString description = query.value(4).toString();
     const QString custody = query.value(8).toString();
     event->title = !description.isEmpty() ? description
-        : !custody.isEmpty()              ? custody
+                   : !custody.isEmpty()   ? custody
                                           : event->subtype;
     const QString fileName = query.value(5).toString();
     const QString filePath = query.value(6).toString();
@@ -265,7 +266,8 @@ QString evidenceIconKey(const QString &type)
         return QStringLiteral("screenshot");
     if (key.contains(QLatin1String("PAGESOURCE")))
         return QStringLiteral("page-source");
-    if (key == QLatin1String("FILEDOWNLOAD") || key == QLatin1String("FILEDOWNLOADASPARTOFEVIDENCE"))
+    if (key == QLatin1String("FILEDOWNLOAD")
+        || key == QLatin1String("FILEDOWNLOADASPARTOFEVIDENCE"))
         return QStringLiteral("download");
     if (key == QLatin1String("VIDEO"))
         return QStringLiteral("video");
@@ -284,30 +286,22 @@ QString evidenceTypePlaceholders()
 
 QSet<QString> recordingStartedMarkers()
 {
-    return markerSet({QStringLiteral("Recording Started"),
-                      QStringLiteral("بدء التسجيل"),
-                      QStringLiteral("Aufnahme gestartet"),
-                      QStringLiteral("Grabación Iniciada"),
-                      QStringLiteral("रिकॉर्डिंग शुरू हुई"),
-                      QStringLiteral("Registrazione avviata"),
+    return markerSet({QStringLiteral("Recording Started"), QStringLiteral("بدء التسجيل"),
+                      QStringLiteral("Aufnahme gestartet"), QStringLiteral("Grabación Iniciada"),
+                      QStringLiteral("रिकॉर्डिंग शुरू हुई"), QStringLiteral("Registrazione avviata"),
                       QStringLiteral("Enregistrement démarré"),
-                      QStringLiteral("Gravação Iniciada"),
-                      QStringLiteral("录制已开始"),
+                      QStringLiteral("Gravação Iniciada"), QStringLiteral("录制已开始"),
                       QStringLiteral("Înregistrare începută")});
 }
 
 QSet<QString> recordingEndedMarkers()
 {
-    return markerSet({QStringLiteral("Recording Ended"),
-                      QStringLiteral("انتهى التسجيل"),
-                      QStringLiteral("Aufnahme beendet"),
-                      QStringLiteral("Grabación Finalizada"),
-                      QStringLiteral("रिकॉर्डिंग समाप्त हुई"),
-                      QStringLiteral("Registrazione Terminata"),
-                      QStringLiteral("Enregistrement terminé"),
-                      QStringLiteral("Gravação Encerrada"),
-                      QStringLiteral("录制已结束"),
-                      QStringLiteral("Înregistrare Încheiată")});
+    return markerSet(
+        {QStringLiteral("Recording Ended"), QStringLiteral("انتهى التسجيل"),
+         QStringLiteral("Aufnahme beendet"), QStringLiteral("Grabación Finalizada"),
+         QStringLiteral("रिकॉर्डिंग समाप्त हुई"), QStringLiteral("Registrazione Terminata"),
+         QStringLiteral("Enregistrement terminé"), QStringLiteral("Gravação Encerrada"),
+         QStringLiteral("录制已结束"), QStringLiteral("Înregistrare Încheiată")});
 }
 
 bool readEvidenceEvents(const QSqlDatabase &database, const QString &path,
@@ -316,8 +310,9 @@ bool readEvidenceEvents(const QSqlDatabase &database, const QString &path,
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(QString::fromLatin1(EvidenceStatement).arg(evidenceTypePlaceholders())))
-        return failWith(error, QStringLiteral("Cannot prepare evidence timeline query for '%1': %2")
-                                   .arg(path, sqliteErrorText(query)));
+        return failWith(error,
+                        QStringLiteral("Cannot prepare evidence timeline query for '%1': %2")
+                            .arg(path, sqliteErrorText(query)));
     for (const QString &type : TimelineEvidenceTypes)
         query.addBindValue(type);
     if (!query.exec())
@@ -335,8 +330,9 @@ bool readEvidenceEvents(const QSqlDatabase &database, const QString &path,
         events->append(event);
     }
     if (query.lastError().isValid())
-        return failWith(error, QStringLiteral("Cannot finish reading evidence timeline from '%1': %2")
-                                   .arg(path, sqliteErrorText(query)));
+        return failWith(error,
+                        QStringLiteral("Cannot finish reading evidence timeline from '%1': %2")
+                            .arg(path, sqliteErrorText(query)));
     return true;
 }
 
@@ -346,7 +342,8 @@ bool readVideoLifecycleEvents(const QSqlDatabase &database, const QString &path,
     QSet<QString> columns;
     if (!tableColumns(database, QStringLiteral("ChainOfCustody"), &columns, error))
         return false;
-    if (!columns.contains(QStringLiteral("ID")) || !columns.contains(QStringLiteral("TimeStamp_UTC"))
+    if (!columns.contains(QStringLiteral("ID"))
+        || !columns.contains(QStringLiteral("TimeStamp_UTC"))
         || !columns.contains(QStringLiteral("Event_Description")))
         return failWith(error, QStringLiteral("ChainOfCustody lacks the columns required for "
                                               "video lifecycle events"));
@@ -380,9 +377,9 @@ bool readVideoLifecycleEvents(const QSqlDatabase &database, const QString &path,
         events->append(event);
     }
     if (query.lastError().isValid())
-        return failWith(error,
-                        QStringLiteral("Cannot finish reading video lifecycle events from '%1': %2")
-                            .arg(path, sqliteErrorText(query)));
+        return failWith(
+            error, QStringLiteral("Cannot finish reading video lifecycle events from '%1': %2")
+                       .arg(path, sqliteErrorText(query)));
     return true;
 }
 

@@ -31,10 +31,12 @@ private:
 namespace {
 
 const QString E1 = QStringLiteral("E1");
-const QString NotRelative = QStringLiteral("Evidence preview file path is not acquisition-relative");
+const QString NotRelative =
+    QStringLiteral("Evidence preview file path is not acquisition-relative");
 const QString Mismatch =
     QStringLiteral("Evidence preview file path does not match its evidence identifier");
-const QString Escapes = QStringLiteral("Evidence preview file path escapes its evidence directory");
+const QString Escapes =
+    QStringLiteral("Evidence preview file path escapes its evidence directory");
 const QString Invalid = QStringLiteral("Evidence preview file path is empty or invalid");
 const QString BadId = QStringLiteral("Evidence preview has an invalid evidence identifier");
 
@@ -61,9 +63,12 @@ void TestEvidenceArtifactPaths::relativePaths_data()
     QTest::newRow("one slash") << "/" << E1 << QString() << Escapes;
     QTest::newRow("blank") << "  " << E1 << QString() << Invalid;
     QTest::newRow("nul") << QString("Evidences/E1/a") + QChar(0) << E1 << QString() << Invalid;
-    QTest::newRow("id with slash") << "Evidences/E1/x/y" << "E1/x" << QString() << BadId;
-    QTest::newRow("id dot-dot") << "Evidences/../y" << ".." << QString() << BadId;
-    QTest::newRow("id with colon") << "Evidences/E:1/y" << "E:1" << QString() << BadId;
+    QTest::newRow("id with slash") << "Evidences/E1/x/y"
+                                   << "E1/x" << QString() << BadId;
+    QTest::newRow("id dot-dot") << "Evidences/../y"
+                                << ".." << QString() << BadId;
+    QTest::newRow("id with colon") << "Evidences/E:1/y"
+                                   << "E:1" << QString() << BadId;
     QTest::newRow("id empty") << "Evidences/y" << QString() << QString() << BadId;
 }
 
@@ -114,8 +119,8 @@ void TestEvidenceArtifactPaths::displayNames()
              QStringLiteral("fb"));
     QCOMPARE(evidenceArtifactDisplayName(databasePath(), relative, "E3", "fb"),
              QStringLiteral("fb"));
-    QCOMPARE(evidenceArtifactDisplayName(m_acquisition.path("gone/acquisition.db"), relative,
-                                         E1, "fb"),
+    QCOMPARE(evidenceArtifactDisplayName(m_acquisition.path("gone/acquisition.db"), relative, E1,
+                                         "fb"),
              QStringLiteral("fb"));
 }
 
@@ -146,12 +151,11 @@ void TestEvidenceArtifactPaths::containment()
 void TestEvidenceArtifactPaths::previewDefaults()
 {
     const QVariantMap result = defaultPreviewResult("evidence:7");
-    const QVariantMap expected{{"stableId", "evidence:7"}, {"available", false},
-                               {"kind", "none"},           {"mimeType", QString()},
-                               {"dataUrl", QString()},     {"text", QString()},
-                               {"fileName", QString()},    {"byteCount", qint64(0)},
-                               {"returnedByteCount", qint64(0)}, {"truncated", false},
-                               {"integrity", "unverified"}, {"error", QString()}};
+    const QVariantMap expected{
+        {"stableId", "evidence:7"}, {"available", false},        {"kind", "none"},
+        {"mimeType", QString()},    {"dataUrl", QString()},      {"text", QString()},
+        {"fileName", QString()},    {"byteCount", qint64(0)},    {"returnedByteCount", qint64(0)},
+        {"truncated", false},       {"integrity", "unverified"}, {"error", QString()}};
     QCOMPARE(result, expected);
     QCOMPARE(result.value("byteCount").metaType(), QMetaType::fromType<qint64>());
 }

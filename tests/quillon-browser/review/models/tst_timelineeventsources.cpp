@@ -21,8 +21,8 @@
 #include <functional>
 #include <memory>
 
-using Reader = std::function<bool(const QSqlDatabase &, const QString &, QList<TimelineEvent> *,
-                                  QString *)>;
+using Reader =
+    std::function<bool(const QSqlDatabase &, const QString &, QList<TimelineEvent> *, QString *)>;
 
 // The four readers of the timeline and the acquisition's bounds, over an acquisition
 // database the real database layer wrote, artifacts the real cookie and TLS certificate
@@ -106,9 +106,8 @@ QStringList described(const QList<TimelineEvent> &events)
 {
     QStringList lines;
     for (const TimelineEvent &event : events)
-        lines << QStringList{event.stableId,     event.subtype,     event.title,
-                             event.secondary,    event.domainOrHost, event.iconKey,
-                             event.timestampUtc}
+        lines << QStringList{event.stableId,     event.subtype, event.title,       event.secondary,
+                             event.domainOrHost, event.iconKey, event.timestampUtc}
                      .join(QLatin1String(" | "));
     return lines;
 }
@@ -174,8 +173,7 @@ QString TestTimelineEventSources::acquisitionCopy(const QString &statements)
                : QString();
 }
 
-void TestTimelineEventSources::checkAcquisitionReader(const Reader &read,
-                                                      const QStringList &more)
+void TestTimelineEventSources::checkAcquisitionReader(const Reader &read, const QStringList &more)
 {
     QFETCH(QString, statements);
     QFETCH(QStringList, lines);
@@ -316,11 +314,14 @@ void TestTimelineEventSources::recordingMarkers_data()
 
     const auto event = [](int id, const char *subtype, const QString &title, qint64 at) {
         const bool started = QByteArray(subtype) == "STARTED";
-        return QStringList{QStringLiteral("video:coc:%1").arg(id), subtype, title,
-                           QStringLiteral("Chain of custody #%1").arg(id), QString(),
-                           started ? "video-start" : "video-end",
-                           QDateTime::fromMSecsSinceEpoch(at, Qt::UTC)
-                               .toString("yyyy-MM-ddTHH:mm:ss.zzzZ")}
+        return QStringList{
+            QStringLiteral("video:coc:%1").arg(id),
+            subtype,
+            title,
+            QStringLiteral("Chain of custody #%1").arg(id),
+            QString(),
+            started ? "video-start" : "video-end",
+            QDateTime::fromMSecsSinceEpoch(at, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ss.zzzZ")}
             .join(" | ");
     };
     const QString start = event(7, "STARTED", "Recording Started", T0 + 100);
@@ -349,24 +350,23 @@ void TestTimelineEventSources::recordingMarkers_data()
         << QStringList{start, event(9, "ENDED", "ÎNREGISTRARE ÎNCHEIATĂ", T0 + 300)} << QString();
     QTest::newRow("a language without markers")
         << describe(7, "Nagrywanie rozpoczęte") << QStringList{end} << QString();
-    QTest::newRow("no marker rows") << describe(7, "a") + describe(9, "b") << QStringList()
-                                    << QString();
+    QTest::newRow("no marker rows")
+        << describe(7, "a") + describe(9, "b") << QStringList() << QString();
     QTest::newRow("a start at 0") << "UPDATE ChainOfCustody SET TimeStamp_UTC=0 WHERE ID=7;"
                                   << QStringList() << invalid;
     QTest::newRow("a broken row that marks nothing")
-        << "UPDATE ChainOfCustody SET TimeStamp_UTC='later' WHERE ID=8;"
-        << QStringList{start, end} << QString();
+        << "UPDATE ChainOfCustody SET TimeStamp_UTC='later' WHERE ID=8;" << QStringList{start, end}
+        << QString();
     QTest::newRow("equal times by ID")
-        << "UPDATE ChainOfCustody SET TimeStamp_UTC=" + QString::number(T0 + 100)
-               + " WHERE ID=9;" + describe(7, "Recording Ended") + describe(9, "Recording Started")
+        << "UPDATE ChainOfCustody SET TimeStamp_UTC=" + QString::number(T0 + 100) + " WHERE ID=9;"
+               + describe(7, "Recording Ended") + describe(9, "Recording Started")
         << QStringList{event(7, "ENDED", "Recording Ended", T0 + 100),
                        event(9, "STARTED", "Recording Started", T0 + 100)}
         << QString();
     QTest::newRow("duplicate identity")
         << rebuiltWithoutKey("ChainOfCustody")
                + "INSERT INTO ChainOfCustody SELECT * FROM ChainOfCustody WHERE ID=9;"
-        << QStringList()
-        << "Video lifecycle timeline in '%1' contains duplicate COC identity '9'";
+        << QStringList() << "Video lifecycle timeline in '%1' contains duplicate COC identity '9'";
     QTest::newRow("description column in another case")
         << "ALTER TABLE ChainOfCustody RENAME COLUMN Event_Description TO event_description;"
         << QStringList() << "ChainOfCustody lacks the columns required for video lifecycle events";
@@ -438,20 +438,22 @@ void TestTimelineEventSources::artifacts_data()
         << Certificate
         << certificate("host='a.localhost', port=0, tls_protocol='TLS 1.3', "
                        "leaf_subject='CN=a', certificate_has_error=1")
-        << 2 << "a.localhost | 0 · TLS 1.3 · CN=a | a.localhost | certificate-error | "
-                "2026-01-01T00:00:00.000Z"
+        << 2
+        << "a.localhost | 0 · TLS 1.3 · CN=a | a.localhost | certificate-error | "
+           "2026-01-01T00:00:00.000Z"
         << QString();
     QTest::newRow("certificate without port, host from the URL")
         << Certificate
         << certificate("host=NULL, url='https://UPPER.Localhost:8443/x', port=NULL, "
                        "tls_protocol='', leaf_subject='CN=a', certificate_has_error=0")
-        << 2 << "upper.localhost | CN=a | upper.localhost | certificate | "
-                "2026-01-01T00:00:00.000Z"
+        << 2
+        << "upper.localhost | CN=a | upper.localhost | certificate | "
+           "2026-01-01T00:00:00.000Z"
         << QString();
     QTest::newRow("certificate with nothing to name")
         << Certificate
-        << certificate("host='', url='no url', port=NULL, tls_protocol='', leaf_subject=''")
-        << 2 << "TLS certificate |  |  | certificate | 2026-01-01T00:00:00.000Z" << QString();
+        << certificate("host='', url='no url', port=NULL, tls_protocol='', leaf_subject=''") << 2
+        << "TLS certificate |  |  | certificate | 2026-01-01T00:00:00.000Z" << QString();
     QTest::newRow("certificate without offset")
         << Certificate << certificate("observed_at_utc='2026-01-01T00:00:00'") << 0 << QString()
         << badCertificate;
@@ -486,7 +488,8 @@ void TestTimelineEventSources::artifacts()
     QSet<QString> ids;
     for (const TimelineEvent &event : reading.events) {
         QCOMPARE(event.source, kind);
-        QCOMPARE(event.stableId, QStringLiteral("%1:%2:%3").arg(kind, event.runId).arg(event.sequence));
+        QCOMPARE(event.stableId,
+                 QStringLiteral("%1:%2:%3").arg(kind, event.runId).arg(event.sequence));
         ids.insert(event.stableId);
     }
     QCOMPARE(ids.size(), count);
@@ -529,12 +532,11 @@ void TestTimelineEventSources::bounds()
     QVERIFY(!path.isEmpty());
     qint64 gotStart = -1;
     qint64 gotEnd = -1;
-    const Reading reading =
-        readFile(path, [&](const QSqlDatabase &database, const QString &, QList<TimelineEvent> *,
-                           QString *) {
-            readAcquisitionBounds(database, &gotStart, &gotEnd);
-            return true;
-        });
+    const Reading reading = readFile(path, [&](const QSqlDatabase &database, const QString &,
+                                               QList<TimelineEvent> *, QString *) {
+        readAcquisitionBounds(database, &gotStart, &gotEnd);
+        return true;
+    });
     QVERIFY2(reading.ok, qPrintable(reading.error));
     QCOMPARE(gotStart, start);
     QCOMPARE(gotEnd, end);
@@ -544,10 +546,12 @@ void TestTimelineEventSources::timestamps_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("utc");
-    QTest::newRow("offset") << "2024-05-01T12:00:00+02:00" << "2024-05-01T10:00:00.000Z";
-    QTest::newRow("Z") << "2024-05-01T10:00:00Z" << "2024-05-01T10:00:00.000Z";
-    QTest::newRow("milliseconds, negative offset")
-        << "2024-05-01T05:30:00.125-04:30" << "2024-05-01T10:00:00.125Z";
+    QTest::newRow("offset") << "2024-05-01T12:00:00+02:00"
+                            << "2024-05-01T10:00:00.000Z";
+    QTest::newRow("Z") << "2024-05-01T10:00:00Z"
+                       << "2024-05-01T10:00:00.000Z";
+    QTest::newRow("milliseconds, negative offset") << "2024-05-01T05:30:00.125-04:30"
+                                                   << "2024-05-01T10:00:00.125Z";
     QTest::newRow("local time") << "2024-05-01T10:00:00" << QString();
     QTest::newRow("a date only") << "2024-05-01" << QString();
     QTest::newRow("not a time") << "yesterday" << QString();
