@@ -1402,6 +1402,14 @@ the tool will go and collect one by one every product page.</source>
         <source>Password:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Recording Started</source>
+        <translation>Grabación Iniciada</translation>
+    </message>
+    <message>
+        <source>Recording Ended</source>
+        <translation>Grabación Finalizada</translation>
+    </message>
 </context>
 <context>
     <name>RectangleSelector</name>

@@ -1402,6 +1402,14 @@ the tool will go and collect one by one every product page.</source>
         <source>Password:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Recording Started</source>
+        <translation>रिकॉर्डिंग शुरू हुई</translation>
+    </message>
+    <message>
+        <source>Recording Ended</source>
+        <translation>रिकॉर्डिंग समाप्त हुई</translation>
+    </message>
 </context>
 <context>
     <name>RectangleSelector</name>

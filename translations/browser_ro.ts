@@ -1402,6 +1402,14 @@ the tool will go and collect one by one every product page.</source>
         <source>Password:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Recording Started</source>
+        <translation>Înregistrare începută</translation>
+    </message>
+    <message>
+        <source>Recording Ended</source>
+        <translation>Înregistrare Încheiată</translation>
+    </message>
 </context>
 <context>
     <name>RectangleSelector</name>

@@ -125,6 +125,23 @@ void ReviewAcquisition::addRecord(const Record &record)
     m_records.append(record);
 }
 
+void ReviewAcquisition::addCustodyEvent(qint64 timeUtcMs, const QString &description)
+{
+    m_custodyEvents.append({timeUtcMs, description});
+}
+
+namespace {
+
+void setEventTime(Event *event, qint64 timeUtcMs)
+{
+    if (timeUtcMs == 0)
+        return;
+    event->time = QDateTime::fromMSecsSinceEpoch(timeUtcMs, Qt::UTC);
+    event->timeStamp = event->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz 'UTC'"));
+}
+
+} // namespace
+
 QList<QObject *> ReviewAcquisition::records()
 {
     QList<QObject *> objects;
@@ -156,6 +173,12 @@ bool ReviewAcquisition::writeDatabase(const QString &databasePath,
         Event event(Enums::EventType::User, record.type, record.url, QString(),
                     QStringLiteral("agent"), QString(), QStringLiteral("Page"), QString(), &file,
                     evidenceType(record.parentType.isEmpty() ? record.type : record.parentType));
+        setEventTime(&event, record.timeUtcMs);
+        written = written && database->AddEvent(&event, sessionShare, QStringLiteral("127.0.0.1"));
+    }
+    for (const auto &[timeUtcMs, description] : std::as_const(m_custodyEvents)) {
+        Event event(Enums::EventType::System, description, Enums::EvidenceType::Unknown);
+        setEventTime(&event, timeUtcMs);
         written = written && database->AddEvent(&event, sessionShare, QStringLiteral("127.0.0.1"));
     }
     for (auto comment = comments.cbegin(); comment != comments.cend(); ++comment)

@@ -30,6 +30,8 @@ public:
         // Relative to the acquisition folder, as stored.
         QString filePath;
         QString url;
+        // UTC milliseconds of its chain-of-custody row and evidence row; 0: now.
+        qint64 timeUtcMs = 0;
     };
 
     ReviewAcquisition() = default;
@@ -52,6 +54,9 @@ public:
 
     // Kept for records() and written by writeDatabase().
     void addRecord(const Record &record);
+    // A system event of the chain of custody, as the controller records one, written by
+    // writeDatabase() after the records.
+    void addCustodyEvent(qint64 timeUtcMs, const QString &description);
     // Evidence objects of every record, owned by the fixture's acquisition.
     QList<QObject *> records();
     // The records as evidence rows and the comments, through the acquisition
@@ -60,4 +65,5 @@ public:
 
 private:
     QList<Record> m_records;
+    QList<QPair<qint64, QString>> m_custodyEvents;
 };

@@ -1,13 +1,12 @@
 #include "review/models/reviewartifactconnection.h"
 #include "review/models/timelinedatabasevalidation.h"
 
-#include "cookiepanelhost.h"
 #include "enginetestsupport.h"
 #include "reviewacquisition.h"
 #include "reviewartifactcopy.h"
 #include "reviewartifactfolder.h"
 #include "testfiles.h"
-#include "tlspanelhost.h"
+#include "timelineartifacts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,8 +46,7 @@ private:
     QTemporaryDir m_data;
     std::unique_ptr<ReviewAcquisition> m_acquisition;
     ReviewArtifactFolder m_folder;
-    std::unique_ptr<CookiePanelHost> m_cookies;
-    std::unique_ptr<TlsPanelHost> m_certificates;
+    TimelineArtifacts m_artifacts;
     QHash<QString, QString> m_originals;
 };
 
@@ -105,19 +103,11 @@ void tst_TimelineDatabaseValidation::initTestCase()
     const QString database = m_acquisition->path(QStringLiteral("acquisition.db"));
     QVERIFY(m_acquisition->writeDatabase(database, {}));
 
-    m_cookies = std::make_unique<CookiePanelHost>();
-    QVERIFY(m_cookies->start());
-    m_cookies->reportAddedCookies(3, QStringLiteral("shop.test"), QStringLiteral("c"));
-    QVERIFY(m_cookies->finalize());
-    m_certificates = std::make_unique<TlsPanelHost>();
-    QVERIFY(m_certificates->start());
-    QVERIFY(m_certificates->observe(QStringLiteral("main"), QStringLiteral("https://a.localhost/"),
-                                    QStringLiteral("alpha")));
-    QVERIFY(m_certificates->finalize());
+    QVERIFY(m_artifacts.record({{"https://a.localhost/", "alpha"}}));
 
     m_originals = {{AcquisitionDb, database},
-                   {Cookie, m_cookies->artifactPath()},
-                   {Certificate, m_certificates->artifactPath()}};
+                   {Cookie, m_artifacts.cookiePath()},
+                   {Certificate, m_artifacts.certificatePath()}};
     m_folder.keepDigests(m_originals.values());
 }
 
