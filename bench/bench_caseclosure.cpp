@@ -31,7 +31,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <vector>
 
 namespace {
 
@@ -47,50 +46,28 @@ QString acquisitionId(int index)
            + QStringLiteral("00000UTC");
 }
 
-bool writeRandom(const QString &path, qint64 size, QRandomGenerator &generator)
-{
-    QFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly))
-        return false;
-    std::vector<quint32> words(1 << 18); // 1 MiB
-    for (qint64 done = 0; done < size;) {
-        generator.fillRange(words.data(), qsizetype(words.size()));
-        const qint64 chunk = qMin<qint64>(size - done, qint64(words.size() * 4));
-        if (file.write(reinterpret_cast<const char *>(words.data()), chunk) != chunk)
-            return false;
-        done += chunk;
-    }
-    return true;
-}
 
 // Random bytes, so that no archive is smaller than its files.
 bool fillAcquisition(const QString &folder, qint64 mib, QRandomGenerator &generator)
 {
     const qint64 total = mib * 1048576;
     const qint64 small = total / 5 / SmallFiles;
-    if (!writeRandom(folder + QStringLiteral("/Artifacts/recording.mp4"), total - small * SmallFiles,
-                     generator))
+    const QString artifacts = folder + QStringLiteral("/Artifacts");
+    if (!QDir().mkpath(artifacts)
+        || !writeRandomFile(artifacts + QStringLiteral("/recording.mp4"),
+                            total - small * SmallFiles, generator))
         return false;
     for (int n = 0; n < SmallFiles; ++n)
-        if (!writeRandom(folder + QStringLiteral("/Artifacts/page%1.html").arg(n), small, generator))
+        if (!writeRandomFile(artifacts + QStringLiteral("/page%1.html").arg(n), small, generator))
             return false;
     return true;
 }
 
-void warmCache(const QStringList &files)
-{
-    for (const QString &path : files) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            while (!file.read(1048576).isEmpty()) {
-            }
-    }
-}
 
 qint64 stockRun(const QString &caseFolder, const QString &scratch, const QString &password)
 {
     const QStringList files = filesBelow(caseFolder);
-    warmCache(files);
+    warmPageCache(files);
     QElapsedTimer clock;
     clock.start();
     QStringList zip{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx0"),
@@ -161,7 +138,7 @@ int main(int argc, char *argv[])
             return;
         stages << QStringLiteral("%1 ms: %2").arg(clock.elapsed()).arg(stage);
     });
-    warmCache(filesBelow(caseFolder));
+    warmPageCache(filesBelow(caseFolder));
     clock.start();
     controller->closeCase(password, false);
     const qint64 closureMs = clock.elapsed();

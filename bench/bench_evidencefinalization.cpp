@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +38,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -52,22 +50,6 @@ constexpr double TargetRatio = 1.2;
 constexpr qint64 TargetGapMs = 100;
 const QString EvidenceId = QStringLiteral("E-20261217-120000000UTC");
 
-// Random bytes, so that nothing packs smaller than it is.
-bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator)
-{
-    constexpr qint64 BlockBytes = 4 * 1024 * 1024;
-    std::vector<quint32> block(size_t(BlockBytes / 4));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (qint64 left = bytes; left > 0; left -= BlockBytes) {
-        generator.fillRange(block.data(), qsizetype(block.size()));
-        const qint64 size = std::min(left, BlockBytes);
-        if (file.write(reinterpret_cast<const char *>(block.data()), size) != size)
-            return false;
-    }
-    return true;
-}
 
 // Fills the evidence folder up to 1 GiB: the capture is already there.
 bool fillEvidenceFolder(const QString &folder)
@@ -109,7 +91,7 @@ bool sevenZipTest(const QString &zip)
 // Every file read once, so that both sides start from the page cache, and
 // nothing written before still waiting for the disk: each side pays for its
 // own writes only.
-void warmPageCache(const QStringList &files)
+void warmPageCacheAndSync(const QStringList &files)
 {
     runTool(QStringLiteral("cat"), files);
     runTool(QStringLiteral("sync"), {});
@@ -218,11 +200,11 @@ int main(int argc, char *argv[])
     out().flush();
 
     const QStringList stockMembers = stockPackageMembers(scratch);
-    warmPageCache(files);
+    warmPageCacheAndSync(files);
     Stock stock = stockFolderWork(folder, scratch);
     stockPackageWork(stock, stockMembers, scratch);
 
-    warmPageCache(files);
+    warmPageCacheAndSync(files);
     TickGapWatch gaps(10);
     // The progress texts with the moment they were shown, to place the gap.
     QList<QPair<qint64, QString>> progress;

@@ -114,18 +114,6 @@ bool fill(AcquisitionDatabase &database, HarRecorder &recorder, const QDir &dir,
     return database.flushRequestResponseBodies().code == Store::ErrorCode::Ok;
 }
 
-// Reads the files once, so that both passes read from memory.
-void warmPageCache(const QStringList &paths)
-{
-    QByteArray block(4 * MiB, Qt::Uninitialized);
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            while (file.read(block.data(), block.size()) > 0) {
-            }
-        }
-    }
-}
 
 bool base64IntoSha256sum(const QStringList &files)
 {

@@ -50,7 +50,7 @@ std::vector<qint64> fileSizes(QRandomGenerator &generator)
     return sizes;
 }
 
-bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator)
+bool writeRandomFileWithFolder(const QString &path, qint64 bytes, QRandomGenerator &generator)
 {
     std::vector<quint32> block(size_t(bytes / 4 + 1));
     generator.fillRange(block.data(), qsizetype(block.size()));
@@ -70,7 +70,7 @@ bool createFolder(const QString &folder)
                                  .arg(i % 20, 2, 10, QLatin1Char('0'))
                                  .arg(i % 3)
                                  .arg(i, 4, 10, QLatin1Char('0'));
-        if (!writeRandomFile(path, sizes[size_t(i)], generator))
+        if (!writeRandomFileWithFolder(path, sizes[size_t(i)], generator))
             return false;
     }
     return true;

@@ -60,7 +60,7 @@ bool layProductCopy(const QString &directory)
 }
 
 // Every timed run then reads from memory, not from the disk; the total size read.
-qint64 warmPageCache(const QStringList &files)
+qint64 warmPageCacheSize(const QStringList &files)
 {
     qint64 size = 0;
     for (const QString &path : files) {
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         }
     }
     const QStringList files = filesBelow(paths.productDir, QDir::Hidden);
-    const qint64 size = warmPageCache(files);
+    const qint64 size = warmPageCacheSize(files);
     if (files.isEmpty()) {
         out() << "no files in " << paths.productDir << Qt::endl;
         return 2;

@@ -1,8 +1,12 @@
 #include "benchtools.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <vector>
 
 QTextStream &out()
 {
@@ -37,4 +41,32 @@ bool hasRoom(const QString &folder, qint64 neededMiB)
     out() << "needs " << neededMiB << " MiB free on the volume of " << folder << ", has "
           << available << " MiB\n";
     return false;
+}
+
+bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator)
+{
+    constexpr qint64 BlockBytes = 4 * 1024 * 1024;
+    std::vector<quint32> block(size_t(BlockBytes / 4));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 left = bytes; left > 0; left -= BlockBytes) {
+        generator.fillRange(block.data(), qsizetype(block.size()));
+        const qint64 size = std::min(left, BlockBytes);
+        if (file.write(reinterpret_cast<const char *>(block.data()), size) != size)
+            return false;
+    }
+    return true;
+}
+
+void warmPageCache(const QStringList &files)
+{
+    QByteArray block(4 * 1024 * 1024, Qt::Uninitialized);
+    for (const QString &path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            while (file.read(block.data(), block.size()) > 0) {
+            }
+        }
+    }
 }

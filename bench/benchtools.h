@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -18,3 +19,10 @@ QStringList filesBelow(const QString &folder, QDir::Filters extra = {});
 // True when the folder's volume has neededMiB free; otherwise prints what it
 // needs and has, so that a run on a small disk says why it did not start.
 bool hasRoom(const QString &folder, qint64 neededMiB);
+
+// Random bytes, so that nothing packs smaller than it is; false when the file
+// could not be written whole.
+bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator);
+
+// Reads the files once, so that the timed runs read from memory.
+void warmPageCache(const QStringList &files);
