@@ -3,6 +3,7 @@
 #include "review/models/evidenceartifactpaths.h"
 #include "review/models/reviewartifactconnection.h"
 #include "review/models/reviewjson.h"
+#include "review/models/reviewmodelcore.h"
 #include "review/models/reviewsqlite.h"
 
 #include <QFileInfo>
@@ -84,13 +85,6 @@ QString message(const char *text, const TimelineEvent &event, const QString &det
 QString message(const char *text, const TimelineEvent &event)
 {
     return QString::fromLatin1(text).arg(event.stableId);
-}
-
-QVariantMap failed(QVariantMap detail, const QString &error)
-{
-    detail.insert(QStringLiteral("detailAvailable"), false);
-    detail.insert(QStringLiteral("detailError"), error);
-    return detail;
 }
 
 QVariantMap succeeded(QVariantMap detail)
@@ -200,16 +194,18 @@ QVariantMap artifactRecordDetail(const TimelineEvent &event, const QSqlDatabase 
     case ReviewArtifactConnection::Record::PrepareFailed:
     case ReviewArtifactConnection::Record::ExecFailed:
     case ReviewArtifactConnection::Record::Missing:
-        return failed(detail, message(source.cannotRead, event, stored.error));
+        return ReviewModelCore::withDetailError(detail,
+                                                message(source.cannotRead, event, stored.error));
     case ReviewArtifactConnection::Record::NotUnique:
-        return failed(detail, message(source.notUnique, event));
+        return ReviewModelCore::withDetailError(detail, message(source.notUnique, event));
     case ReviewArtifactConnection::Record::Read:
         break;
     }
     const QString text = stored.value.toString();
     const ReviewJsonRecord record = ReviewJsonRecord::parse(text);
     if (!record.valid)
-        return failed(detail, message(source.invalidJson, event, record.error));
+        return ReviewModelCore::withDetailError(detail,
+                                                message(source.invalidJson, event, record.error));
     QVariantMap result = succeeded(detail);
     result.insert(QStringLiteral("record"), record.object.toVariantMap());
     result.insert(QStringLiteral("evidenceRecordJson"), text);
@@ -348,7 +344,7 @@ QVariantMap evidenceDetail(const TimelineEvent &event, const TimelineReadContext
     QString error;
     if (!readEvidenceRow(event, context.evidence, &evidence, &error)
         || !readEvidenceCustody(event, context.evidence, &custody, &error))
-        return failed(detail, error);
+        return ReviewModelCore::withDetailError(detail, error);
     detail = withRecord(detail, {{QStringLiteral("evidence"), evidence},
                                  {QStringLiteral("chainOfCustody"), custody}});
     detail.insert(QStringLiteral("evidence"), evidence);
@@ -401,10 +397,11 @@ QVariantMap videoLifecycleDetail(const TimelineEvent &event, const TimelineReadC
     case UniqueRow::PrepareFailed:
     case UniqueRow::ExecFailed:
     case UniqueRow::Missing:
-        return failed(detail,
-                      message("Cannot read video lifecycle event '%1': %2", event, row.error));
+        return ReviewModelCore::withDetailError(
+            detail, message("Cannot read video lifecycle event '%1': %2", event, row.error));
     case UniqueRow::NotUnique:
-        return failed(detail, message("Video lifecycle event '%1' is not unique", event));
+        return ReviewModelCore::withDetailError(
+            detail, message("Video lifecycle event '%1' is not unique", event));
     case UniqueRow::Read:
         break;
     }
