@@ -138,14 +138,20 @@ QVariantMap withRecord(QVariantMap detail, const QVariantMap &record)
     return succeeded(detail);
 }
 
-// The current row keyed by its result names, the driver's values unchanged; of two columns of
-// one name the later wins.
+// The driver's value, but a NULL as a null: the driver gives it as a null text, which QML and
+// the JSON library would show as an empty one.
+QVariant storedValue(const QSqlQuery &query, int column)
+{
+    return query.isNull(column) ? QVariant::fromValue(nullptr) : query.value(column);
+}
+
+// The current row keyed by its result names; of two columns of one name the later wins.
 QVariantMap rowToVariantMap(const QSqlQuery &query)
 {
     QVariantMap row;
     const QSqlRecord record = query.record();
     for (int column = 0; column < record.count(); ++column)
-        row.insert(record.fieldName(column), query.value(column));
+        row.insert(record.fieldName(column), storedValue(query, column));
     return row;
 }
 
@@ -267,7 +273,7 @@ bool evidenceDetailColumns(const QSqlDatabase &database, EvidenceColumns *column
 // The stored image stands in as its length; a NULL image has a null length.
 QVariantMap imageSummary(const QVariant &length)
 {
-    return {{QStringLiteral("byteCount"), length.isNull() ? QVariant::fromValue(nullptr) : length},
+    return {{QStringLiteral("byteCount"), length},
             {QStringLiteral("omittedFromTimelineDetail"), true}};
 }
 
@@ -277,7 +283,7 @@ QVariantMap evidenceRow(const QSqlQuery &query, const QStringList &names)
 {
     QVariantMap row;
     for (int column = 0; column < names.size(); ++column) {
-        const QVariant value = query.value(column);
+        const QVariant value = storedValue(query, column);
         row.insert(names.at(column),
                    names.at(column) == ImageColumn ? imageSummary(value) : value);
     }

@@ -161,7 +161,7 @@ QString rowDifferences(const QVariantMap &actual, const QJsonObject &expected)
             same = QJsonValue::fromVariant(value)
                    == QJsonObject{{"byteCount", stored}, {"omittedFromTimelineDetail", true}};
         else if (stored.isNull())
-            same = value.isNull();
+            same = value.metaType().id() == QMetaType::Nullptr;
         else if (isStoredBlob(stored))
             same = value.metaType().id() == QMetaType::QByteArray
                    && value.toByteArray() == storedBlob(stored);
@@ -173,8 +173,7 @@ QString rowDifferences(const QVariantMap &actual, const QJsonObject &expected)
     return differences.join("; ");
 }
 
-// The row as the formatted text shows it: bytes as their length and Base64, and a NULL,
-// which the SQLite driver gives as a null text, as the JSON library writes that text.
+// The row as the formatted text shows it: bytes as their length and Base64.
 QJsonObject formattedRow(const QJsonObject &row)
 {
     QJsonObject formatted;
@@ -185,8 +184,6 @@ QJsonObject formattedRow(const QJsonObject &row)
         else if (isStoredBlob(value))
             value = QJsonObject{{"byteCount", storedBlob(value).size()},
                                 {"base64", QString::fromLatin1(storedBlob(value).toBase64())}};
-        else if (value.isNull())
-            value = QString();
         formatted.insert(column.key(), value);
     }
     return formatted;
@@ -583,6 +580,8 @@ void TestTimelineEventDetails::evidenceDetails_data()
     QTest::newRow("NULL image") << shot << "UPDATE Evidence SET Image=NULL WHERE ID=1;"
                                 << QString() << true << "shot.png"
                                 << QStringList{"\"Image\": {", "\"byteCount\": null"} << QString();
+    QTest::newRow("NULL text") << shot << "UPDATE Evidence SET URL2=NULL WHERE ID=1;" << QString()
+                               << true << "shot.png" << QStringList{"\"URL2\": null"} << QString();
     QTest::newRow("image in lower case")
         << shot << "ALTER TABLE Evidence RENAME COLUMN Image TO image;" << QString() << true
         << "shot.png"
