@@ -3,6 +3,7 @@
 #include "review/models/desktoprecordingmapping.h"
 #include "review/models/evidenceartifactpaths.h"
 #include "review/models/timelinedatabasevalidation.h"
+#include "review/models/timelineeventdetails.h"
 #include "review/models/timelineeventsources.h"
 
 #include <QFileInfo>
@@ -271,10 +272,10 @@ QVariantList AcquisitionTimelineModel::eventsInRange(qlonglong startUtcMs,
 
 QVariantMap AcquisitionTimelineModel::detail(const QString &stableId) const
 {
-    return {{QStringLiteral("stableId"), stableId},
-            {QStringLiteral("detailAvailable"), false},
-            {QStringLiteral("detailError"),
-             QStringLiteral("Timeline event '%1' is not available").arg(stableId)}};
+    const TimelineReadContext context{m_evidenceDatabase.database(), m_cookieDatabase.database(),
+                                      m_certificateDatabase.database(), m_evidenceState.path,
+                                      m_recording};
+    return timelineEventDetail(stableId, eventByStableId(stableId), context);
 }
 
 QVariantMap AcquisitionTimelineModel::preview(const QString &stableId) const

@@ -17,7 +17,8 @@ bool ReviewArtifactConnection::open(const QString &path, const QString &baseName
                                     QString *driverError)
 {
     close();
-    m_connectionName = baseName + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_connectionName = baseName + QLatin1Char('-')
+                       + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(path);
     m_database.setConnectOptions(
@@ -58,8 +59,8 @@ void ReviewArtifactConnection::close()
     QSqlDatabase::removeDatabase(name);
 }
 
-ReviewArtifactConnection::QueryOnly
-ReviewArtifactConnection::enterQueryOnly(const QString &statement, QString *sqlError) const
+ReviewArtifactConnection::QueryOnly ReviewArtifactConnection::enterQueryOnly(
+    const QString &statement, QString *sqlError) const
 {
     QSqlQuery enable(m_database);
     if (!enable.exec(statement)) {
@@ -73,7 +74,8 @@ ReviewArtifactConnection::enterQueryOnly(const QString &statement, QString *sqlE
     return entered ? QueryOnly::Entered : QueryOnly::NotEntered;
 }
 
-ReviewArtifactConnection::Column ReviewArtifactConnection::firstColumn(const QString &statement) const
+ReviewArtifactConnection::Column ReviewArtifactConnection::firstColumn(
+    const QString &statement) const
 {
     Column column;
     QSqlQuery query(m_database);
@@ -91,7 +93,8 @@ ReviewArtifactConnection::Column ReviewArtifactConnection::firstColumn(const QSt
     return column;
 }
 
-ReviewArtifactConnection::KeyValues ReviewArtifactConnection::keyValues(const QString &statement) const
+ReviewArtifactConnection::KeyValues ReviewArtifactConnection::keyValues(
+    const QString &statement) const
 {
     KeyValues result;
     QSqlQuery query(m_database);
@@ -109,8 +112,8 @@ ReviewArtifactConnection::KeyValues ReviewArtifactConnection::keyValues(const QS
     return result;
 }
 
-ReviewArtifactConnection::Count ReviewArtifactConnection::count(const QString &statement,
-                                                                const ReviewBindings &bindings) const
+ReviewArtifactConnection::Count ReviewArtifactConnection::count(
+    const QString &statement, const ReviewBindings &bindings) const
 {
     Count result;
     QSqlQuery query(m_database);
@@ -141,8 +144,14 @@ ReviewArtifactConnection::Record ReviewArtifactConnection::record(const QString 
                                                                   const QString &runId,
                                                                   qint64 sequence) const
 {
+    return readRecord(m_database, statement, runId, sequence);
+}
+
+ReviewArtifactConnection::Record ReviewArtifactConnection::readRecord(
+    const QSqlDatabase &database, const QString &statement, const QString &runId, qint64 sequence)
+{
     Record result;
-    QSqlQuery query(m_database);
+    QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(statement)) {
         result.outcome = Record::PrepareFailed;
@@ -166,9 +175,8 @@ ReviewArtifactConnection::Record ReviewArtifactConnection::record(const QString 
     return result;
 }
 
-ReviewArtifactConnection::CursorOpen
-ReviewArtifactConnection::openCursor(const QString &statement, const ReviewBindings &bindings,
-                                     QString *sqlError)
+ReviewArtifactConnection::CursorOpen ReviewArtifactConnection::openCursor(
+    const QString &statement, const ReviewBindings &bindings, QString *sqlError)
 {
     m_cursor = std::make_unique<QSqlQuery>(m_database);
     m_cursor->setForwardOnly(true);

@@ -79,6 +79,9 @@ public:
         QString error;
     };
     Record record(const QString &statement, const QString &runId, qint64 sequence) const;
+    // The same on a connection held elsewhere, such as the timeline model's.
+    static Record readRecord(const QSqlDatabase &database, const QString &statement,
+                             const QString &runId, qint64 sequence);
 
     // Replaces the cursor with the executed statement; none is kept on failure.
     enum class CursorOpen { Opened, PrepareFailed, ExecFailed };

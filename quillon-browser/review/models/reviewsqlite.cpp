@@ -11,10 +11,10 @@ QString sqliteErrorText(const QSqlQuery &query)
     return text.isEmpty() ? QStringLiteral("unknown SQLite error") : text;
 }
 
-TableColumnsRead readTableColumns(const QSqlDatabase &database, const QString &table,
-                                  QSet<QString> *columns, QString *sqlError)
+TableColumnsRead readTableColumnNames(const QSqlDatabase &database, const QString &table,
+                                      QStringList *names, QString *sqlError)
 {
-    columns->clear();
+    names->clear();
     QSqlQuery query(database);
     // Only the readers' fixed table names reach the statement.
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
@@ -22,12 +22,21 @@ TableColumnsRead readTableColumns(const QSqlDatabase &database, const QString &t
         return TableColumnsRead::StatementFailed;
     }
     while (query.next())
-        columns->insert(query.value(1).toString());
+        names->append(query.value(1).toString());
     if (query.lastError().isValid()) {
         *sqlError = sqliteErrorText(query);
         return TableColumnsRead::FinishFailed;
     }
     return TableColumnsRead::Read;
+}
+
+TableColumnsRead readTableColumns(const QSqlDatabase &database, const QString &table,
+                                  QSet<QString> *columns, QString *sqlError)
+{
+    QStringList names;
+    const TableColumnsRead read = readTableColumnNames(database, table, &names, sqlError);
+    *columns = QSet<QString>(names.cbegin(), names.cend());
+    return read;
 }
 
 bool tableColumns(const QSqlDatabase &database, const QString &table, QSet<QString> *columns,

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -13,6 +14,9 @@ QString sqliteErrorText(const QSqlQuery &query);
 
 // How reading a table's column names ended; sqlError holds the query's error text.
 enum class TableColumnsRead { Read, StatementFailed, FinishFailed };
+// The column names of a fixed table in table order (emptied first); none for a missing table.
+TableColumnsRead readTableColumnNames(const QSqlDatabase &database, const QString &table,
+                                      QStringList *names, QString *sqlError);
 TableColumnsRead readTableColumns(const QSqlDatabase &database, const QString &table,
                                   QSet<QString> *columns, QString *sqlError);
 

@@ -1,5 +1,7 @@
 #include "review/models/timelineevent.h"
 
+#include <QDateTime>
+
 #include <array>
 
 QByteArray timelineEventFieldName(int field)
@@ -73,4 +75,10 @@ QString timelineStableId(const TimelineEvent &event)
         return QStringLiteral("video:coc:%1").arg(event.cocEventId);
     }
     return {};
+}
+
+QString utcMillisToIsoText(qint64 utcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }

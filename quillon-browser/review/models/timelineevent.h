@@ -68,6 +68,9 @@ QVariantMap eventToMap(const TimelineEvent &event);
 // numbers of different sources apart.
 QString timelineStableId(const TimelineEvent &event);
 
+// The instant as the timeline writes it: ISO 8601 in UTC with milliseconds and "Z".
+QString utcMillisToIsoText(qint64 utcMs);
+
 // Where the desktop recording lies on the UTC axis. When mapped: a path, a duration > 0, a
 // start > 0 whose sum with the duration does not overflow, the quality "legacy-estimated"
 // and no error. A new one, like one reset on close, holds nothing.

@@ -59,12 +59,6 @@ const char CertificateStatement[] =
     "FROM timeline_records\n"
     "WHERE record_type='TLS_CERTIFICATE_OBSERVATION'\n";
 
-QString utcText(qint64 utcMs)
-{
-    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
 bool failWith(QString *error, const QString &message)
 {
     *error = message;
@@ -190,7 +184,7 @@ void fillEvidence(const QSqlQuery &query, const QString &path, TimelineEvent *ev
 {
     event->kind = EvidenceSource;
     event->source = QStringLiteral("evidence");
-    event->timestampUtc = utcText(event->timestampUtcMs);
+    event->timestampUtc = utcMillisToIsoText(event->timestampUtcMs);
     event->subtype = query.value(3).toString();
     const QString description = query.value(4).toString();
     const QString custody = query.value(8).toString();
@@ -271,7 +265,7 @@ void fillVideo(qint64 id, qint64 utcMs, const QString &description, VideoBoundar
     event->source = QStringLiteral("video");
     event->cocEventId = id;
     event->timestampUtcMs = utcMs;
-    event->timestampUtc = utcText(utcMs);
+    event->timestampUtc = utcMillisToIsoText(utcMs);
     event->subtype = started ? QStringLiteral("STARTED") : QStringLiteral("ENDED");
     event->title = description;
     event->secondary = QStringLiteral("Chain of custody #%1").arg(id);
@@ -293,7 +287,7 @@ bool parseUtcTimestamp(const QString &text, qint64 *utcMs, QString *utcText)
     if (!time.isValid() || time.timeSpec() == Qt::LocalTime)
         return false;
     *utcMs = time.toMSecsSinceEpoch();
-    *utcText = ::utcText(*utcMs);
+    *utcText = utcMillisToIsoText(*utcMs);
     return true;
 }
 

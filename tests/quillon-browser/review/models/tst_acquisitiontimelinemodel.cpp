@@ -37,6 +37,7 @@ private slots:
     void sourceFailure_data();
     void sourceFailure();
     void invokablesInDeclaredOrder();
+    void detailOfEachSource();
 
 private:
     QString acquisitionCopy(const QString &statements);
@@ -494,6 +495,40 @@ void TestAcquisitionTimelineModel::invokablesInDeclaredOrder()
                           "eventsInRange(qlonglong,qlonglong)", "detail(QString)",
                           "preview(QString)", "artifactVideo(QString)",
                           "videoClip(QString,qlonglong)", "videoClip(QString)", "get(int)"}));
+}
+
+// The detail reads on the model's own connections and its recording mapping, only while it
+// is open.
+void TestAcquisitionTimelineModel::detailOfEachSource()
+{
+    const auto unavailable = [](const QString &stableId) {
+        return QVariantMap{{"stableId", stableId},
+                           {"detailAvailable", false},
+                           {"detailError", "Timeline event '" + stableId + "' is not available"}};
+    };
+    AcquisitionTimelineModel model;
+    QCOMPARE(model.detail("evidence:1"), unavailable("evidence:1"));
+    QVERIFY(model.open(m_acquisition->databasePath(), m_artifacts.cookiePath(),
+                       m_artifacts.certificatePath()));
+    const QStringList ids = rows(model);
+    for (const char *source : {"evidence:", "video:coc:", "cookie:", "certificate:"}) {
+        const QString stableId = ids.filter(QLatin1String(source)).value(0);
+        const QVariantMap detail = model.detail(stableId);
+        QVERIFY2(detail.value("detailAvailable").toBool(),
+                 qPrintable(stableId + ": " + detail.value("detailError").toString()));
+        QCOMPARE(detail.value("stableId").toString(), stableId);
+        QVERIFY(!detail.value("formattedRecordJson").toString().isEmpty());
+    }
+    const QVariantMap end = model.detail("video:coc:5");
+    QCOMPARE(end.value("recordingFilePath"), QVariant(m_acquisition->recordingPath()));
+    QCOMPARE(end.value("boundaryPositionMs"), QVariant(TimelineAcquisition::RecordingMs));
+    QCOMPARE(end.value("recordingEndUtcMs"),
+             QVariant(T0 + 100 + TimelineAcquisition::RecordingMs));
+    QCOMPARE(end.value("chainOfCustody").toMap().value("ID"), QVariant(qint64(5)));
+    QCOMPARE(model.detail("evidence:1").value("chainOfCustody").toMap().value("ID"),
+             QVariant(qint64(1)));
+    model.close();
+    QCOMPARE(model.detail("evidence:1"), unavailable("evidence:1"));
 }
 
 ENGINE_TEST_MAIN(TestAcquisitionTimelineModel)

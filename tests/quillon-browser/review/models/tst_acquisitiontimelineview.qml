@@ -83,5 +83,35 @@ Item {
             compare(boundEvidence.path, timelinePaths.evidence)
             compare(boundSpan, 290)
         }
+
+        // What the detail pane reads: numbers as numbers, a NULL and a NULL image length as
+        // null, and the column copy of a column the table lacks as undefined.
+        function test_4_detailAsTheScreenReadsIt() {
+            const unknown = acquisitionTimelineModel.detail("evidence:9")
+            compare(Object.keys(unknown).sort(), ["detailAvailable", "detailError", "stableId"])
+            const end = acquisitionTimelineModel.detail("video:coc:5")
+            compare(end.detailAvailable, true, end.detailError)
+            compare(typeof end.boundaryPositionMs, "number")
+            compare(end.boundaryPositionMs, end.durationMs)
+            compare(end.description, "Recording Ended")
+            compare(end.record.desktopRecording.available, true)
+
+            verify(acquisitionTimelineModel.open(timelinePaths.reduced, timelinePaths.cookie,
+                                                 timelinePaths.certificate))
+            const shot = acquisitionTimelineModel.detail("evidence:1")
+            compare(shot.detailAvailable, true, shot.detailError)
+            compare(shot.evidence.Image.byteCount, null)
+            compare(shot.evidence.Image.omittedFromTimelineDetail, true)
+            compare(shot.url2, null)
+            compare(shot.evidence.URL2, null)
+            compare(typeof shot.evidence.ID, "number")
+            verify("pageTitle2" in shot)
+            compare(shot.pageTitle2, undefined)
+            compare(shot.pageTitle, shot.evidence.Page_Title)
+            compare(shot.formattedEvidenceJson, shot.formattedRecordJson)
+            verify(shot.formattedRecordJson.indexOf('"byteCount": null') >= 0)
+            verify(acquisitionTimelineModel.open(timelinePaths.evidence, timelinePaths.cookie,
+                                                 timelinePaths.certificate))
+        }
     }
 }
