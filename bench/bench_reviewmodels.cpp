@@ -12,6 +12,7 @@
 // the baseline. Exit code 0 when every ratio meets it.
 
 #include "benchtools.h"
+#include "sqlitebaseline.h"
 
 #include "review/models/cookiereviewmodel.h"
 #include "review/models/reviewjson.h"
@@ -24,12 +25,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -37,114 +35,14 @@ namespace {
 
 constexpr int Records = 200000;
 constexpr int Seeds = 100;
-constexpr double MinimumRunMs = 250;
-constexpr int MaximumRepeats = 200;
 constexpr int GetRounds = 200;
 constexpr double Target = 1.5;
+const QString SchemaProbe = QStringLiteral("SELECT 1 FROM timeline_records LIMIT 0");
 
 bool fail(const QString &why)
 {
     out() << "failed: " << why << Qt::endl;
     return false;
-}
-
-// The sqlite3 program on the file reading the script from its standard input (read-only
-// unless `write`); its standard output, or no value when it failed.
-std::optional<QByteArray> sqlite3(const QString &path, const QString &script, bool write = false)
-{
-    QProcess process;
-    QStringList arguments{QStringLiteral("-batch"), QStringLiteral("-bail")};
-    if (!write)
-        arguments << QStringLiteral("-readonly");
-    process.start(QStringLiteral("sqlite3"), arguments << path);
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-    const bool finished = process.waitForFinished(-1);
-    const QByteArray errors = process.readAllStandardError();
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
-        || !errors.isEmpty()) {
-        out() << "sqlite3: " << errors << Qt::endl;
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
-}
-
-// Copies of the seed rows with new sequences, until the table holds `Records` of them.
-bool multiply(const QString &path, const QString &recordType)
-{
-    const QStringList columns = runSqlite3(
-        path, QStringLiteral("SELECT name FROM pragma_table_info('timeline_records');"));
-    QStringList values = columns;
-    values.replaceInStrings(QRegularExpression(QStringLiteral("^sequence$")),
-                            QStringLiteral("sequence + k.i * 1000000"));
-    // Unsynced: the copies are made to be read, not kept.
-    const QString script =
-        QStringLiteral("PRAGMA synchronous = OFF;\n"
-                       "CREATE TEMP TABLE seed AS SELECT * FROM timeline_records "
-                       "WHERE record_type = '%1';\n"
-                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
-                       "WHERE i < %2) "
-                       "INSERT INTO timeline_records (%3) SELECT %4 FROM temp.seed, k;\n")
-            .arg(recordType)
-            .arg(Records / Seeds - 1)
-            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-    return !columns.isEmpty() && sqlite3(path, script, true);
-}
-
-double medianMs(int rounds, const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    QList<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.append(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
-// The statements of one model operation with the values they bind, as sqlite3 runs them.
-struct Statements
-{
-    QStringList parameters; // ".parameter set" lines
-    QStringList statements;
-
-    // The script: the values bound, then the statements `repeats` times, their rows dropped.
-    QString script(int repeats) const
-    {
-        QString text = parameters.join(QLatin1Char('\n'))
-                       + QStringLiteral("\n.output /dev/null\n");
-        for (int i = 0; i < repeats; ++i)
-            text += statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
-        return text;
-    }
-};
-
-struct Baseline
-{
-    double statementMs = 0; // the statements alone
-    double processMs = 0;   // one process running them once, start-up included
-};
-
-std::optional<Baseline> sqlite3Baseline(int rounds, const QString &path, const Statements &run)
-{
-    const Statements schemaOnly{run.parameters,
-                                {QStringLiteral("SELECT 1 FROM timeline_records LIMIT 0")}};
-    bool ok = true;
-    const auto timed = [&](const QString &script) {
-        return medianMs(rounds, [] {}, [&] { ok &= bool(sqlite3(path, script)); });
-    };
-    const double start = timed(schemaOnly.script(1));
-    const double once = timed(run.script(1));
-    // Short statements run often enough in one process that its start-up does not swamp them.
-    const double alone = std::max(0.01, once - start);
-    const int repeats = std::clamp(int(std::ceil(MinimumRunMs / alone)), 1, MaximumRepeats);
-    const double repeated = repeats == 1 ? once : timed(run.script(repeats));
-    if (!ok)
-        return std::nullopt;
-    return Baseline{std::max(0.001, (repeated - start) / repeats), once};
 }
 
 bool report(const QString &what, double modelMs, const std::optional<Baseline> &baseline)
@@ -195,10 +93,10 @@ struct ModelBench
     bool timeSearch(int rounds, const QString &search) const
     {
         const QString parameter = QStringLiteral(".parameter set :search_filter '%1'").arg(search);
-        const QString count =
-            QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE ") + condition;
-        const double filterMs =
-            medianMs(rounds, [&] { setSearch(QString()); }, [&] { setSearch(search); });
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE ")
+                              + condition;
+        const double filterMs = medianMs(
+            rounds, [&] { setSearch(QString()); }, [&] { setSearch(search); });
         const int expected = sqlite3Count(path, {{parameter}, {count}});
         if (filteredCount() != expected || expected <= 0)
             return fail(QStringLiteral("%1: the model counts %2 matches, sqlite3 %3")
@@ -207,7 +105,8 @@ struct ModelBench
                             .arg(expected));
         out() << name << " search '" << search << "': " << expected << " matches" << Qt::endl;
         return report(name + QStringLiteral(" setFilters (count and first page)"), filterMs,
-                      sqlite3Baseline(rounds, path, {{parameter}, {count, page.arg(condition)}}));
+                      sqlite3Baseline(rounds, path, {{parameter}, {count, page.arg(condition)}},
+                                      SchemaProbe));
     }
 
     bool timeGet(int rounds) const
@@ -216,26 +115,27 @@ struct ModelBench
         if (!first.value(QStringLiteral("detailAvailable")).toBool())
             return fail(name + QStringLiteral(" get: ")
                         + first.value(QStringLiteral("detailError")).toString());
-        const double getMs = medianMs(GetRounds, [] {}, [&] { getFirst(); });
+        const double getMs = medianMs(
+            GetRounds, [] {}, [&] { getFirst(); });
         const Statements get{
             {QStringLiteral(".parameter set ?1 '%1'")
                  .arg(first.value(QStringLiteral("runId")).toString()),
              QStringLiteral(".parameter set ?2 %1").arg(first.value(sequenceKey).toString())},
             {detail}};
-        const std::optional<Baseline> getBaseline = sqlite3Baseline(rounds, path, get);
+        const std::optional<Baseline> getBaseline =
+            sqlite3Baseline(rounds, path, get, SchemaProbe);
         const bool met = report(name + QStringLiteral(" get"), getMs, getBaseline);
         // What get does beyond the statement: the record parsed, indented and converted.
         const QString text = first.value(jsonKey).toString();
         qsizetype keys = 0;
-        const double jsonMs = medianMs(GetRounds, [] {}, [&] {
-            keys += ReviewJsonRecord::parse(text).object.toVariantMap().size();
-        });
+        const double jsonMs = medianMs(
+            GetRounds, [] {},
+            [&] { keys += ReviewJsonRecord::parse(text).object.toVariantMap().size(); });
         out() << "  of which the record of " << text.toUtf8().size() << " bytes parsed, indented "
               << "and converted: " << QString::number(jsonMs, 'f', 2) << " ms; the rest "
               << QString::number(getMs - jsonMs, 'f', 2) << " ms"
-              << (getBaseline ? QStringLiteral(", %1x")
-                                    .arg(QString::number((getMs - jsonMs) / getBaseline->statementMs,
-                                                         'f', 2))
+              << (getBaseline ? QStringLiteral(", %1x").arg(
+                      QString::number((getMs - jsonMs) / getBaseline->statementMs, 'f', 2))
                               : QString())
               << (keys > 0 ? "" : " (no keys)") << Qt::endl;
         return met;
@@ -256,8 +156,10 @@ bool writeArtifacts(const QString &cookiePath, const QString &tlsPath)
         return fail(QStringLiteral("the recorders did not seal their artifacts"));
     if (!ReviewArtifactCopy::make(cookies.artifactPath(), cookiePath)
         || !ReviewArtifactCopy::make(certificates.artifactPath(), tlsPath)
-        || !multiply(cookiePath, QStringLiteral("SEMANTIC_COOKIE_EVENT"))
-        || !multiply(tlsPath, QStringLiteral("TLS_CERTIFICATE_OBSERVATION")))
+        || !multiplyTimelineRecords(cookiePath, QStringLiteral("SEMANTIC_COOKIE_EVENT"),
+                                    Records / Seeds - 1)
+        || !multiplyTimelineRecords(tlsPath, QStringLiteral("TLS_CERTIFICATE_OBSERVATION"),
+                                    Records / Seeds - 1))
         return fail(QStringLiteral("the artifacts could not be multiplied"));
     return true;
 }
@@ -326,16 +228,26 @@ int main(int argc, char *argv[])
     // A cookie name of one event in each hundred; a sequence text of one copy in each 2,000
     // and a few more: the count scans every record, the page sorts the matches.
     const ModelBench cookieBench{
-        QStringLiteral("cookie"), cookiePath,
+        QStringLiteral("cookie"),
+        cookiePath,
         [&](const QString &search) { cookies.setFilters(search, {}, {}, {}); },
-        [&] { return cookies.filteredTotalCount(); }, [&] { return cookies.get(0); },
-        CookieSearch, CookiePage, CookieDetail, QStringLiteral("sequenceText"),
+        [&] { return cookies.filteredTotalCount(); },
+        [&] { return cookies.get(0); },
+        CookieSearch,
+        CookiePage,
+        CookieDetail,
+        QStringLiteral("sequenceText"),
         QStringLiteral("evidenceJson")};
     const ModelBench tlsBench{
-        QStringLiteral("certificate"), tlsPath,
+        QStringLiteral("certificate"),
+        tlsPath,
         [&](const QString &search) { certificates.setFilters(search, {}, {}, {}); },
-        [&] { return certificates.filteredTotalCount(); }, [&] { return certificates.get(0); },
-        TlsSearch, TlsPage, TlsDetail, QStringLiteral("sequence"),
+        [&] { return certificates.filteredTotalCount(); },
+        [&] { return certificates.get(0); },
+        TlsSearch,
+        TlsPage,
+        TlsDetail,
+        QStringLiteral("sequence"),
         QStringLiteral("recordJson")};
     const bool cookieMet = cookieBench.run(rounds, QStringLiteral("seed42"));
     const bool tlsMet = tlsBench.run(rounds, QStringLiteral("4200000"));

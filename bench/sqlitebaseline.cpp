@@ -1,0 +1,103 @@
+#include "sqlitebaseline.h"
+
+#include "benchtools.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MinimumRunMs = 250;
+constexpr int MaximumRepeats = 200;
+
+} // namespace
+
+std::optional<QByteArray> sqlite3(const QString &path, const QString &script, bool write)
+{
+    QProcess process;
+    QStringList arguments{QStringLiteral("-batch"), QStringLiteral("-bail")};
+    if (!write)
+        arguments << QStringLiteral("-readonly");
+    process.start(QStringLiteral("sqlite3"), arguments << path);
+    process.write(script.toUtf8());
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(-1);
+    const QByteArray errors = process.readAllStandardError();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || !errors.isEmpty()) {
+        out() << "sqlite3: " << errors << Qt::endl;
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput();
+}
+
+bool multiplyTimelineRecords(const QString &path, const QString &recordType, int copies)
+{
+    const std::optional<QByteArray> names =
+        sqlite3(path, QStringLiteral("SELECT name FROM pragma_table_info('timeline_records');"));
+    if (!names)
+        return false;
+    const QStringList columns =
+        QString::fromUtf8(*names).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList values = columns;
+    values.replaceInStrings(QRegularExpression(QStringLiteral("^sequence$")),
+                            QStringLiteral("sequence + k.i * 1000000"));
+    // Unsynced: the copies are made to be read, not kept.
+    const QString script =
+        QStringLiteral("PRAGMA synchronous = OFF;\n"
+                       "CREATE TEMP TABLE seed AS SELECT * FROM timeline_records "
+                       "WHERE record_type = '%1';\n"
+                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                       "WHERE i < %2) "
+                       "INSERT INTO timeline_records (%3) SELECT %4 FROM temp.seed, k;\n")
+            .arg(recordType)
+            .arg(copies)
+            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    return !columns.isEmpty() && sqlite3(path, script, true);
+}
+
+double medianMs(int rounds, const std::function<void()> &prepare, const std::function<void()> &run)
+{
+    QList<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+QString Statements::script(int repeats) const
+{
+    QString text = parameters.join(QLatin1Char('\n')) + QStringLiteral("\n.output /dev/null\n");
+    for (int i = 0; i < repeats; ++i)
+        text += statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
+    return text;
+}
+
+std::optional<Baseline> sqlite3Baseline(int rounds, const QString &path, const Statements &run,
+                                        const QString &probe)
+{
+    const Statements schemaOnly{run.parameters, {probe}};
+    bool ok = true;
+    const auto timed = [&](const QString &script) {
+        return medianMs(
+            rounds, [] {}, [&] { ok &= bool(sqlite3(path, script)); });
+    };
+    const double start = timed(schemaOnly.script(1));
+    const double once = timed(run.script(1));
+    // Short statements run often enough in one process that its start-up does not swamp them.
+    const double alone = std::max(0.01, once - start);
+    const int repeats = std::clamp(int(std::ceil(MinimumRunMs / alone)), 1, MaximumRepeats);
+    const double repeated = repeats == 1 ? once : timed(run.script(repeats));
+    if (!ok)
+        return std::nullopt;
+    return Baseline{std::max(0.001, (repeated - start) / repeats), once};
+}
