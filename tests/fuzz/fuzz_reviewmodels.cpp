@@ -1,17 +1,23 @@
 // The review's cookie and TLS certificate models over any file as their timeline
-// artifact, and its reading of one stored evidence record. Whatever the bytes, a model
-// either is available with every row paged in and every detail either complete or
-// refused with a reason, or is unavailable with a reason; paging ends; and the file is
-// never written, not even a journal beside it.
+// artifact, the acquisition timeline over it as each of its three files, its reading of
+// one stored evidence record and of a stored time. Whatever the bytes, a model either is
+// available with every row paged in and every detail either complete or refused with a
+// reason, or is unavailable with a reason; paging ends; the timeline's events are in order
+// and its counts add up; a time read is the instant QDateTime reads; and the file is never
+// written, not even a journal beside it.
 #include "fuzzinput.h"
 
+#include "review/models/acquisitiontimelinemodel.h"
 #include "review/models/cookiereviewmodel.h"
 #include "review/models/reviewjson.h"
+#include "review/models/timelineeventsources.h"
 #include "review/models/tlscertificatereviewmodel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -47,6 +53,58 @@ void checkDetail(const QVariantMap &detail)
     checkRecord(text);
 }
 
+// A time the timeline accepts is one QDateTime reads with its offset, at the same instant,
+// and its UTC text says that instant.
+void checkTime(const QString &text)
+{
+    qint64 utcMs = 0;
+    QString utcText;
+    if (!parseUtcTimestamp(text, &utcMs, &utcText))
+        return;
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    check(time.isValid() && time.timeSpec() != Qt::LocalTime);
+    check(time.toMSecsSinceEpoch() == utcMs);
+    check(QDateTime::fromString(utcText, Qt::ISODateWithMs).toMSecsSinceEpoch() == utcMs);
+}
+
+int coverageCount(const AcquisitionTimelineModel &model, const char *source)
+{
+    return model.sourceCoverage()
+        .value(QLatin1String(source))
+        .toMap()
+        .value(QStringLiteral("count"))
+        .toInt();
+}
+
+// The file as the acquisition database and both artifacts at once.
+void checkTimeline(const QString &path)
+{
+    AcquisitionTimelineModel timeline;
+    const bool opened = timeline.open(path, path, path);
+    check(opened == timeline.isAvailable());
+    check(opened || (!timeline.error().isEmpty() && timeline.count() == 0));
+    check(timeline.count()
+          == coverageCount(timeline, "evidence") + coverageCount(timeline, "video")
+                 + coverageCount(timeline, "cookie") + coverageCount(timeline, "certificate"));
+    const QVariantList all = timeline.eventsInRange(std::numeric_limits<qint64>::min(),
+                                                    std::numeric_limits<qint64>::max());
+    check(all.size() == timeline.count());
+    qint64 previous = std::numeric_limits<qint64>::min();
+    for (int row = 0; row < timeline.count(); ++row) {
+        const QVariantMap event = timeline.get(row);
+        const qint64 time = event.value(QStringLiteral("timestampUtcMs")).toLongLong();
+        check(event.size() == 14 && time >= previous);
+        check(time >= timeline.acquisitionStartUtcMs() && time <= timeline.acquisitionEndUtcMs());
+        check(timeline.eventByStableId(event.value(QStringLiteral("stableId")).toString())
+              != nullptr);
+        previous = time;
+    }
+    timeline.close();
+    check(QSqlDatabase::connectionNames().isEmpty());
+}
+
 // Pages every row in; a page that adds no row and leaves the model available would page
 // for ever.
 template <typename Model, typename Error>
@@ -73,6 +131,11 @@ QTemporaryDir &folder()
 {
     static QTemporaryDir dir;
     check(dir.isValid());
+    static const bool recording = [] {
+        QFile video(dir.filePath(QStringLiteral("A-Video.mp4")));
+        return video.open(QIODevice::WriteOnly) && video.write("v", 1) == 1;
+    }();
+    check(recording);
     return dir;
 }
 
@@ -90,10 +153,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = FuzzInput::bytes(data, size);
-    for (const QByteArray &part : FuzzInput::parts(data, size))
+    for (const QByteArray &part : FuzzInput::parts(data, size)) {
         checkRecord(QString::fromUtf8(part));
+        checkTime(QString::fromUtf8(part));
+    }
 
-    const QString path = folder().filePath(QStringLiteral("timeline.sqlite"));
+    // Named as an acquisition database, beside a recording, so that the timeline maps it.
+    const QString path = folder().filePath(QStringLiteral("A-DB.sqlite"));
     QFile file(path);
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     check(file.write(bytes) == bytes.size());
@@ -104,12 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkModel(cookies, path, &CookieReviewModel::errorString);
         TlsCertificateReviewModel certificates;
         checkModel(certificates, path, &TlsCertificateReviewModel::error);
+        checkTimeline(path);
     }
 
     check(file.open(QIODevice::ReadOnly));
     check(file.readAll() == bytes);
     file.close();
-    check(QDir(folder().path()).entryList(QDir::Files | QDir::Hidden)
-          == QStringList{QStringLiteral("timeline.sqlite")});
+    check(QDir(folder().path()).entryList(QDir::Files | QDir::Hidden, QDir::Name)
+          == (QStringList{QStringLiteral("A-DB.sqlite"), QStringLiteral("A-Video.mp4")}));
     return 0;
 }

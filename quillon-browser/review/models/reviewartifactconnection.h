@@ -4,13 +4,13 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
 
-class QSqlQuery;
 
 // The named values a statement's placeholders take, always bound, never written into it.
 using ReviewBindings = QList<QPair<QString, QString>>;
