@@ -8,7 +8,11 @@
 #include "review/models/timelineeventsources.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTest>
+
+// Here, where the connections' cursor type is complete.
+TimelineInspection::TimelineInspection() = default;
 
 TimelineInspection::~TimelineInspection()
 {

@@ -17,7 +17,7 @@
 class TimelineInspection
 {
 public:
-    TimelineInspection() = default;
+    TimelineInspection();
     ~TimelineInspection();
     TimelineInspection(const TimelineInspection &) = delete;
     TimelineInspection &operator=(const TimelineInspection &) = delete;

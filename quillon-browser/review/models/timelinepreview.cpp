@@ -138,8 +138,13 @@ bool previewBytes(const QString &stableId, const TimelineEvent &event,
 void offerImage(const QByteArray &bytes, QVariantMap *result)
 {
     result->insert(QStringLiteral("available"), true);
-    result->insert(QStringLiteral("dataUrl"),
-                   QString::fromLatin1("data:image/png;base64," + bytes.toBase64()));
+    // Built in place: the text of a 32 MiB image is 89 MB, and each copy of it costs.
+    const QByteArray encoded = bytes.toBase64();
+    const QLatin1String prefix("data:image/png;base64,");
+    QString url;
+    url.reserve(prefix.size() + encoded.size());
+    url.append(prefix).append(QLatin1String(encoded));
+    result->insert(QStringLiteral("dataUrl"), url);
     result->insert(QStringLiteral("returnedByteCount"), qint64(bytes.size()));
 }
 
