@@ -16,10 +16,10 @@
 
 #include "pngbytes.h"
 #include "reviewacquisition.h"
-#include "testvideofiles.h"
 #include "timelineinspection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -51,19 +51,27 @@ qint64 timed(const std::function<bool()> &run)
     return run() ? clock.elapsed() : -1;
 }
 
-bool writeAcquisition(ReviewAcquisition &acquisition, qint64 mib, QString *video)
+// Raw frames of ffmpeg's test pattern until the file holds about mib MiB.
+bool writeVideo(const QString &path, qint64 mib)
 {
     const qint64 frameBytes = qint64(Width) * Height * 3 / 2;
     const qint64 frames = (mib * MiB + frameBytes - 1) / frameBytes;
+    return QDir().mkpath(QFileInfo(path).absolutePath())
+           && runTool(QStringLiteral("ffmpeg"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=%1x%2:rate=25").arg(Width).arg(Height),
+                       QStringLiteral("-frames:v"), QString::number(frames),
+                       QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
+}
+
+bool writeAcquisition(ReviewAcquisition &acquisition, qint64 mib, QString *video)
+{
     *video = acquisition.evidenceFolder(QStringLiteral("V1")) + QStringLiteral("/big.mkv");
     const QByteArray png =
         PngBytes::paddedTo(PngBytes::written(PngBytes::pattern({640, 480})), StoredImageBytes);
-    if (!QDir().mkpath(QFileInfo(*video).absolutePath())
-        || !writeTestVideo(
-            *video, QStringLiteral("testsrc=size=%1x%2:rate=25").arg(Width).arg(Height),
-            {QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-c:v"),
-             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
-        || png.isEmpty()
+    if (!writeVideo(*video, mib) || png.isEmpty()
         || acquisition.addFile(QStringLiteral("S1"), QStringLiteral("big.png"), png).isEmpty())
         return false;
     acquisition.addRecord({QStringLiteral("V1"),

@@ -70,6 +70,7 @@ public:
     // Two transactions: a Domain row may remain without its History row.
     void AddHistory(Event *event);
     void AddEvidenceMeta(const QString &evidenceId, const QString &comment);
+    // The recorder's duration of the acquisition's video, in milliseconds.
     void AddVideoDuration(QSharedPointer<SessionInfo> session, const quint32 &duration);
     bool AddCorrupted(const QString &acquisitionId, const QString &name);
     // Whether the engine applied the DNS-over-HTTPS mode asked for; the

@@ -36,7 +36,7 @@ public:
     // Updates every row of the map's AcquisitionID; returns the rows changed by the
     // main update, 0 on any failure. Inserts no row; never stores MailPassword.
     int AddMetaToDb(const QMap<QString, QString> &meta, NorvaQSqlDatabase *db) const;
-    // Adds one row holding the duration in seconds of the acquisition's video.
+    // Adds one row holding the duration in milliseconds of the acquisition's video.
     void AddVideoDuration(const QString &acquisitionId, const unsigned int &duration,
                           NorvaQSqlDatabase *db) const;
     // First stored duration of the acquisition; 0 when none or the read fails.

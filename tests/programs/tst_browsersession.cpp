@@ -263,23 +263,10 @@ bool writeTimelineArtifacts(const Storage &storage)
            && QFile::copy(certificates.artifactPath(), storage.AcquisitionCertificatesDbFile());
 }
 
-// The lines in which a build says it lacks the review of a timeline artifact,
-// of the evidences or of the summaries.
-QStringList missingReviewModels(const QString &text)
+// The lines in which a build says it lacks a part, a review model among them.
+QStringList missingParts(const QString &text)
 {
-    QStringList found;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (!line.contains(QLatin1String("not available in this build")))
-            continue;
-        for (const char *subject : {"cookie", "TLS certificate", "evidence", "summar"}) {
-            if (line.contains(QLatin1String(subject), Qt::CaseInsensitive)) {
-                found << line;
-                break;
-            }
-        }
-    }
-    return found;
+    return text.split(QLatin1Char('\n')).filter(QLatin1String("not available in this build"));
 }
 
 // The case manager's review-close server: it accepts the review's channel
@@ -367,7 +354,7 @@ std::unique_ptr<AcquisitionFixture> TestBrowserSession::finishedAcquisition(
 // The review waits for its one line, ignores it without the line feed, ends
 // with 0 on it, and leaves every file of the acquisition as it was. Meanwhile
 // the cookie and certificate review models hold their artifacts open; no
-// review model says it is missing.
+// part of the program says it is missing.
 void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
 {
     StartupServices services;
@@ -403,7 +390,7 @@ void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
     const QString log = launch.log();
     QVERIFY2(log.contains(QLatin1String("Acquisition review close requested by the main window")),
              qPrintable(log));
-    QCOMPARE(missingReviewModels(log + QString::fromLocal8Bit(launch.output())),
+    QCOMPARE(missingParts(log + QString::fromLocal8Bit(launch.output())),
              QStringList());
     QCOMPARE(folderDigests(acquisition->folder()), before);
 }

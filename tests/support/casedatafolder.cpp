@@ -140,7 +140,7 @@ bool CaseDataFolder::addAcquisition(const QString &caseId, const AcquisitionEntr
     acquisition.setEndedAt(acquisition.startedAt().addMSecs(entry.durationMs));
     // As the browser's session end: the video duration creates the metadata
     // row that the collected values then fill.
-    database->AddVideoDuration(session, quint32(entry.durationMs / 1000));
+    database->AddVideoDuration(session, quint32(entry.durationMs));
     bool recorded = database->CollectMeta(session, storage, &acquisition, QString(), QString(),
                                           QStringLiteral("Disabled"))
                     > 0;

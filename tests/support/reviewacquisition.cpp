@@ -158,6 +158,11 @@ QList<QObject *> ReviewAcquisition::records()
     return objects;
 }
 
+void ReviewAcquisition::addVideoDuration(quint32 durationMs)
+{
+    m_videoDurations.append(durationMs);
+}
+
 bool ReviewAcquisition::writeDatabase(const QString &databasePath,
                                       const QHash<QString, QString> &comments)
 {
@@ -181,6 +186,8 @@ bool ReviewAcquisition::writeDatabase(const QString &databasePath,
         setEventTime(&event, timeUtcMs);
         written = written && database->AddEvent(&event, sessionShare, QStringLiteral("127.0.0.1"));
     }
+    for (const quint32 durationMs : std::as_const(m_videoDurations))
+        database->AddVideoDuration(sessionShare, durationMs);
     for (auto comment = comments.cbegin(); comment != comments.cend(); ++comment)
         database->AddEvidenceMeta(comment.key(), comment.value());
     database->Close();

@@ -57,6 +57,9 @@ public:
     // A system event of the chain of custody, as the controller records one, written by
     // writeDatabase() after the records.
     void addCustodyEvent(qint64 timeUtcMs, const QString &description);
+    // A recording duration in milliseconds, as the controller stores one at the session's end,
+    // written by writeDatabase() after the custody events.
+    void addVideoDuration(quint32 durationMs);
     // Evidence objects of every record, owned by the fixture's acquisition.
     QList<QObject *> records();
     // The records as evidence rows and the comments, through the acquisition
@@ -66,4 +69,5 @@ public:
 private:
     QList<Record> m_records;
     QList<QPair<qint64, QString>> m_custodyEvents;
+    QList<quint32> m_videoDurations;
 };

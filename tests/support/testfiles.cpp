@@ -126,3 +126,13 @@ bool unpackNested(const QString &archive, const QString &folder)
             return false;
     return true;
 }
+
+bool writeTestVideo(const QString &path, double seconds)
+{
+    return QProcess::execute(
+               QStringLiteral("ffmpeg"),
+               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("testsrc=duration=%1:size=32x32:rate=20").arg(seconds), path})
+           == 0;
+}

@@ -48,3 +48,7 @@ QString toolDigest(const QString &program, const QStringList &options, const QSt
 
 // The file's SHA-256 as sha256sum prints it.
 QString sha256sum(const QString &path);
+
+// A short test-pattern video made by ffmpeg, its container from the suffix (mp4, webm,
+// mkv, ...); false when ffmpeg failed.
+bool writeTestVideo(const QString &path, double seconds = 1.0);

@@ -209,6 +209,41 @@ void fillEvidence(const QSqlQuery &query, const QString &path, TimelineEvent *ev
     event->stableId = timelineStableId(*event);
 }
 
+// The digits from..to of text as a number; -1 when one is no ASCII digit.
+int digitsAt(const QString &text, int from, int to)
+{
+    int value = 0;
+    for (int index = from; index < to; ++index) {
+        const char16_t unit = text.at(index).unicode();
+        if (unit < u'0' || unit > u'9')
+            return -1;
+        value = value * 10 + (unit - u'0');
+    }
+    return value;
+}
+
+// The form the recorders write, "yyyy-MM-ddTHH:mm:ss.zzzZ", read without the general
+// parser, which costs a microsecond per row; anything else is left to it.
+bool parseCanonicalUtc(const QString &text, qint64 *utcMs)
+{
+    if (text.size() != 24 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T'
+        || text.at(13) != u':' || text.at(16) != u':' || text.at(19) != u'.'
+        || text.at(23) != u'Z')
+        return false;
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 7), digitsAt(text, 8, 10));
+    const int hour = digitsAt(text, 11, 13);
+    const int minute = digitsAt(text, 14, 16);
+    const int second = digitsAt(text, 17, 19);
+    const int millisecond = digitsAt(text, 20, 23);
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
+        || second > 59 || millisecond < 0)
+        return false;
+    constexpr qint64 EpochJulianDay = 2440588;
+    *utcMs = (date.toJulianDay() - EpochJulianDay) * 86400000
+             + ((hour * 60 + minute) * 60 + second) * 1000LL + millisecond;
+    return true;
+}
+
 QSet<QString> markerSet(const QStringList &texts)
 {
     QSet<QString> set;
@@ -248,6 +283,10 @@ void fillVideo(qint64 id, qint64 utcMs, const QString &description, VideoBoundar
 
 bool parseUtcTimestamp(const QString &text, qint64 *utcMs, QString *utcText)
 {
+    if (parseCanonicalUtc(text, utcMs)) {
+        *utcText = text;
+        return true;
+    }
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);

@@ -168,6 +168,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("recorded 282.6 s") << QStringLiteral("282600")
                                           << QStringLiteral("Duration:00:04:42");
+        QTest::newRow("12,345 ms") << QStringLiteral("12345")
+                                   << QStringLiteral("Duration:00:00:12");
         QTest::newRow("over an hour") << QStringLiteral("3725999")
                                       << QStringLiteral("Duration:01:02:05");
         QTest::newRow("not recorded") << QString() << QStringLiteral("Duration:00:00:00");

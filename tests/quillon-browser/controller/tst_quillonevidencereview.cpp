@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "review/models/acquisitiontimelinemodel.h"
 #include "review/models/evidencereviewmodel.h"
 #include "review/models/summarytextpreviewmodel.h"
 
@@ -21,7 +22,8 @@
 // database holds: the controller publishes the program's evidence and summary
 // preview models, a window of the test's own lists every evidence with its
 // comment and the selected evidence's files, the capture file shows its
-// summary, and the review leaves every file as it was.
+// summary, the timeline lists the evidences by time, and the review leaves
+// every file as it was.
 class TestQuillonEvidenceReview : public QObject
 {
     Q_OBJECT
@@ -112,6 +114,23 @@ void TestQuillonEvidenceReview::reviewListsEvidencesAndPreviewsTheCapture()
     QVERIFY(summary);
     QTRY_COMPARE(summary->property("text").toString(), preview->text());
 
+    AcquisitionTimelineModel *timeline = quillon->acquisitionTimelineModel();
+    QVERIFY(timeline);
+    QVERIFY2(timeline->isAvailable(), qPrintable(timeline->error()));
+    QStringList events;
+    for (const QVariant &event : timeline->eventsInRange(0, std::numeric_limits<qint64>::max()))
+        events << event.toMap().value("stableId").toString() + "|"
+                      + event.toMap().value("subtype").toString();
+    // Recorded one after the other: by time, then by row.
+    QCOMPARE(events, (QStringList{"evidence:1|Screenshot", "evidence:2|Pageshot",
+                                  "evidence:3|FileDownloadAsPartOfEvidence"}));
+    // No artifact was recorded: only those sources are missing.
+    QVERIFY(!timeline->cookieAvailable() && !timeline->certificateAvailable());
+    QVERIFY(!timeline->cookieError().isEmpty());
+    auto *timelineRows = item(fixture.engine(), QStringLiteral("timelineRows"));
+    QVERIFY(timelineRows);
+    QTRY_COMPARE(timelineRows->property("count").toInt(), 3);
+
     auto *window = qobject_cast<QQuickWindow *>(item(fixture.engine(), "testEvidenceModels"));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -120,6 +139,8 @@ void TestQuillonEvidenceReview::reviewListsEvidencesAndPreviewsTheCapture()
 
     QTimer::singleShot(0, quillon, [quillon] { quillon->endSession(0); });
     QCOMPARE(runSessionLoop(30000), 0);
+    QVERIFY(!timeline->isAvailable());
+    QCOMPARE(timeline->count(), 0);
     QCOMPARE(folderDigests(fixture.acquisitionFolder()), before);
 }
 

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -164,10 +163,7 @@ void TestQuillonReview::initTestCase()
         m_fixture->databasePath(), {QString::fromLatin1(QuillonFixture::AcquisitionId)}));
     QVERIFY(addCapturedTraffic(m_fixture->databasePath()));
     QVERIFY(putFile(acquisition("Evidences/clip one é.webm"), ""));
-    QVERIFY(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc=duration=1.25:size=32x32:rate=20",
-                                         acquisition("Evidences/clip one é.webm")})
-            == 0);
+    QVERIFY(writeTestVideo(acquisition("Evidences/clip one é.webm"), 1.25));
     m_quillon = m_fixture->open();
     QVERIFY(m_quillon);
 }

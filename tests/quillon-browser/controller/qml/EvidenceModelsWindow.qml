@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Window
 
 // The tests' review window: the evidences with their comments, the selected
-// evidence's files and the summary pane's text, as the review's screens read them.
+// evidence's files, the summary pane's text and the timeline's events, as the
+// review's screens read them.
 Window {
     objectName: "testEvidenceModels"
     width: 900
@@ -12,6 +13,7 @@ Window {
 
     readonly property var evidenceModel: quillon.evidenceReviewModel
     readonly property var previewModel: quillon.summaryTextPreviewModel
+    readonly property var timelineModel: acquisitionTimelineModel
 
     Column {
         anchors.fill: parent
@@ -52,6 +54,26 @@ Window {
             text: previewModel ? (previewModel.error || previewModel.text) : ""
             font.family: "monospace"
             font.pixelSize: 12
+        }
+        Text {
+            text: "Timeline" + (timelineModel && !timelineModel.available
+                                ? "  (" + timelineModel.error + ")" : "")
+            font.bold: true
+            font.pixelSize: 16
+        }
+        ListView {
+            objectName: "timelineRows"
+            width: parent.width
+            height: 120
+            model: timelineModel
+            delegate: Text {
+                required property string timestampUtc
+                required property string source
+                required property string title
+                required property string secondary
+                text: timestampUtc + "  " + source + "  " + title + "  " + secondary
+                font.pixelSize: 13
+            }
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "reviewacquisition.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
-#include "testvideofiles.h"
 #include "timelineartifacts.h"
 #include "timelineinspection.h"
 

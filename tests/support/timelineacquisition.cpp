@@ -1,0 +1,42 @@
+#include "timelineacquisition.h"
+
+#include "testfiles.h"
+
+bool TimelineAcquisition::write()
+{
+    const QString shot = QStringLiteral("E1");
+    const QString page = QStringLiteral("E2");
+    const QString log = QStringLiteral("E3");
+    if (addFile(shot, QStringLiteral("shot.png"), "png").isEmpty()
+        || addFile(page, QStringLiteral("page.html"), "<html></html>").isEmpty()
+        || addFile(log, QStringLiteral("log.txt"), "log").isEmpty())
+        return false;
+    addRecord({shot,
+               QStringLiteral("Screenshot"),
+               {},
+               QStringLiteral("Evidences/E1/shot.png"),
+               QStringLiteral("https://shop.test/item"),
+               T0 + 10});
+    addRecord({page,
+               QStringLiteral("PageSource"),
+               {},
+               QStringLiteral("Evidences/E2/page.html"),
+               QStringLiteral("https://shop.test/"),
+               T0 + 20});
+    addRecord(
+        {log, QStringLiteral("Log"), {}, QStringLiteral("Evidences/E3/log.txt"), {}, T0 + 30});
+    addCustodyEvent(T0 + 100, QStringLiteral("Recording Started"));
+    addCustodyEvent(T0 + 300, QStringLiteral("Recording Ended"));
+    addVideoDuration(RecordingMs);
+    return writeDatabase(databasePath(), {}) && writeTestVideo(recordingPath());
+}
+
+QString TimelineAcquisition::databasePath() const
+{
+    return path(session.acquisitionId() + QStringLiteral("-DB.sqlite"));
+}
+
+QString TimelineAcquisition::recordingPath() const
+{
+    return path(session.acquisitionId() + QStringLiteral("-Video000.mp4"));
+}
