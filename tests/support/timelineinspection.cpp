@@ -4,6 +4,7 @@
 #include "reviewartifactcopy.h"
 #include "sqlite3program.h"
 
+#include "review/models/desktoprecordingmapping.h"
 #include "review/models/timelinedatabasevalidation.h"
 #include "review/models/timelineeventsources.h"
 
@@ -25,8 +26,10 @@ bool TimelineInspection::open(const QString &evidenceDbPath, const QString &cook
     close();
     m_evidenceDbPath = QFileInfo(evidenceDbPath).absoluteFilePath();
     if (openEvidence(m_evidenceDbPath, error) && openArtifact(cookieDbPath, true, error)
-        && openArtifact(certificateDbPath, false, error))
+        && openArtifact(certificateDbPath, false, error)) {
+        mapDesktopRecording(m_evidenceDbPath, m_evidence.database(), &m_recording);
         return true;
+    }
     close();
     return false;
 }
@@ -74,11 +77,6 @@ bool TimelineInspection::change(const QString &statements) const
     bool ok = false;
     runSqlite3(m_evidenceDbPath, statements, &ok, false);
     return ok;
-}
-
-void TimelineInspection::setRecording(const RecordingMapping &recording)
-{
-    m_recording = recording;
 }
 
 const TimelineEvent *TimelineInspection::event(const QString &stableId) const

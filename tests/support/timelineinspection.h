@@ -13,7 +13,7 @@
 // The timeline model's side of inspecting one event, as the tests stand in for it: the
 // acquisition database and, when given, the cookie and certificate artifacts opened
 // read-only and checked as the timeline opens them, their events read by the timeline's
-// readers, and a recording mapping the test fills. Main thread.
+// readers, and the desktop recording placed as the timeline places it. Main thread.
 class TimelineInspection
 {
 public:
@@ -33,7 +33,6 @@ public:
     // inspection reads its row again at each call and meets the change.
     bool change(const QString &statements) const;
 
-    void setRecording(const RecordingMapping &recording);
     // The event of that identity; null when there is none.
     const TimelineEvent *event(const QString &stableId) const;
     QList<TimelineEvent> events() const;

@@ -1,3 +1,4 @@
+#include "review/models/acquisitiontimelinemodel.h"
 #include "review/models/timelinepreview.h"
 #include "review/models/timelinevideo.h"
 
@@ -42,6 +43,7 @@ private slots:
     void preview();
     void videoRows_data();
     void videoRows();
+    void throughTheModel();
 
 private:
     void addImages();
@@ -614,6 +616,26 @@ void TestTimelinePreview::videoRows()
     QCOMPARE(preview, video);
     QCOMPARE(preview.value("errorCode"), QVariant(errorCode));
     QCOMPARE(preview.value("kind"), QVariant("video"));
+}
+
+// The timeline model answers as the operation does over the same files.
+void TestTimelinePreview::throughTheModel()
+{
+    AcquisitionTimelineModel model;
+    QVERIFY(model.open(database(), m_artifacts.cookiePath(), m_artifacts.certificatePath()));
+    TimelineInspection inspection;
+    QString error;
+    QVERIFY2(inspection.open(database(), m_artifacts.cookiePath(), m_artifacts.certificatePath(),
+                             &error),
+             qPrintable(error));
+    for (const QString &id : {stableId("P1"), stableId("P5"), stableId("P12"), stableId("P13")}) {
+        QCOMPARE(model.preview(id),
+                 timelineEvidencePreview(id, inspection.event(id), inspection.context()));
+    }
+    QCOMPARE(model.preview(stableId("P1")).value("available"), QVariant(true));
+    model.close();
+    QCOMPARE(model.preview(stableId("P1")).value("error"),
+             QVariant("Timeline event '" + stableId("P1") + "' is not available"));
 }
 
 ENGINE_TEST_MAIN(TestTimelinePreview)

@@ -1,3 +1,4 @@
+#include "review/models/acquisitiontimelinemodel.h"
 #include "review/models/timelinevideo.h"
 
 #include "bindmount.h"
@@ -45,6 +46,7 @@ private slots:
     void hashingDeviceFailures();
     void clips_data();
     void clips();
+    void throughTheModel();
 
 private:
     void addVideos();
@@ -60,7 +62,6 @@ private:
     TimelineArtifacts m_artifacts;
     std::unique_ptr<BindMount> m_changing;
     QString m_downloadName;
-    QString m_recording;
     // The acquisition database by the recording length it stores; 0: none stored.
     QHash<qint64, QString> m_clipDatabases;
     // Of every file of the acquisition once it was made.
@@ -78,6 +79,11 @@ const QString Changed =
     QStringLiteral("Evidence video artifact changed during integrity verification");
 
 enum Stage { InPlace, AcquisitionMoved, WithoutReadOverride, ChangingFile };
+
+QString recordingBeside(const QString &database)
+{
+    return QFileInfo(database).absolutePath() + "/A1-Video000.mp4";
+}
 
 QByteArray randomBytes(qint64 size)
 {
@@ -202,7 +208,8 @@ void TestTimelineVideo::stageFiles()
 }
 
 // The recording's length through the database layer, in milliseconds as the recorder
-// reports it: 120000 in the acquisition, a later 3000 in one copy, none in another.
+// reports it: 120000 in the acquisition, a later 3000 in one copy, none in another; each
+// copy in a folder of its own beside a recording, as the timeline finds one.
 bool TestTimelineVideo::storeDurations()
 {
     const QSharedPointer<SessionInfo> session(&m_acquisition->session, [](SessionInfo *) {});
@@ -215,12 +222,17 @@ bool TestTimelineVideo::storeDurations()
         database->Close();
         return true;
     };
-    const QString shorter = m_acquisition->path("A1-short.sqlite");
-    const QString none = m_acquisition->path("A1-none.sqlite");
-    if (!QFile::copy(database(), none) || !store(database(), 120000)
+    const QString shorter = m_data.filePath("short/A1-DB.sqlite");
+    const QString none = m_data.filePath("none/A1-DB.sqlite");
+    if (!QDir().mkpath(m_data.filePath("short")) || !QDir().mkpath(m_data.filePath("none"))
+        || !QFile::copy(database(), none) || !store(database(), 120000)
         || !QFile::copy(database(), shorter) || !store(shorter, 3000))
         return false;
     m_clipDatabases = {{120000, database()}, {3000, shorter}, {0, none}};
+    for (const QString &path : std::as_const(m_clipDatabases)) {
+        if (!writeTestVideo(recordingBeside(path)))
+            return false;
+    }
     return true;
 }
 
@@ -233,8 +245,6 @@ void TestTimelineVideo::initTestCase()
     addClipEvents();
     QVERIFY(m_acquisition->writeDatabase(database(), {}));
     QVERIFY(storeDurations());
-    m_recording = m_acquisition->path("A1-Video000.mp4");
-    QVERIFY(writeTestVideo(m_recording));
     stageFiles();
     m_digests = folderDigests(m_acquisition->folder());
     QVERIFY(!m_digests.isEmpty());
@@ -596,8 +606,9 @@ void TestTimelineVideo::hashingDeviceFailures()
              "Cannot read evidence video artifact for integrity verification: Is a directory");
 }
 
-// The clip of the desktop recording around an event; the mapping's recording length as the
-// database layer stored it (0: none stored, the mapping failed after the file was found).
+// The clip of the desktop recording around an event, placed by the timeline's own mapping;
+// the recording's length as the database layer stored it (0: none stored, the mapping
+// failed after it found the file).
 void TestTimelineVideo::clips_data()
 {
     QTest::addColumn<QString>("stableId");
@@ -653,23 +664,6 @@ void TestTimelineVideo::clips()
     QFETCH(QString, errorCode);
     QFETCH(QList<qint64>, clip);
     const QString path = m_clipDatabases.value(storedMs);
-    // The length as a reader of the acquisition takes it: the latest non-blank row.
-    const QString stored =
-        sqlite3Value(path,
-                     "SELECT VideoDuration FROM AcquisitionMeta WHERE AcquisitionID='A1' AND "
-                     "VideoDuration IS NOT NULL AND TRIM(CAST(VideoDuration AS TEXT))<>'' "
-                     "ORDER BY rowid DESC LIMIT 1;");
-    QCOMPARE(stored, storedMs > 0 ? QString::number(storedMs) : QString());
-    RecordingMapping mapping;
-    mapping.recordingPath = m_recording;
-    if (storedMs > 0) {
-        mapping.mappingQuality = "legacy-estimated";
-        mapping.recordingStartUtcMs = S;
-        mapping.recordingDurationMs = stored.toLongLong();
-        mapping.mapped = true;
-    } else {
-        mapping.recordingError = "The desktop recording duration metadata is unavailable";
-    }
     TimelineInspection inspection;
     QString error;
     QVERIFY2(inspection.open(path, {}, {}, &error), qPrintable(error));
@@ -677,20 +671,23 @@ void TestTimelineVideo::clips()
     const qint64 eventUtcMs = closed ? 0 : inspection.event(stableId)->timestampUtcMs;
     if (closed)
         inspection.close();
-    const QVariantMap result =
-        timelineVideoClip(stableId, inspection.event(stableId), mapping, windowMs);
+    const QVariantMap result = timelineVideoClip(stableId, inspection.event(stableId),
+                                                 inspection.context().recording, windowMs);
 
+    // As the timeline placed the recording: found beside the database, its start that of
+    // the recording's entry, its length as stored; nothing once closed.
+    const bool placed = storedMs > 0 && !closed;
     const QHash<QString, QString> errors{
         {"", ""},
         {"event-outside-video", "The selected event is outside the desktop recording"},
-        {"video-unavailable", mapping.recordingError},
+        {"video-unavailable", "The desktop recording duration metadata is unavailable"},
         {"event-not-found", "The selected timeline event no longer exists"}};
     const QVariantMap expected{{"stableId", stableId},
                                {"available", errorCode.isEmpty()},
-                               {"filePath", m_recording},
-                               {"mappingQuality", mapping.mappingQuality},
-                               {"recordingStartUtcMs", mapping.recordingStartUtcMs},
-                               {"durationMs", mapping.recordingDurationMs},
+                               {"filePath", closed ? QString() : recordingBeside(path)},
+                               {"mappingQuality", placed ? "legacy-estimated" : ""},
+                               {"recordingStartUtcMs", placed ? S : 0},
+                               {"durationMs", placed ? storedMs : 0},
                                {"eventUtcMs", eventUtcMs},
                                {"eventPositionMs", clip.at(0)},
                                {"clipStartMs", clip.at(1)},
@@ -698,6 +695,30 @@ void TestTimelineVideo::clips()
                                {"errorCode", errorCode},
                                {"error", errors.value(errorCode)}};
     QCOMPARE(result, expected);
+}
+
+// The timeline model answers as the operations do over the same files, and QML's call of
+// videoClip with the id alone asks for 5000 ms.
+void TestTimelineVideo::throughTheModel()
+{
+    AcquisitionTimelineModel model;
+    QVERIFY(model.open(database(), m_artifacts.cookiePath(), m_artifacts.certificatePath()));
+    TimelineInspection inspection;
+    QString error;
+    QVERIFY2(inspection.open(database(), m_artifacts.cookiePath(), {}, &error), qPrintable(error));
+    for (const QString &id : {stableId("V1"), stableId("V2"), stableId("V6"), stableId("V5")}) {
+        QCOMPARE(model.artifactVideo(id),
+                 timelineArtifactVideo(id, inspection.event(id), inspection.context()));
+    }
+    const QString id = stableId("C1");
+    QVariantMap clip;
+    QVERIFY(QMetaObject::invokeMethod(&model, "videoClip", Q_RETURN_ARG(QVariantMap, clip),
+                                      Q_ARG(QString, id)));
+    QCOMPARE(clip,
+             timelineVideoClip(id, inspection.event(id), inspection.context().recording, 5000));
+    QCOMPARE(clip.value("clipStartMs"), QVariant(qint64(57500)));
+    model.close();
+    QCOMPARE(model.videoClip(id, 5000).value("errorCode"), QVariant("event-not-found"));
 }
 
 ENGINE_TEST_MAIN(TestTimelineVideo)
