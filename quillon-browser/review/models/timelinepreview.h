@@ -10,7 +10,7 @@
 // The preview of a timeline event's evidence: a PNG as a data URL or the first mebibyte of a
 // text artifact, each with its SHA-256 verdict against the hash recorded at capture; a
 // mismatch withholds the content. Everything read has a bound: 32 MiB per stored image or
-// file, measured before it is read, 1 MiB of text. Nothing is written or logged. The
+// file, measured before it is read, 1 MiB of text. Nothing is written. The
 // timeline model's thread, synchronously.
 
 enum class PreviewKind { None = 0, Image = 1, Text = 2 };
