@@ -1,6 +1,7 @@
 #include "bindmount.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -62,4 +63,14 @@ QString BindMount::reason() const
 {
     return QStringLiteral("Needs a private mount namespace for a bind mount (root, unshare): %1")
         .arg(m_reason);
+}
+
+QString sizeMisreportingFile()
+{
+    for (const char *path : {"/sys/kernel/uevent_seqnum", "/sys/kernel/profiling"}) {
+        const QFileInfo file(QString::fromLatin1(path));
+        if (file.isFile() && file.size() == 4096)
+            return file.filePath();
+    }
+    return {};
 }

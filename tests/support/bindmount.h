@@ -24,3 +24,8 @@ private:
     QString m_reason;
     bool m_mounted = false;
 };
+
+// A file of the system whose size says 4096 bytes while it reads only a few (a sysfs
+// attribute): bound over a test's file, it is a file that changes between its measurement
+// and its reading. Empty when there is none.
+QString sizeMisreportingFile();

@@ -1,10 +1,11 @@
 #include "review/models/acquisitiontimelinemodel.h"
 
 #include "review/models/desktoprecordingmapping.h"
-#include "review/models/evidenceartifactpaths.h"
 #include "review/models/timelinedatabasevalidation.h"
 #include "review/models/timelineeventdetails.h"
 #include "review/models/timelineeventsources.h"
+#include "review/models/timelinepreview.h"
+#include "review/models/timelinevideo.h"
 
 #include <QFileInfo>
 
@@ -270,27 +271,31 @@ QVariantList AcquisitionTimelineModel::eventsInRange(qlonglong startUtcMs,
     return maps;
 }
 
+TimelineReadContext AcquisitionTimelineModel::readContext() const
+{
+    return {m_evidenceDatabase.database(), m_cookieDatabase.database(),
+            m_certificateDatabase.database(), m_evidenceState.path, m_recording};
+}
+
 QVariantMap AcquisitionTimelineModel::detail(const QString &stableId) const
 {
-    const TimelineReadContext context{m_evidenceDatabase.database(), m_cookieDatabase.database(),
-                                      m_certificateDatabase.database(), m_evidenceState.path,
-                                      m_recording};
-    return timelineEventDetail(stableId, eventByStableId(stableId), context);
+    return timelineEventDetail(stableId, eventByStableId(stableId), readContext());
 }
 
 QVariantMap AcquisitionTimelineModel::preview(const QString &stableId) const
 {
-    return defaultPreviewResult(stableId);
+    return timelineEvidencePreview(stableId, eventByStableId(stableId), readContext());
 }
 
 QVariantMap AcquisitionTimelineModel::artifactVideo(const QString &stableId) const
 {
-    return defaultPreviewResult(stableId);
+    return timelineArtifactVideo(stableId, eventByStableId(stableId), readContext());
 }
 
-QVariantMap AcquisitionTimelineModel::videoClip(const QString &stableId, qlonglong) const
+QVariantMap AcquisitionTimelineModel::videoClip(const QString &stableId,
+                                                qlonglong clipDurationMs) const
 {
-    return {{QStringLiteral("stableId"), stableId}, {QStringLiteral("available"), false}};
+    return timelineVideoClip(stableId, eventByStableId(stableId), m_recording, clipDurationMs);
 }
 
 bool AcquisitionTimelineModel::SourceState::holdsSomething() const

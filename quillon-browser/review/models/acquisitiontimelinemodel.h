@@ -2,6 +2,7 @@
 
 #include "review/models/reviewartifactconnection.h"
 #include "review/models/timelineevent.h"
+#include "review/models/timelinereadcontext.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -127,6 +128,8 @@ private:
     void replaceEvents(QList<TimelineEvent> events);
     void combineRange();
     void releaseConnections();
+    // What the inspection of one event reads, for one call.
+    TimelineReadContext readContext() const;
 
     QList<TimelineEvent> m_events;
     QHash<QString, qint32> m_rowOfStableId;
