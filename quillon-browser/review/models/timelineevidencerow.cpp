@@ -15,7 +15,8 @@ const char RowStatement[] = "SELECT COALESCE(Type,''), COALESCE(FileName,''), "
                             "COALESCE(FilePath,''), COALESCE(Evidence_ID,''), %1 "
                             "FROM Evidence WHERE ID=?";
 
-// Older databases lack the optional columns; a fixed fragment stands in for each.
+// Older databases lack the optional columns; a fixed fragment stands in for each. A stored
+// image is measured in bytes: LENGTH counts the characters of a text.
 QString rowStatement(const QSet<QString> &columns, bool withImageLength)
 {
     QString selected = columns.contains(QStringLiteral("SHA2_256"))
@@ -23,7 +24,7 @@ QString rowStatement(const QSet<QString> &columns, bool withImageLength)
                            : QStringLiteral("''");
     if (withImageLength)
         selected += columns.contains(QStringLiteral("Image"))
-                        ? QStringLiteral(", COALESCE(LENGTH(Image),0)")
+                        ? QStringLiteral(", COALESCE(LENGTH(CAST(Image AS BLOB)),0)")
                         : QStringLiteral(", 0");
     return QString::fromLatin1(RowStatement).arg(selected);
 }

@@ -444,9 +444,11 @@ void TestTimelinePreview::preview_data()
     QTest::newRow("no Image column, the file read")
         << p1 << "ALTER TABLE Evidence DROP COLUMN Image;" << int(InPlace)
         << image("shot.png", m_shot);
+    // Read as the bytes of its text, as SQLite measures it.
     QTest::newRow("image stored as text")
         << p1 << forP1("Image='\u00e9\u00e9\u00e9'") << int(InPlace)
-        << refused("Evidence image preview has an invalid byte count", imageKind("shot.png"));
+        << refused("Evidence preview SHA2-256 integrity check failed",
+                   imageKind("shot.png", {{"integrity", "mismatch"}, {"byteCount", qint64(6)}}));
     const QByteArray wide = PngBytes::withDimensions(m_shot, 16384, 2441);
     QTest::newRow("16384 x 2441") << stableId("P6") << "" << int(InPlace)
                                   << image("wide.png", wide);
@@ -473,6 +475,14 @@ void TestTimelinePreview::preview_data()
         << p1 << stored("over.png", "") << int(InPlace)
         << refused("Evidence image preview exceeds the 33554432 byte limit",
                    imageKind("shot.png", {{"byteCount", Limit + 1}, {"integrity", "unverified"}}));
+
+    // Fewer characters than the limit, more bytes: refused before it is loaded.
+    QTest::newRow("stored text over the limit in bytes")
+        << p1 << forP1("Image=replace(printf('%.*c', 16777217, 'x'), 'x', '\u00e9'), SHA2_256=''")
+        << int(InPlace)
+        << refused("Evidence image preview exceeds the 33554432 byte limit",
+                   imageKind("shot.png",
+                             {{"byteCount", 2 * 16777217LL}, {"integrity", "unverified"}}));
 
     QTest::newRow("no hash column")
         << p2 << "ALTER TABLE Evidence DROP COLUMN SHA2_256;" << int(InPlace) << unverifiedPage;
