@@ -1,13 +1,17 @@
 #include "timelineacquisition.h"
 
+#include "pngbytes.h"
 #include "testfiles.h"
+
+#include <QImage>
 
 bool TimelineAcquisition::write()
 {
     const QString shot = QStringLiteral("E1");
     const QString page = QStringLiteral("E2");
     const QString log = QStringLiteral("E3");
-    if (addFile(shot, QStringLiteral("shot.png"), "png").isEmpty()
+    if (addFile(shot, QStringLiteral("shot.png"), PngBytes::written(PngBytes::pattern({48, 32})))
+            .isEmpty()
         || addFile(page, QStringLiteral("page.html"), "<html></html>").isEmpty()
         || addFile(log, QStringLiteral("log.txt"), "log").isEmpty())
         return false;
@@ -29,6 +33,11 @@ bool TimelineAcquisition::write()
     addCustodyEvent(T0 + 300, QStringLiteral("Recording Ended"));
     addVideoDuration(RecordingMs);
     return writeDatabase(databasePath(), {}) && writeTestVideo(recordingPath());
+}
+
+QString TimelineAcquisition::shotPath() const
+{
+    return path(QStringLiteral("Evidences/E1/shot.png"));
 }
 
 QString TimelineAcquisition::databasePath() const

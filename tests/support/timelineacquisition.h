@@ -5,8 +5,8 @@
 #include <QString>
 
 // A finished acquisition as the review's timeline reads it, written by the real parts into
-// the acquisition folder: a screenshot at T0 + 10 ms and a page source at T0 + 20 ms with
-// their files, a log the timeline leaves out, the desktop recording's start at T0 + 100 ms
+// the acquisition folder: a screenshot (a 48 × 32 PNG Qt wrote) at T0 + 10 ms and a page
+// source at T0 + 20 ms with their files, a log the timeline leaves out, the desktop recording's start at T0 + 100 ms
 // and its end at T0 + 300 ms in the chain of custody, its duration in milliseconds and a
 // recording ffmpeg made beside the database. Chain-of-custody rows 1 to 3 are the records',
 // 4 and 5 the recording's. Main thread.
@@ -22,5 +22,6 @@ public:
     // "<id>-Video000.mp4"; false when either could not be written.
     bool write();
     QString databasePath() const;
+    QString shotPath() const;
     QString recordingPath() const;
 };

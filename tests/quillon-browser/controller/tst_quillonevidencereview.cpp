@@ -8,10 +8,13 @@
 #include "reviewableacquisition.h"
 #include "reviewacquisition.h"
 #include "sessionloop.h"
+#include "timelineacquisition.h"
+#include "timelineartifacts.h"
 
 #include "session/storage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +33,7 @@ class TestQuillonEvidenceReview : public QObject
 
 private slots:
     void reviewListsEvidencesAndPreviewsTheCapture();
+    void timelineInspectsAnEventOfEachSource();
 };
 
 namespace {
@@ -104,7 +108,8 @@ void TestQuillonEvidenceReview::reviewListsEvidencesAndPreviewsTheCapture()
     for (const QVariant &file : evidences->files())
         names << file.toMap().value("displayName").toString();
     const QString stem = QFileInfo(download).completeBaseName();
-    QCOMPARE(names, (QStringList{stem + "-invoice 2026.pdf", stem + "-invoice 2026.pdf-summary.json"}));
+    QCOMPARE(names,
+             (QStringList{stem + "-invoice 2026.pdf", stem + "-invoice 2026.pdf-summary.json"}));
 
     preview->load(capture);
     QTRY_VERIFY(!preview->loading());
@@ -135,12 +140,90 @@ void TestQuillonEvidenceReview::reviewListsEvidencesAndPreviewsTheCapture()
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
-    QVERIFY(window->grabWindow().save(QStringLiteral(TEST_ARTIFACTS "/evidence-review-models.png")));
+    QVERIFY(window->grabWindow().save(QStringLiteral(TEST_ARTIFACTS
+                                                     "/evidence-review-models.png")));
 
     QTimer::singleShot(0, quillon, [quillon] { quillon->endSession(0); });
     QCOMPARE(runSessionLoop(30000), 0);
     QVERIFY(!timeline->isAvailable());
     QCOMPARE(timeline->count(), 0);
+    QCOMPARE(folderDigests(fixture.acquisitionFolder()), before);
+}
+
+// The published timeline over an acquisition with evidences, the desktop recording and the
+// real recorders' artifacts: the detail, preview and clip of an event of each source carry
+// what the acquisition stored.
+void TestQuillonEvidenceReview::timelineInspectsAnEventOfEachSource()
+{
+    QuillonFixture fixture(QuillonFixture::Kind::Review);
+    QVERIFY(fixture.isValid());
+    const QString acquisitionId = QString::fromLatin1(QuillonFixture::AcquisitionId);
+    QVERIFY(writeReviewableAcquisitionDatabase(fixture.databasePath(), {acquisitionId}));
+    TimelineAcquisition built(fixture.dataFolder(), QString::fromLatin1(QuillonFixture::CaseId),
+                              acquisitionId);
+    QCOMPARE(built.databasePath(), fixture.databasePath());
+    QVERIFY(built.write());
+    TimelineArtifacts artifacts;
+    QVERIFY(artifacts.record({{"https://a.localhost/", "alpha"}}));
+    QVERIFY(QFile::copy(artifacts.cookiePath(), fixture.storage()->AcquisitionCookiesDbFile()));
+    QVERIFY(QFile::copy(artifacts.certificatePath(),
+                        fixture.storage()->AcquisitionCertificatesDbFile()));
+    const QHash<QString, QString> before = folderDigests(fixture.acquisitionFolder());
+
+    Quillon *quillon = fixture.open();
+    QVERIFY(quillon);
+    AcquisitionTimelineModel *timeline = quillon->acquisitionTimelineModel();
+    QVERIFY(timeline && timeline->isAvailable());
+    QVERIFY(timeline->cookieAvailable() && timeline->certificateAvailable());
+    QVERIFY(timeline->videoAvailable());
+    QString cookieId;
+    QString certificateId;
+    for (int row = 0; row < timeline->count(); ++row) {
+        const QVariantMap event = timeline->get(row);
+        const QString source = event.value("source").toString();
+        if (source == "cookie" && cookieId.isEmpty())
+            cookieId = event.value("stableId").toString();
+        if (source == "certificate" && certificateId.isEmpty())
+            certificateId = event.value("stableId").toString();
+    }
+    QVERIFY(!cookieId.isEmpty() && !certificateId.isEmpty());
+
+    const QVariantMap shot = timeline->detail("evidence:1");
+    QVERIFY2(shot.value("detailAvailable").toBool(),
+             qPrintable(shot.value("detailError").toString()));
+    QCOMPARE(shot.value("evidence").toMap().value("FilePath").toString(),
+             QStringLiteral("Evidences/E1/shot.png"));
+    QCOMPARE(shot.value("url").toString(), QStringLiteral("https://shop.test/item"));
+    const QVariantMap preview = timeline->preview("evidence:1");
+    QCOMPARE(preview.value("error").toString(), QString());
+    QCOMPARE(preview.value("integrity").toString(), QStringLiteral("verified"));
+    QCOMPARE(preview.value("byteCount").toLongLong(), QFileInfo(built.shotPath()).size());
+    QCOMPARE(preview.value("displayName").toString(), QStringLiteral("shot.png"));
+
+    const QVariantMap cookie = timeline->detail(cookieId);
+    QVERIFY2(cookie.value("detailAvailable").toBool(),
+             qPrintable(cookie.value("detailError").toString()));
+    QVERIFY(cookie.value("evidenceRecordJson").toString().contains("shop.test"));
+    const QVariantMap certificate = timeline->detail(certificateId);
+    QVERIFY2(certificate.value("detailAvailable").toBool(),
+             qPrintable(certificate.value("detailError").toString()));
+    QVERIFY(certificate.value("evidenceRecordJson").toString().contains("a.localhost"));
+
+    // The recording starts with its start entry and lasts the stored milliseconds.
+    const QVariantMap start = timeline->detail("video:coc:4");
+    QVERIFY2(start.value("detailAvailable").toBool(),
+             qPrintable(start.value("detailError").toString()));
+    QCOMPARE(start.value("description").toString(), QStringLiteral("Recording Started"));
+    const QVariantMap clip = timeline->videoClip("video:coc:5");
+    QVERIFY2(clip.value("available").toBool(), qPrintable(clip.value("error").toString()));
+    QCOMPARE(clip.value("filePath").toString(), built.recordingPath());
+    QCOMPARE(clip.value("durationMs").toLongLong(), TimelineAcquisition::RecordingMs);
+    // The end entry marks the recording's last moment.
+    QCOMPARE(clip.value("eventPositionMs").toLongLong(), TimelineAcquisition::RecordingMs);
+    QCOMPARE(clip.value("recordingStartUtcMs").toLongLong(), TimelineAcquisition::T0 + 100);
+
+    QTimer::singleShot(0, quillon, [quillon] { quillon->endSession(0); });
+    QCOMPARE(runSessionLoop(30000), 0);
     QCOMPARE(folderDigests(fixture.acquisitionFolder()), before);
 }
 

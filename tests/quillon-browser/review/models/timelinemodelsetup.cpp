@@ -12,6 +12,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
         m_paths = {{QStringLiteral("written"), written},
                    {QStringLiteral("evidence"), m_acquisition->databasePath()},
                    {QStringLiteral("reduced"), reduced},
+                   {QStringLiteral("shotUrl"), QUrl::fromLocalFile(m_acquisition->shotPath())},
                    {QStringLiteral("cookie"), m_acquisition->path(QStringLiteral("none.sqlite"))},
                    {QStringLiteral("certificate"), QString()}};
         m_model.open(m_acquisition->databasePath(), m_paths.value("cookie").toString(), {});

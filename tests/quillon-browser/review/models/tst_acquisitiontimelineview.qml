@@ -35,6 +35,22 @@ Item {
         }
     }
 
+    // The stored screenshot as the preview gives it, and the file it was made from.
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        x: 8
+        spacing: 8
+        Image {
+            id: previewed
+            smooth: false
+        }
+        Image {
+            id: original
+            smooth: false
+        }
+    }
+
     ThemeCase {
         name: "AcquisitionTimelineModel"
 
@@ -112,6 +128,42 @@ Item {
             verify(shot.formattedRecordJson.indexOf('"byteCount": null') >= 0)
             verify(acquisitionTimelineModel.open(timelinePaths.evidence, timelinePaths.cookie,
                                                  timelinePaths.certificate))
+        }
+
+        // The preview's data URL shows the very pixels of the stored screenshot, and a clip
+        // asked without its length is one of 5000 ms.
+        function test_5_previewAndClipAsTheScreenAsks() {
+            const shown = acquisitionTimelineModel.preview("evidence:1")
+            compare(shown.error, "")
+            compare(shown.kind, "image")
+            compare(shown.integrity, "verified")
+            verify(shown.dataUrl.startsWith("data:image/png;base64,"))
+            previewed.source = shown.dataUrl
+            original.source = timelinePaths.shotUrl
+            tryCompare(previewed, "status", Image.Ready)
+            tryCompare(original, "status", Image.Ready)
+            compare(previewed.implicitWidth, 48)
+            verify(waitForRendering(previewed))
+            const scene = grabScene()
+            keep(scene, "timeline-preview.png")
+            let differing = 0
+            for (let y = 0; y < 32; ++y) {
+                for (let x = 0; x < 48; ++x) {
+                    if (!Qt.colorEqual(pixelAt(scene, previewed, x, y),
+                                       pixelAt(scene, original, x, y)))
+                        ++differing
+                }
+            }
+            compare(differing, 0)
+            // Not the page's white: the pattern itself is compared.
+            verify(!Qt.colorEqual(pixelAt(scene, previewed, 47, 31), "white"))
+
+            const clip = acquisitionTimelineModel.videoClip("video:coc:4")
+            compare(clip.error, "")
+            compare(JSON.stringify(clip),
+                    JSON.stringify(acquisitionTimelineModel.videoClip("video:coc:4", 5000)))
+            verify(JSON.stringify(clip)
+                   !== JSON.stringify(acquisitionTimelineModel.videoClip("video:coc:4", 1000)))
         }
     }
 }
