@@ -224,13 +224,19 @@ bool parseCanonicalUtc(const QString &text, qint64 *utcMs)
         || text.at(13) != u':' || text.at(16) != u':' || text.at(19) != u'.'
         || text.at(23) != u'Z')
         return false;
-    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 7), digitsAt(text, 8, 10));
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 7);
+    const int day = digitsAt(text, 8, 10);
     const int hour = digitsAt(text, 11, 13);
     const int minute = digitsAt(text, 14, 16);
     const int second = digitsAt(text, 17, 19);
     const int millisecond = digitsAt(text, 20, 23);
-    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
-        || second > 59 || millisecond < 0)
+    // QDate takes -1 for the year before 1 AD: a year that is no number must not reach it.
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59
+        || second < 0 || second > 59 || millisecond < 0)
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
         return false;
     constexpr qint64 EpochJulianDay = 2440588;
     *utcMs = (date.toJulianDay() - EpochJulianDay) * 86400000

@@ -547,10 +547,13 @@ void TestTimelineEventSources::timestamps_data()
                                             << "2024-05-01T10:00:00.125Z";
     QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999Z"
                                       << "1969-12-31T23:59:59.999Z";
-    QTest::newRow("a leap day") << "2024-02-29T23:59:59.999Z" << "2024-02-29T23:59:59.999Z";
+    QTest::newRow("a leap day") << "2024-02-29T23:59:59.999Z"
+                                << "2024-02-29T23:59:59.999Z";
     QTest::newRow("no such day") << "2023-02-29T10:00:00.000Z" << QString();
     QTest::newRow("no such minute") << "2024-05-01T10:60:00.000Z" << QString();
     QTest::newRow("a letter among the digits") << "2024-05-0xT10:00:00.000Z" << QString();
+    QTest::newRow("a quote for the year's first digit")
+        << "\"024-05-01T10:00:00.125Z" << QString();
     QTest::newRow("local time") << "2024-05-01T10:00:00" << QString();
     QTest::newRow("a date only") << "2024-05-01" << QString();
     QTest::newRow("not a time") << "yesterday" << QString();
