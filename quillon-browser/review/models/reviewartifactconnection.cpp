@@ -1,12 +1,35 @@
 #include "review/models/reviewartifactconnection.h"
 #include "review/models/reviewsqlite.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
 #include <limits>
+
+namespace {
+
+// SQLite opens a WAL for a file whose header's read version is 2.
+bool isWalWithoutLog(const QString &path)
+{
+    QFile file(path);
+    if (QFileInfo::exists(path + QStringLiteral("-wal")) || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(19) == 2;
+}
+
+QString immutableUri(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+           + QStringLiteral("?mode=ro&immutable=1");
+}
+
+} // namespace
 
 ReviewArtifactConnection::~ReviewArtifactConnection()
 {
@@ -20,9 +43,13 @@ bool ReviewArtifactConnection::open(const QString &path, const QString &baseName
     m_connectionName = baseName + QLatin1Char('-')
                        + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_database.setDatabaseName(path);
-    m_database.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    // Even a read-only connection makes a WAL database's "-wal" and "-shm" files beside it.
+    // With no "-wal" to read, the file alone is the whole database: opened immutable, SQLite
+    // writes nothing. Any other file keeps SQLite's change detection.
+    const bool immutable = isWalWithoutLog(path);
+    m_database.setDatabaseName(immutable ? immutableUri(path) : path);
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                 + (immutable ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
     if (m_database.open())
         return true;
     *driverError = m_database.lastError().text().trimmed();

@@ -4,6 +4,7 @@
 #include "reviewartifactcopy.h"
 #include "reviewartifactfolder.h"
 #include "timelineacquisition.h"
+#include "testfiles.h"
 #include "timelineartifacts.h"
 
 #include <QAbstractItemModelTester>
@@ -37,6 +38,7 @@ private slots:
     void sourceFailure_data();
     void sourceFailure();
     void invokablesInDeclaredOrder();
+    void walDatabasesLeaveNothingBeside();
     void detailOfEachSource();
 
 private:
@@ -529,6 +531,33 @@ void TestAcquisitionTimelineModel::detailOfEachSource()
              QVariant(qint64(1)));
     model.close();
     QCOMPARE(model.detail("evidence:1"), unavailable("evidence:1"));
+}
+
+// A read-only connection would make a WAL database's "-wal" and "-shm" files beside it: the
+// three files in WAL mode, in a folder whose name an URI must escape, are read and nothing is
+// added to the folder.
+void TestAcquisitionTimelineModel::walDatabasesLeaveNothingBeside()
+{
+    const QString folder = m_data.filePath(QStringLiteral("wal a b#c%d?\u00e9"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString wal = QStringLiteral("PRAGMA journal_mode=WAL;");
+    const QString database = folder + QLatin1Char('/') + m_acquisition->session.acquisitionId()
+                             + QStringLiteral("-DB.sqlite");
+    const QString cookies = folder + QStringLiteral("/cookies.sqlite");
+    const QString certificates = folder + QStringLiteral("/certificates.sqlite");
+    QVERIFY(ReviewArtifactCopy::make(m_acquisition->databasePath(), database, wal));
+    QVERIFY(ReviewArtifactCopy::make(m_artifacts.cookiePath(), cookies, wal));
+    QVERIFY(ReviewArtifactCopy::make(m_artifacts.certificatePath(), certificates, wal));
+    QCOMPARE(readFile(database).mid(18, 2), QByteArray("\x02\x02"));
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    AcquisitionTimelineModel model;
+    QVERIFY2(model.open(database, cookies, certificates), qPrintable(model.error()));
+    QVERIFY(model.cookieAvailable() && model.certificateAvailable());
+    QCOMPARE(model.count(), 4 + 3 + 2);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    model.close();
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 ENGINE_TEST_MAIN(TestAcquisitionTimelineModel)
