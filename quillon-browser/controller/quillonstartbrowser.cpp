@@ -19,6 +19,7 @@
 #include "traffic/interception/tableviewmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "review/models/acquisitiontimelinemodel.h"
+#include "review/reviewweb/reviewwebmode.h"
 #include "capture/social/socialinfomodel.h"
 #include "capture/social/socialmetadatareader.h"
 #include "process/startup/browserstartup.h"
@@ -123,6 +124,11 @@ void Quillon::startReview()
     m_qml.rootContext()->setContextProperty(QStringLiteral("allFiles"),
                                       QVariant::fromValue(m_review.review().allFiles()));
     setReport(m_services.storage()->AcquisitionReport(QStringLiteral("pdf")));
+    // Before the window: its web views and the engine's own network access
+    // keep to the acquisition from their first request.
+    ReviewWebMode::install(m_qml.engine(),
+                           ReviewUrlPolicy(m_review.review().acquisitionPath(), report(),
+                                           m_services.storage()->TempDirectory()));
     loadContainer(ReviewDocument);
     connectReviewCloseChannel(true, this, [this] { endSession(0); });
 }
