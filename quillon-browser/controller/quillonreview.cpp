@@ -63,7 +63,8 @@ QString Quillon::fixFileForWebEngine(QString file)
                                       + FileInfo::SummarySuffix
                                 : QString();
     QString error;
-    const QString url = reviewFileUrlForWebEngine(file, temporary, summary, &error);
+    const QString url = reviewFileUrlForWebEngine(file, m_review.review().acquisitionPath(),
+                                                  temporary, summary, &error);
     if (url.isEmpty() && !file.isEmpty())
         qWarning() << "Review file preview unavailable" << file << error;
     return url;
