@@ -11,7 +11,9 @@ class ReviewRequestGuard;
 // by a page, local content barred from file and remote URLs, no outside
 // program started for an unknown scheme. It takes the rule of its guard from
 // the review mode of the QML engine that makes it; outside review mode it
-// shows no file at all. GUI thread.
+// shows no file at all. A storage name or offTheRecord set from QML is taken
+// back at once, but the engine has by then written its preferences folder
+// (measured): QML sets neither. GUI thread.
 class ReviewWebProfile : public QQuickWebEngineProfile, public QQmlParserStatus
 {
     Q_OBJECT
