@@ -2,6 +2,8 @@
 #include "traffic/har/harreviewmodel.h"
 #include "traffic/interception/tableviewmodel.h"
 #include "review/mediaduration/mediaduration.h"
+#include "review/reviewweb/reviewnetworkaccessmanager.h"
+#include "review/reviewweb/reviewwebmode.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -114,6 +117,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void reviewModeHoldsTheWindowsWeb();
     void fileUrlsReachTheProbe();
     void oneProbePerRunningSource();
     void previewsForTheWebView_data();
@@ -197,6 +201,19 @@ bool TestQuillonReview::selectHarBody(int row)
         return false;
     model->loadRawResponse(row);
     return QTest::qWaitFor([model] { return model->rawResponseLoaded(); }, 10000);
+}
+
+// Before the window loaded, its engine took review mode over this
+// acquisition: its web views' rule and its own network refusal.
+void TestQuillonReview::reviewModeHoldsTheWindowsWeb()
+{
+    const ReviewWebMode *mode = ReviewWebMode::of(m_fixture->engine());
+    QVERIFY(mode);
+    QCOMPARE(mode->policy().acquisitionFolder(), m_fixture->acquisitionFolder());
+    QCOMPARE(mode->policy().reportFile(), m_quillon->report());
+    QCOMPARE(mode->policy().previewFolder(), m_fixture->storage()->TempDirectory());
+    QVERIFY(
+        qobject_cast<ReviewNetworkAccessManager *>(m_fixture->engine()->networkAccessManager()));
 }
 
 // The player's URL, encoded, brings the probe back to the same file.
