@@ -128,6 +128,8 @@ private slots:
     void openFileGivesTheDesktopOnlyReviewedPdfs();
     void mailUrls_data();
     void mailUrls();
+    void mailUrlsClimbingOutAreRefused_data();
+    void mailUrlsClimbingOutAreRefused();
     void displayNamesAndExistence();
     void harLoadsOnceAndClearsWhenUnavailable();
 
@@ -417,6 +419,34 @@ void TestQuillonReview::mailUrls()
     QVERIFY(parsed.isValid());
     QVERIFY(parsed.query().isEmpty() && parsed.fragment().isEmpty());
     QCOMPARE(parsed.toLocalFile(), m_fixture->acquisitionFolder() + local);
+}
+
+void TestQuillonReview::mailUrlsClimbingOutAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("stored mail") << "/Mail/inbox/4.eml" << true;
+    QTest::newRow("climbing out") << "/../outside.eml" << false;
+    QTest::newRow("climbing out below") << "/Mail/../../../outside.eml" << false;
+    QTest::newRow("percent signs are names") << "/Mail/%2E%2E/4.eml" << true;
+}
+
+// mailForWebEngine joins the stored path as it is: the review views' guard
+// refuses what leads out of the acquisition.
+void TestQuillonReview::mailUrlsClimbingOutAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shown);
+    QVERIFY(putFile(acquisition(QStringLiteral("Mail/inbox/4.eml")), "Subject: x\r\n\r\nx"));
+    QVERIFY(putFile(acquisition(QStringLiteral("Mail/%2E%2E/4.eml")), "Subject: x\r\n\r\nx"));
+    QVERIFY(putFile(QFileInfo(m_fixture->acquisitionFolder()).path() + "/outside.eml", "x"));
+    const ReviewWebMode *mode = ReviewWebMode::of(m_fixture->engine());
+    QVERIFY(mode);
+    for (const bool html : {false, true}) {
+        const QUrl url(m_quillon->mailForWebEngine(path, html));
+        QCOMPARE(mode->policy().allows(url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame),
+                 shown);
+    }
 }
 
 void TestQuillonReview::displayNamesAndExistence()
