@@ -62,10 +62,8 @@ void CanaryWatcher::readEvents()
         for (ssize_t offset = 0; offset < length;) {
             const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + offset);
             const QString path = m_paths.value(event->wd);
-            if (!path.isEmpty() && !m_touched.contains(path)) {
+            if (!path.isEmpty() && !m_touched.contains(path))
                 m_touched.append(path);
-                emit touchedFile(path);
-            }
             offset += ssize_t(sizeof(struct inotify_event)) + event->len;
         }
     }

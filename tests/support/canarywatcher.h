@@ -27,9 +27,6 @@ public:
     // Forgets what was touched so far, the queued events included.
     void reset();
 
-signals:
-    void touchedFile(const QString &path);
-
 private:
     void readEvents();
 

@@ -20,7 +20,8 @@ public:
     ~ReviewWebMode() override;
 
     // Before the engine loads a document: a network access made earlier
-    // would keep going out. A second call replaces the rule.
+    // would keep going out. A second call replaces the rule for the
+    // profiles made after it.
     static void install(QQmlEngine *engine, const ReviewUrlPolicy &policy);
     // Null for a null engine or one not in review mode.
     static const ReviewWebMode *of(const QQmlEngine *engine);

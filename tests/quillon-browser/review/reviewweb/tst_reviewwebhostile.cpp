@@ -240,7 +240,7 @@ void TestReviewWebHostile::hostileContentReachesNothing()
     }
     const QUrl probe(QStringLiteral("http://probe.localhost:%1/last").arg(m_trap.port()));
     QCOMPARE(load(window.get(), probe, probe), LoadFailed);
-    QCOMPARE(m_trap.connections(), 0);
+    QVERIFY2(m_trap.connections() == 0, m_trap.received().join("\n---\n").constData());
     QCOMPARE(m_trap.datagrams() > 0, scripted);
     QCOMPARE(m_watcher.touched(), QStringList());
     const QStringList refused =
