@@ -17,6 +17,7 @@
 #include "controller/downloads/standalonedownload.h"
 #include "controller/profiles/viewdiagnosticsregistry.h"
 #include "controller/profiles/webprofiles.h"
+#include "controller/base/controllerlog.h"
 
 #include "custody/chain/chainofcustody.h"
 #include "custody/eventlist/eventmodel.h"
@@ -24,6 +25,7 @@
 #include "foundation/pathidentity.h"
 #include "capture/social/socialinfomodel.h"
 #include "process/startup/configuration.h"
+#include "review/reviewweb/reviewwebmode.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
@@ -87,9 +89,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     if (review) {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         if (m_qml.application())
-            connect(m_qml.application(), &QGuiApplication::lastWindowClosed, this, [this] {
-                QTimer::singleShot(0, this, [this] { endSession(0); });
-            });
+            connect(m_qml.application(), &QGuiApplication::lastWindowClosed, this,
+                    [this] { QTimer::singleShot(0, this, [this] { endSession(0); }); });
     }
     m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
     m_models.createSocialInfoModel();
@@ -104,11 +105,10 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish =
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
-    m_screenRecorder =
-        std::make_unique<ScreenRecorder>(*this, static_cast<ScreenRecorderContext &>(*this),
-                                         m_neighbours);
-    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
-        *this, static_cast<DesktopScreenshotContext &>(*this));
+    m_screenRecorder = std::make_unique<ScreenRecorder>(
+        *this, static_cast<ScreenRecorderContext &>(*this), m_neighbours);
+    m_desktopScreenshot =
+        std::make_unique<DesktopScreenshot>(*this, static_cast<DesktopScreenshotContext &>(*this));
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,
             &Quillon::screenSnapshotCapturing);
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotReady, this,
@@ -184,9 +184,11 @@ void Quillon::onPageShotCancelled()
 
 void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)
 {
-    qWarning() << "Social collection unavailable" << "acquisition"
-               << m_services.session()->acquisitionId() << "evidence" << evidenceId
-               << "route" << "hidden_scraper" << "reason" << reason;
+    qWarning() << "Social collection unavailable"
+               << "acquisition" << m_services.session()->acquisitionId() << "evidence"
+               << evidenceId << "route"
+               << "hidden_scraper"
+               << "reason" << reason;
     m_incompleteSocialEvidence.note(evidenceId);
 }
 
@@ -271,8 +273,8 @@ QString Quillon::support() const
 QString Quillon::loader() const
 {
     // The program's own folder: the start-up works there, and tests elsewhere.
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
-                                   .filePath(QStringLiteral("loader.gif")))
+    return QUrl::fromLocalFile(
+               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("loader.gif")))
         .toString();
 }
 
@@ -622,10 +624,29 @@ void Quillon::setReviewDialogs(std::unique_ptr<ReviewDialogs> dialogs)
     m_review.setDialogs(std::move(dialogs));
 }
 
+// In a review the text comes from a web view that shows reviewed content:
+// the desktop gets only a PDF of the acquisition or its report, never a
+// link of the page nor a file elsewhere.
 void Quillon::openFile(QString msg)
 {
-    if (msg.endsWith(QLatin1String(".pdf")))
-        QDesktopServices::openUrl(QUrl(msg));
+    if (!msg.endsWith(QLatin1String(".pdf")))
+        return;
+    const QUrl url(msg);
+    if (m_services.session()->isAcquisitionReview() && !isReviewedPdf(url)) {
+        qCWarning(lcController).noquote()
+            << "Not opened outside the review:" << url.toDisplayString(QUrl::RemoveUserInfo);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+bool Quillon::isReviewedPdf(const QUrl &url) const
+{
+    const ReviewWebMode *mode = ReviewWebMode::of(m_qml.engine());
+    if (!mode || !url.isLocalFile() || !url.host().isEmpty())
+        return false;
+    const QString path = url.toLocalFile();
+    return QFileInfo(path).isFile() && mode->policy().allowsPage(path);
 }
 
 void Quillon::exitNodeAcquired(bool success)

@@ -161,38 +161,38 @@ class Quillon : public QObject,
     Q_PROPERTY(MailController *mailController READ mailController CONSTANT)
     Q_PROPERTY(bool canNavigate READ canNavigate WRITE setCanNavigate NOTIFY canNavigateChanged)
     Q_PROPERTY(bool videoDownloadActive READ videoDownloadActive NOTIFY videoDownloadStateChanged)
-    Q_PROPERTY(bool videoDownloadCancelling READ videoDownloadCancelling
-                   NOTIFY videoDownloadStateChanged)
+    Q_PROPERTY(
+        bool videoDownloadCancelling READ videoDownloadCancelling NOTIFY videoDownloadStateChanged)
     Q_PROPERTY(QString report READ report WRITE setReport NOTIFY reportChanged)
     Q_PROPERTY(bool isURLShown READ isURLShown WRITE setIsURLShown NOTIFY isURLShownChanged)
     Q_PROPERTY(bool isUAShown READ isUAShown WRITE setIsUAShown NOTIFY isUAShownChanged)
     Q_PROPERTY(bool isDualShown READ isDualShown WRITE setIsDualShown NOTIFY isDualShownChanged)
     Q_PROPERTY(Acquisition *reviewAcquisition READ reviewAcquisition CONSTANT)
-    Q_PROPERTY(AcquisitionInformationModel *acquisitionInformationModel
-                   READ acquisitionInformationModel CONSTANT)
-    Q_PROPERTY(AcquisitionTimelineModel *acquisitionTimelineModel READ acquisitionTimelineModel
-                   CONSTANT)
+    Q_PROPERTY(AcquisitionInformationModel *acquisitionInformationModel READ
+                   acquisitionInformationModel CONSTANT)
+    Q_PROPERTY(
+        AcquisitionTimelineModel *acquisitionTimelineModel READ acquisitionTimelineModel CONSTANT)
     Q_PROPERTY(CookieReviewModel *cookieReviewModel READ cookieReviewModel CONSTANT)
-    Q_PROPERTY(TlsCertificateReviewModel *tlsCertificateReviewModel
-                   READ tlsCertificateReviewModel CONSTANT)
+    Q_PROPERTY(TlsCertificateReviewModel *tlsCertificateReviewModel READ tlsCertificateReviewModel
+                   CONSTANT)
     Q_PROPERTY(HarReviewModel *harReviewModel READ harReviewModel CONSTANT)
     Q_PROPERTY(EvidenceReviewModel *evidenceReviewModel READ evidenceReviewModel CONSTANT)
-    Q_PROPERTY(SummaryTextPreviewModel *summaryTextPreviewModel READ summaryTextPreviewModel
-                   CONSTANT)
+    Q_PROPERTY(
+        SummaryTextPreviewModel *summaryTextPreviewModel READ summaryTextPreviewModel CONSTANT)
     Q_PROPERTY(QObject *socialInfoModel READ socialInfoModel CONSTANT)
     Q_PROPERTY(QString applicationNetworkHarPath READ applicationNetworkHarPath CONSTANT)
     Q_PROPERTY(bool applicationNetworkHarAvailable READ applicationNetworkHarAvailable CONSTANT)
     Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(bool isScreenshot READ isScreenshot WRITE setIsScreenshot
-                   NOTIFY isScreenshotChanged)
+    Q_PROPERTY(
+        bool isScreenshot READ isScreenshot WRITE setIsScreenshot NOTIFY isScreenshotChanged)
     Q_PROPERTY(bool autoclose READ autoclose WRITE setAutoclose NOTIFY autocloseChanged)
     Q_PROPERTY(QString busyText READ busyText WRITE setBusyText NOTIFY busyTextChanged)
     Q_PROPERTY(int isWin READ isWin CONSTANT)
     Q_PROPERTY(QString reviewAcquisitionPath READ reviewAcquisitionPath CONSTANT)
-    Q_PROPERTY(int downloadProgress READ downloadProgress WRITE setDownloadProgress
-                   NOTIFY downloadProgressChanged)
-    Q_PROPERTY(QString evidenceComment READ evidenceComment WRITE setEvidenceComment
-                   NOTIFY evidenceCommentChanged)
+    Q_PROPERTY(int downloadProgress READ downloadProgress WRITE setDownloadProgress NOTIFY
+                   downloadProgressChanged)
+    Q_PROPERTY(QString evidenceComment READ evidenceComment WRITE setEvidenceComment NOTIFY
+                   evidenceCommentChanged)
     Q_PROPERTY(QString EvidenceId READ evidenceId CONSTANT)
     Q_PROPERTY(QString logo READ logo CONSTANT)
 
@@ -487,6 +487,8 @@ private:
     void recordSystemEvent(const QString &description) override;
     void callWindow(const char *function) override;
     void recordExitCountry();
+    // Whether a review may hand the URL to the desktop.
+    bool isReviewedPdf(const QUrl &url) const;
     // Container start-up (quillonstartbrowser.cpp).
     void startBrowser();
     void startReview();
@@ -565,8 +567,8 @@ private:
     // Steps of the page shot (quillonpageshot.cpp).
     enum class PrintOutcome { Printed, Failed, Superseded };
     void preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
-                                  QPointer<QQuickWebEngineView> right,
-                                  QPointer<QQuickItem> window, int type);
+                                  QPointer<QQuickWebEngineView> right, QPointer<QQuickItem> window,
+                                  int type);
     void runEnginePageshot(const EvidenceBaseline &baseline);
     void takeEnginePageshotSide();
     void runPrintedPageshot(QPointer<QQuickWebEngineView> left,
@@ -651,8 +653,8 @@ private:
     void recordDnsOverHttpsOutcome() override;
     // take writes and stores the image at the evidence path; false when the
     // capture stopped being current, which leaves the state to its new owner.
-    using WindowShot = std::function<bool(const QString &evidencePath,
-                                          const std::function<bool()> &current)>;
+    using WindowShot =
+        std::function<bool(const QString &evidencePath, const std::function<bool()> &current)>;
     void startWindowScreenshot(const WindowShot &take);
     bool takeMailScreenshot(QPointer<QQuickItem> item, const QString &evidencePath,
                             const std::function<bool()> &current);

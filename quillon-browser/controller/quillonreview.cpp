@@ -33,8 +33,8 @@ const QString ResponseBodyFallback = QStringLiteral("response-body.bin");
 
 QString documentsPath(const QString &name)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-           + QLatin1Char('/') + name;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+           + name;
 }
 
 } // namespace
@@ -63,7 +63,8 @@ QString Quillon::fixFileForWebEngine(QString file)
                                       + FileInfo::SummarySuffix
                                 : QString();
     QString error;
-    const QString url = reviewFileUrlForWebEngine(file, temporary, summary, &error);
+    const QString url = reviewFileUrlForWebEngine(file, m_review.review().acquisitionPath(),
+                                                  temporary, summary, &error);
     if (url.isEmpty() && !file.isEmpty())
         qWarning() << "Review file preview unavailable" << file << error;
     return url;
@@ -85,8 +86,7 @@ void Quillon::loadApplicationNetworkHarForReview()
         return;
     HarReviewModel *har = m_review.review().harModel();
     if (!applicationNetworkHarAvailable()) {
-        if (har->loading() || har->loaded()
-            || !har->sourcePath().isEmpty())
+        if (har->loading() || har->loaded() || !har->sourcePath().isEmpty())
             har->clear();
         return;
     }
@@ -170,8 +170,8 @@ void Quillon::saveHarRawResponse(int visibleRow)
     if (prefix && !confirmPartialHarResponse())
         return;
     // The suggestion comes from a captured URL as well.
-    const QString name = sanitizeSaveFileName(
-        har->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
+    const QString name =
+        sanitizeSaveFileName(har->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
     const QString caption = prefix ? tr("Save captured response prefix") : tr("Save raw response");
     const QString target = m_review.dialogs().askSavePath(caption, documentsPath(name));
     if (target.isEmpty())

@@ -19,6 +19,7 @@
 #include "traffic/interception/tableviewmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "review/models/acquisitiontimelinemodel.h"
+#include "review/reviewweb/reviewwebmode.h"
 #include "capture/social/socialinfomodel.h"
 #include "capture/social/socialmetadatareader.h"
 #include "process/startup/browserstartup.h"
@@ -93,10 +94,10 @@ void Quillon::startBrowser()
 {
     m_models.createEventModel();
     m_qml.rootContext()->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
-    m_qml.rootContext()->setContextProperty(QStringLiteral("config"),
-                                      QVariant::fromValue(m_services.configuration().data()));
+    m_qml.rootContext()->setContextProperty(
+        QStringLiteral("config"), QVariant::fromValue(m_services.configuration().data()));
     m_qml.rootContext()->setContextProperty(QStringLiteral("session"),
-                                      QVariant::fromValue(m_services.session().data()));
+                                            QVariant::fromValue(m_services.session().data()));
     if (m_services.session()->isAcquisitionReview())
         startReview();
     else
@@ -112,17 +113,23 @@ void Quillon::startReview()
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         return;
     }
-    m_qml.rootContext()->setContextProperty(QStringLiteral("acquisitionTimelineModel"),
-                                      QVariant::fromValue(m_review.review().timelineModel()));
+    m_qml.rootContext()->setContextProperty(
+        QStringLiteral("acquisitionTimelineModel"),
+        QVariant::fromValue(m_review.review().timelineModel()));
     const Acquisition *acquisition = m_review.review().acquisition();
     m_qml.rootContext()->setContextProperty(
         QStringLiteral("timestamp"),
         tr("Start: %1 End: %2").arg(acquisition->startedAtString(), acquisition->endedAtString()));
     m_qml.rootContext()->setContextProperty(QStringLiteral("logHtml"),
-                                      m_services.storage()->ActivityHtmlFile());
+                                            m_services.storage()->ActivityHtmlFile());
     m_qml.rootContext()->setContextProperty(QStringLiteral("allFiles"),
-                                      QVariant::fromValue(m_review.review().allFiles()));
+                                            QVariant::fromValue(m_review.review().allFiles()));
     setReport(m_services.storage()->AcquisitionReport(QStringLiteral("pdf")));
+    // Before the window: its web views and the engine's own network access
+    // keep to the acquisition from their first request.
+    ReviewWebMode::install(m_qml.engine(),
+                           ReviewUrlPolicy(m_review.review().acquisitionPath(), report(),
+                                           m_services.storage()->TempDirectory()));
     loadContainer(ReviewDocument);
     connectReviewCloseChannel(true, this, [this] { endSession(0); });
 }
@@ -148,15 +155,14 @@ void Quillon::startAcquisition()
                                                m_services.storage()->EvidenceRootDirectory(),
                                                m_services.storage()->AcquisitionDbFile());
     m_qml.rootContext()->setContextProperty(QStringLiteral("eventModel"),
-                                      QVariant::fromValue<QObject *>(nullptr));
+                                            QVariant::fromValue<QObject *>(nullptr));
     recordOpeningEvents();
     if (m_services.configuration()->isMobile) {
-        m_windowControllers.setMobile(
-            m_neighbours.mirrorDevice(m_qml.engine(), m_services.configuration()->mobileDevice,
-                                      m_services.configuration()->isVideoEnabled
-                                          ? m_services.storage()->VideoDevicePath()
-                                          : QString(),
-                                      this));
+        m_windowControllers.setMobile(m_neighbours.mirrorDevice(
+            m_qml.engine(), m_services.configuration()->mobileDevice,
+            m_services.configuration()->isVideoEnabled ? m_services.storage()->VideoDevicePath()
+                                                       : QString(),
+            this));
         loadContainer(MobileDocument);
     } else if (m_services.configuration()->isScreenCapture) {
         loadContainer(ScreenDocument);
@@ -170,7 +176,7 @@ void Quillon::startAcquisition()
         loadContainer(MailDocument);
     }
     m_qml.rootContext()->setContextProperty(QStringLiteral("eventModel"),
-                                      QVariant::fromValue(m_models.eventModel()));
+                                            QVariant::fromValue(m_models.eventModel()));
 }
 
 void Quillon::recordOpeningEvents()
@@ -227,14 +233,15 @@ void Quillon::startWebAcquisition()
     m_qml.rootContext()->setContextProperty(
         QStringLiteral("tlsCertificateTimeline"),
         QVariant::fromValue<QObject *>(panelModel(m_webProfiles->tlsTimeline())));
-    m_qml.rootContext()->setContextProperty(QStringLiteral("webArchiveModel"),
-                                      QVariant::fromValue<QObject *>(m_models.webArchiveModel()));
+    m_qml.rootContext()->setContextProperty(
+        QStringLiteral("webArchiveModel"),
+        QVariant::fromValue<QObject *>(m_models.webArchiveModel()));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(
         m_qml.engine(), m_services.configuration()->screenIndex, QString());
     if (!window)
         throw std::runtime_error("Cannot initialize the web acquisition window");
-    m_qml.engine()->setInitialProperties(
-        {{QStringLiteral("hostWindow"), QVariant::fromValue(window)}});
+    m_qml.engine()->setInitialProperties({{QStringLiteral("hostWindow"),
+                                           QVariant::fromValue(window)}});
     m_qml.engine()->load(WebDocument);
     if (m_qml.engine()->rootObjects().isEmpty()
         || !qvariant_cast<QObject *>(window->property("sessionContent")))
@@ -259,7 +266,8 @@ void Quillon::loadContainer(const QUrl &document)
     const qsizetype before = m_qml.engine()->rootObjects().size();
     m_qml.engine()->load(document);
     if (m_qml.engine()->rootObjects().size() == before)
-        throw std::runtime_error(
-            QStringLiteral("Cannot load the session window %1").arg(document.toString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot load the session window %1")
+                                     .arg(document.toString())
+                                     .toStdString());
     qCInfo(lcController).noquote() << "Session window loaded:" << document.toString();
 }

@@ -3,6 +3,8 @@
 #include "review/files/reviewlocalpath.h"
 #include "review/files/streamedcopy.h"
 
+#include "foundation/pathidentity.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,8 +44,8 @@ QString textCopyUrl(const QString &source, const QString &temporaryFolder, QStri
                                  "Quillon", "The review preview directory could not be created."));
     const QByteArray digest = QCryptographicHash::hash(
         QFileInfo(source).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
-    const QString copy = QDir(folder).filePath(QString::fromLatin1(digest.toHex())
-                                               + QStringLiteral(".txt"));
+    const QString copy =
+        QDir(folder).filePath(QString::fromLatin1(digest.toHex()) + QStringLiteral(".txt"));
     StreamedCopy writer(source, copy);
     switch (writer.run()) {
     case StreamedCopy::Outcome::Copied:
@@ -52,32 +54,37 @@ QString textCopyUrl(const QString &source, const QString &temporaryFolder, QStri
         return failed(error,
                       QT_TRANSLATE_NOOP("Quillon", "The review source file could not be opened."));
     case StreamedCopy::Outcome::TargetUnopened:
-        return failed(error,
-                      QT_TRANSLATE_NOOP("Quillon", "The review text preview could not be opened."));
+        return failed(error, QT_TRANSLATE_NOOP("Quillon",
+                                               "The review text preview could not be opened."));
     case StreamedCopy::Outcome::ReadFailed:
         return failed(error,
                       QT_TRANSLATE_NOOP("Quillon", "The review source file could not be read."));
     case StreamedCopy::Outcome::WriteFailed:
-        return failed(error, QT_TRANSLATE_NOOP(
-                                 "Quillon", "The review text preview could not be written."));
+        return failed(error, QT_TRANSLATE_NOOP("Quillon",
+                                               "The review text preview could not be written."));
     case StreamedCopy::Outcome::CommitFailed:
         break;
     }
     return failed(error,
-                      QT_TRANSLATE_NOOP("Quillon", "The review text preview could not be saved."));
+                  QT_TRANSLATE_NOOP("Quillon", "The review text preview could not be saved."));
 }
 
 } // namespace
 
-QString reviewFileUrlForWebEngine(const QString &file, const QString &temporaryFolder,
+QString reviewFileUrlForWebEngine(const QString &file, const QString &acquisitionFolder,
+                                  const QString &temporaryFolder,
                                   const QString &networkSummaryPath, QString *error)
 {
     if (error)
         error->clear();
     const QString local = reviewLocalPath(file);
     if (local.isEmpty())
-        return failed(error,
-                      QT_TRANSLATE_NOOP("Quillon", "The review file path is unavailable."));
+        return failed(error, QT_TRANSLATE_NOOP("Quillon", "The review file path is unavailable."));
+    // The window passes any path it is given: a copy would carry a file from
+    // elsewhere into the temporary folder, where the views may show it.
+    if (!isPathInsideRoot(local, acquisitionFolder))
+        return failed(error, QT_TRANSLATE_NOOP("Quillon",
+                                               "The review file lies outside the acquisition."));
     if (endsWith(local, ".pcapng"))
         return networkSummaryUrl(networkSummaryPath, error);
     if (!endsWith(local, ".csv") && !endsWith(local, ".json"))

@@ -18,8 +18,8 @@
 #include "reviewableacquisition.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
+#include "urlopenings.h"
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QMetaProperty>
@@ -44,32 +44,16 @@ const QString acquisitionId = QString::fromLatin1(QuillonFixture::AcquisitionId)
 class DocumentRedirect : public QQmlAbstractUrlInterceptor
 {
 public:
-    DocumentRedirect(const QUrl &from, const QUrl &to) : m_from(from), m_to(to) {}
+    DocumentRedirect(const QUrl &from, const QUrl &to)
+        : m_from(from)
+        , m_to(to)
+    {
+    }
     QUrl intercept(const QUrl &url, DataType) override { return url == m_from ? m_to : url; }
 
 private:
     QUrl m_from;
     QUrl m_to;
-};
-
-// Takes the place of the system's viewer for one scheme while it lives.
-class UrlOpenings : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit UrlOpenings(const QString &scheme) : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlOpenings() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-
-private:
-    QString m_scheme;
 };
 
 QStringList storedDescriptions(const QString &database)
@@ -209,7 +193,9 @@ void TestQuillonCore::reviewPublishesTheAcquisition()
     QVERIFY(quillon->cookieReviewModel());
     QVERIFY(quillon->tlsCertificateReviewModel());
     QCOMPARE(quillon->report(), fixture.storage()->AcquisitionReport(QStringLiteral("pdf")));
-    QVERIFY(!fixture.engine()->rootContext()->contextProperty(QStringLiteral("eventModel"))
+    QVERIFY(!fixture.engine()
+                 ->rootContext()
+                 ->contextProperty(QStringLiteral("eventModel"))
                  .value<QObject *>());
     fixture.destroy();
     QGuiApplication::setQuitOnLastWindowClosed(true);
@@ -220,8 +206,7 @@ void TestQuillonCore::reviewListsVideosOnlyWhenEnabled_data()
 {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("enabled") << true
-                             << QStringList{"Video-A.webm", "Video-b.MKV", "video-c.mp4"};
+    QTest::newRow("enabled") << true << QStringList{"Video-A.webm", "Video-b.MKV", "video-c.mp4"};
     QTest::newRow("disabled") << false << QStringList();
 }
 
@@ -262,7 +247,8 @@ void TestQuillonCore::reviewOfTwoAcquisitionsEndsWithOne()
 {
     QuillonFixture fixture(QuillonFixture::Kind::Review);
     QVERIFY(prepareReview(fixture, {QStringLiteral("A-20261217-090200000UTC")}));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no acquisition not found")));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("^no acquisition not found")));
     Quillon *quillon = fixture.open();
     QVERIFY(!rootObject(fixture.engine()));
     QVERIFY(!quillon->reviewAcquisition());
@@ -278,9 +264,12 @@ void TestQuillonCore::openingRowsInOrder_data()
     QTest::addColumn<bool>("exitNode");
     QTest::addColumn<QString>("consentAction");
     QTest::addColumn<QString>("consentText");
-    QTest::newRow("exit node, accept all") << true << "1" << "Accept all";
-    QTest::newRow("no exit node, reject all") << false << "2" << "Reject all";
-    QTest::newRow("no exit node, disabled") << false << "0" << "Disabled";
+    QTest::newRow("exit node, accept all") << true << "1"
+                                           << "Accept all";
+    QTest::newRow("no exit node, reject all") << false << "2"
+                                              << "Reject all";
+    QTest::newRow("no exit node, disabled") << false << "0"
+                                            << "Disabled";
 }
 
 // Welcome, version, exit country only with an acquired exit node, the
@@ -307,7 +296,8 @@ void TestQuillonCore::openingRowsInOrder()
     QCOMPARE(storedDescriptions(fixture.databasePath()), expected);
     QVERIFY(quillon->eventModel());
     QCOMPARE(listedDescriptions(quillon->eventModel()), reversed(expected));
-    QCOMPARE(quillon->eventModel()->data(quillon->eventModel()->index(0, 2), Qt::DisplayRole)
+    QCOMPARE(quillon->eventModel()
+                 ->data(quillon->eventModel()->index(0, 2), Qt::DisplayRole)
                  .toString(),
              QStringLiteral("System"));
 }
@@ -349,7 +339,8 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
     QVERIFY(quillon->crawler());
     QVERIFY(quillon->scrapper());
     const bool web = kind == QuillonFixture::Kind::Web;
-    QCOMPARE(bool(qvariant_cast<QObject *>(context->contextProperty(QStringLiteral("webArchiveModel")))),
+    QCOMPARE(bool(qvariant_cast<QObject *>(
+                 context->contextProperty(QStringLiteral("webArchiveModel")))),
              web);
     QCOMPARE(bool(quillon->mailController()), kind == QuillonFixture::Kind::Mail);
     const BrowserHarness &harness = BrowserHarness::instance();
@@ -363,8 +354,8 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
         auto *host = qvariant_cast<QObject *>(root->property("hostWindow"));
         QVERIFY(host);
         QCOMPARE(qvariant_cast<QObject *>(host->property("sessionContent")), root);
-        QVERIFY(!qvariant_cast<QObject *>(
-            context->contextProperty(QStringLiteral("cookieTimeline"))));
+        QVERIFY(
+            !qvariant_cast<QObject *>(context->contextProperty(QStringLiteral("cookieTimeline"))));
         QVERIFY(!qvariant_cast<QObject *>(
             context->contextProperty(QStringLiteral("tlsCertificateTimeline"))));
         // The attached window is the session's: closing it ends the session
@@ -398,7 +389,8 @@ void TestQuillonCore::mailControllerTrustsTheConfiguredCaFile()
 void TestQuillonCore::timelinesPublishedWhenEnabled()
 {
     QuillonFixture fixture(QuillonFixture::Kind::Web,
-                           {{QStringLiteral("NORVA_DO_DEEP_COOKIES_COLLECTION"), QStringLiteral("1")},
+                           {{QStringLiteral("NORVA_DO_DEEP_COOKIES_COLLECTION"),
+                             QStringLiteral("1")},
                             {QStringLiteral("NORVA_DO_CERTIFICATES"), QStringLiteral("1")}});
     QVERIFY(fixture.isValid());
     fixture.open();
@@ -444,8 +436,7 @@ void TestQuillonCore::crawlerDrivesTheContainer()
     QCOMPARE(busy.size(), 2);
     const QVariantList calls = container->property("calls").toList();
     QCOMPARE(calls.size(), 4);
-    QCOMPARE(calls.at(0).toStringList(),
-             (QStringList{"go2Url", "https://next.example/"}));
+    QCOMPARE(calls.at(0).toStringList(), (QStringList{"go2Url", "https://next.example/"}));
     QCOMPARE(calls.at(1).toStringList(), (QStringList{"crawlClicker", "more", "Load more"}));
     QCOMPARE(calls.at(2).toStringList(), QStringList{"openCrawlerProgress"});
     QCOMPARE(calls.at(3).toStringList(), QStringList{"closeCrawlerProgress"});
@@ -456,11 +447,11 @@ void TestQuillonCore::socialMetadataUnavailableIsLogged()
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
     Quillon *quillon = fixture.create();
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable(QStringLiteral("Social collection unavailable acquisition \"%1\" "
-                                                   "evidence \"E-1\" route hidden_scraper reason "
-                                                   "\"hidden_view_failed\"")
-                                        .arg(acquisitionId)));
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable(QStringLiteral("Social collection unavailable acquisition \"%1\" "
+                                                "evidence \"E-1\" route hidden_scraper reason "
+                                                "\"hidden_view_failed\"")
+                                     .arg(acquisitionId)));
     emit quillon->scrapper()->metadataUnavailable(QStringLiteral("E-1"),
                                                   QStringLiteral("hidden_view_failed"));
 }
@@ -490,10 +481,10 @@ void TestQuillonCore::evidenceCommentKeepsNoHalfPair_data()
     const QString emoji = QStringLiteral("\U0001F600");
     const QString a198(198, QLatin1Char('a'));
     QTest::newRow("pair ending at the limit") << a198 + emoji << a198 + emoji;
-    QTest::newRow("pair cut by the limit") << a198 + QLatin1Char('a') + emoji + QLatin1Char('b')
-                                           << a198 + QLatin1Char('a');
-    QTest::newRow("pair before the limit") << emoji + QString(205, QLatin1Char('c'))
-                                           << emoji + QString(198, QLatin1Char('c'));
+    QTest::newRow("pair cut by the limit")
+        << a198 + QLatin1Char('a') + emoji + QLatin1Char('b') << a198 + QLatin1Char('a');
+    QTest::newRow("pair before the limit")
+        << emoji + QString(205, QLatin1Char('c')) << emoji + QString(198, QLatin1Char('c'));
 }
 
 void TestQuillonCore::evidenceCommentKeepsNoHalfPair()
@@ -619,9 +610,8 @@ void TestQuillonCore::secondWindowInstallsNoSecondAudit()
         window.setFlags(Qt::Tool | Qt::FramelessWindowHint);
         window.create();
         quillon->setWindow(QVariant::fromValue(static_cast<QObject *>(&window)));
-        QVERIFY(QTest::qWaitFor([&window] {
-            return (window.flags() & Qt::WindowType_Mask) == Qt::Window;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&window] { return (window.flags() & Qt::WindowType_Mask) == Qt::Window; }, 5000));
         QVERIFY(window.flags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(audits(), 1);
         QVERIFY(quillon->property("_actionAuditInstalled").toBool());
@@ -650,8 +640,8 @@ void TestQuillonCore::unopenableDatabaseFailsConstruction()
     if (kind != QuillonFixture::Kind::Review)
         QVERIFY(QDir().mkpath(fixture.databasePath()));
     const QString prefix = QStringLiteral("Unable to initialize acquisition database: ");
-    QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QLatin1Char('^')
+                                                           + QRegularExpression::escape(prefix)));
     const QString message = runtimeErrorOf([&fixture] { fixture.create(); });
     QVERIFY2(message.startsWith(prefix), qPrintable(message));
     QVERIFY(message.size() > prefix.size());

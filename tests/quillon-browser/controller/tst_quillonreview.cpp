@@ -2,6 +2,8 @@
 #include "traffic/har/harreviewmodel.h"
 #include "traffic/interception/tableviewmodel.h"
 #include "review/mediaduration/mediaduration.h"
+#include "review/reviewweb/reviewnetworkaccessmanager.h"
+#include "review/reviewweb/reviewwebmode.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
@@ -15,12 +17,14 @@
 #include "scriptedreviewdialogs.h"
 #include "storedbody.h"
 #include "testfiles.h"
+#include "urlopenings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -38,8 +42,7 @@ namespace {
 
 const QStringList CapturedUrls{
     QStringLiteral("https://example.org/files/report.pdf"),
-    QStringLiteral("https://example.org/folder/"),
-    QStringLiteral("https://example.org/a/%2E%2E"),
+    QStringLiteral("https://example.org/folder/"), QStringLiteral("https://example.org/a/%2E%2E"),
     QStringLiteral("https://example.org/a/..%5C..%5Cx.bin"),
     QStringLiteral("https://example.org/a/%2E%2E%2F%2E%2E%2Fescape%2Fout.bin")};
 
@@ -61,11 +64,11 @@ bool addCapturedTraffic(const QString &databasePath)
     bool ok = table != nullptr;
     for (int i = 0; ok && i < CapturedUrls.size(); ++i) {
         const QString captureId = QString::number(100 + i);
-        ok = storeBody(*table, captureId, RequestResponseBodyStore::Direction::Response,
-                       bodyOf(i));
-        auto *exchange = new RequestResponse(
-            quint32(i + 1), QStringLiteral("Accept: */*"), 0, 0, QStringLiteral("GET"),
-            QUrl(CapturedUrls.at(i)), QUrl(), QUrl(), 1, 2);
+        ok =
+            storeBody(*table, captureId, RequestResponseBodyStore::Direction::Response, bodyOf(i));
+        auto *exchange = new RequestResponse(quint32(i + 1), QStringLiteral("Accept: */*"), 0, 0,
+                                             QStringLiteral("GET"), QUrl(CapturedUrls.at(i)),
+                                             QUrl(), QUrl(), 1, 2);
         exchange->setCaptureId(captureId);
         exchange->setRedirectIndex(0);
         table->AddSablonet(nullptr, exchange);
@@ -114,12 +117,19 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void reviewModeHoldsTheWindowsWeb();
     void fileUrlsReachTheProbe();
     void oneProbePerRunningSource();
     void previewsForTheWebView_data();
     void previewsForTheWebView();
+    void previewsRefuseFilesOutside_data();
+    void previewsRefuseFilesOutside();
+    void openFileGivesTheDesktopOnlyReviewedPdfs_data();
+    void openFileGivesTheDesktopOnlyReviewedPdfs();
     void mailUrls_data();
     void mailUrls();
+    void mailUrlsClimbingOutAreRefused_data();
+    void mailUrlsClimbingOutAreRefused();
     void displayNamesAndExistence();
     void harLoadsOnceAndClearsWhenUnavailable();
 
@@ -195,6 +205,19 @@ bool TestQuillonReview::selectHarBody(int row)
     return QTest::qWaitFor([model] { return model->rawResponseLoaded(); }, 10000);
 }
 
+// Before the window loaded, its engine took review mode over this
+// acquisition: its web views' rule and its own network refusal.
+void TestQuillonReview::reviewModeHoldsTheWindowsWeb()
+{
+    const ReviewWebMode *mode = ReviewWebMode::of(m_fixture->engine());
+    QVERIFY(mode);
+    QCOMPARE(mode->policy().acquisitionFolder(), m_fixture->acquisitionFolder());
+    QCOMPARE(mode->policy().reportFile(), m_quillon->report());
+    QCOMPARE(mode->policy().previewFolder(), m_fixture->storage()->TempDirectory());
+    QVERIFY(
+        qobject_cast<ReviewNetworkAccessManager *>(m_fixture->engine()->networkAccessManager()));
+}
+
 // The player's URL, encoded, brings the probe back to the same file.
 void TestQuillonReview::fileUrlsReachTheProbe()
 {
@@ -240,11 +263,16 @@ void TestQuillonReview::previewsForTheWebView_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown"); // "copy", "itself", "summary" or "" (nothing)
-    QTest::newRow("csv") << "Artifacts/cookies.csv" << "copy";
-    QTest::newRow("JSON upper case") << "Artifacts/TABLE.JSON" << "copy";
-    QTest::newRow("capture without summary") << "Artifacts/other.pcapng" << "";
-    QTest::newRow("capture with summary") << "Artifacts/other.PCAPNG" << "summary";
-    QTest::newRow("other file") << "Evidences/page #1.html" << "itself";
+    QTest::newRow("csv") << "Artifacts/cookies.csv"
+                         << "copy";
+    QTest::newRow("JSON upper case") << "Artifacts/TABLE.JSON"
+                                     << "copy";
+    QTest::newRow("capture without summary") << "Artifacts/other.pcapng"
+                                             << "";
+    QTest::newRow("capture with summary") << "Artifacts/other.PCAPNG"
+                                          << "summary";
+    QTest::newRow("other file") << "Evidences/page #1.html"
+                                << "itself";
 }
 
 void TestQuillonReview::previewsForTheWebView()
@@ -253,8 +281,8 @@ void TestQuillonReview::previewsForTheWebView()
     QFETCH(QString, shown);
     const QString file = acquisition(name);
     QVERIFY(putFile(file, "a,b\n"));
-    const QString summary =
-        m_fixture->storage()->ArtifactsNetworkTSharkPCAPNGFile() + FileInfo::SummarySuffix;
+    const QString summary = m_fixture->storage()->ArtifactsNetworkTSharkPCAPNGFile()
+                            + FileInfo::SummarySuffix;
     QFile::remove(summary);
     if (shown == "summary")
         QVERIFY(putFile(summary, "{}"));
@@ -264,10 +292,10 @@ void TestQuillonReview::previewsForTheWebView()
                                                 "The network capture summary is unavailable"));
     const QString url = m_quillon->fixFileForWebEngine(file);
     QFile::remove(summary);
-    const QByteArray digest = QCryptographicHash::hash(
-        file.toUtf8(), QCryptographicHash::Sha256).toHex();
-    const QString copy =
-        m_fixture->storage()->TempDirectory() + "/" + QString::fromLatin1(digest) + ".txt";
+    const QByteArray digest =
+        QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString copy = m_fixture->storage()->TempDirectory() + "/" + QString::fromLatin1(digest)
+                         + ".txt";
     if (shown == "copy") {
         QCOMPARE(url, m_quillon->reviewFileUrl(copy));
         QCOMPARE(readFile(copy), QByteArray("a,b\n"));
@@ -280,6 +308,92 @@ void TestQuillonReview::previewsForTheWebView()
     }
 }
 
+void TestQuillonReview::previewsRefuseFilesOutside_data()
+{
+    QTest::addColumn<QString>("form"); // how the window names the file outside
+    QTest::newRow("path outside") << "outside";
+    QTest::newRow("URL outside") << "URL";
+    QTest::newRow("link inside") << "link";
+    QTest::newRow("climbing out") << "climb";
+}
+
+// A table from elsewhere is not carried into the temporary folder.
+void TestQuillonReview::previewsRefuseFilesOutside()
+{
+    QFETCH(QString, form);
+    const QString secret = outside(QStringLiteral("secret-") + form + QStringLiteral(".csv"));
+    QVERIFY(putFile(secret, "outside,bytes\n"));
+    QString given = secret;
+    if (form == QLatin1String("URL")) {
+        given = QUrl::fromLocalFile(secret).toString();
+    } else if (form == QLatin1String("link")) {
+        given = acquisition(QStringLiteral("Artifacts/linked.csv"));
+        QFile::remove(given);
+        QVERIFY(putFile(acquisition(QStringLiteral("Artifacts/.keep")), ""));
+        QVERIFY(QFile::link(secret, given));
+    } else if (form == QLatin1String("climb")) {
+        given = m_fixture->acquisitionFolder() + QStringLiteral("/..");
+        for (int depth = QDir(m_fixture->acquisitionFolder()).absolutePath().count('/'); depth > 1;
+             --depth)
+            given += QStringLiteral("/..");
+        given += secret;
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Review file preview unavailable .*"
+                                            "The review file lies outside the acquisition"));
+    QVERIFY(m_quillon->fixFileForWebEngine(given).isEmpty());
+    for (const QString &source : {given, secret}) {
+        const QByteArray digest =
+            QCryptographicHash::hash(QFileInfo(source).absoluteFilePath().toUtf8(),
+                                     QCryptographicHash::Sha256)
+                .toHex();
+        QVERIFY(!QFileInfo::exists(m_fixture->storage()->TempDirectory() + "/"
+                                   + QString::fromLatin1(digest) + ".txt"));
+    }
+}
+
+void TestQuillonReview::openFileGivesTheDesktopOnlyReviewedPdfs_data()
+{
+    QTest::addColumn<QString>("url"); // {acq}: the acquisition folder, {out}: a folder outside
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("PDF inside") << "file://{acq}/Evidences/shot.pdf" << true;
+    QTest::newRow("the report") << "{report}" << true;
+    QTest::newRow("web PDF") << "https://example.org/report.pdf" << false;
+    QTest::newRow("plain web PDF") << "http://127.0.0.1:9/report.pdf" << false;
+    QTest::newRow("PDF outside") << "file://{out}/other.pdf" << false;
+    QTest::newRow("link inside to outside") << "file://{acq}/Evidences/out-link.pdf" << false;
+    QTest::newRow("climbing out") << "file://{acq}/../../../../../../../../{out}/other.pdf"
+                                  << false;
+    QTest::newRow("missing inside") << "file://{acq}/Evidences/missing.pdf" << false;
+    QTest::newRow("other file inside") << "file://{acq}/Evidences/shot.pdf.txt" << false;
+    QTest::newRow("plain path") << "{acq}/Evidences/shot.pdf" << false;
+}
+
+// What a print request of a review view can open: the shown PDF of the
+// acquisition or the report, nothing a page names.
+void TestQuillonReview::openFileGivesTheDesktopOnlyReviewedPdfs()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, opened);
+    QVERIFY(putFile(acquisition(QStringLiteral("Evidences/shot.pdf")), "%PDF-1.4"));
+    QVERIFY(putFile(acquisition(QStringLiteral("Evidences/shot.pdf.txt")), "x"));
+    QVERIFY(putFile(outside(QStringLiteral("other.pdf")), "%PDF-1.4"));
+    QVERIFY(putFile(m_quillon->report(), "%PDF-1.4"));
+    const QString link = acquisition(QStringLiteral("Evidences/out-link.pdf"));
+    QVERIFY(QFileInfo(link).isSymLink()
+            || QFile::link(outside(QStringLiteral("other.pdf")), link));
+    url.replace("{acq}", m_fixture->acquisitionFolder());
+    url.replace("{out}", m_outside.path());
+    url.replace("{report}", QUrl::fromLocalFile(m_quillon->report()).toString());
+    UrlOpenings files(QStringLiteral("file"));
+    UrlOpenings web(QStringLiteral("https"));
+    UrlOpenings plainWeb(QStringLiteral("http"));
+    m_quillon->openFile(url);
+    QCOMPARE(files.opened, opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>());
+    QVERIFY(web.opened.isEmpty());
+    QVERIFY(plainWeb.opened.isEmpty());
+}
+
 void TestQuillonReview::mailUrls_data()
 {
     QTest::addColumn<QString>("path");
@@ -287,8 +401,8 @@ void TestQuillonReview::mailUrls_data()
     QTest::addColumn<QString>("local");
     QTest::newRow("text form") << "/Mail/inbox/1.eml" << false << "/Mail/inbox/1.eml";
     QTest::newRow("html form") << "/Mail/inbox/1.eml" << true << "/Mail/inbox/1.html";
-    QTest::newRow("eml in a folder name") << "/Mail/old.eml.d/2.eml" << true
-                                          << "/Mail/old.html.d/2.html";
+    QTest::newRow("eml in a folder name")
+        << "/Mail/old.eml.d/2.eml" << true << "/Mail/old.html.d/2.html";
     QTest::newRow("URL delimiters") << "/Mail/#1 ?50%.eml" << true << "/Mail/#1 ?50%.html";
     QTest::newRow("other case is no eml") << "/Mail/3.EML" << true << "/Mail/3.EML";
 }
@@ -305,6 +419,34 @@ void TestQuillonReview::mailUrls()
     QVERIFY(parsed.isValid());
     QVERIFY(parsed.query().isEmpty() && parsed.fragment().isEmpty());
     QCOMPARE(parsed.toLocalFile(), m_fixture->acquisitionFolder() + local);
+}
+
+void TestQuillonReview::mailUrlsClimbingOutAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("stored mail") << "/Mail/inbox/4.eml" << true;
+    QTest::newRow("climbing out") << "/../outside.eml" << false;
+    QTest::newRow("climbing out below") << "/Mail/../../../outside.eml" << false;
+    QTest::newRow("percent signs are names") << "/Mail/%2E%2E/4.eml" << true;
+}
+
+// mailForWebEngine joins the stored path as it is: the review views' guard
+// refuses what leads out of the acquisition.
+void TestQuillonReview::mailUrlsClimbingOutAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, shown);
+    QVERIFY(putFile(acquisition(QStringLiteral("Mail/inbox/4.eml")), "Subject: x\r\n\r\nx"));
+    QVERIFY(putFile(acquisition(QStringLiteral("Mail/%2E%2E/4.eml")), "Subject: x\r\n\r\nx"));
+    QVERIFY(putFile(QFileInfo(m_fixture->acquisitionFolder()).path() + "/outside.eml", "x"));
+    const ReviewWebMode *mode = ReviewWebMode::of(m_fixture->engine());
+    QVERIFY(mode);
+    for (const bool html : {false, true}) {
+        const QUrl url(m_quillon->mailForWebEngine(path, html));
+        QCOMPARE(mode->policy().allows(url, QWebEngineUrlRequestInfo::ResourceTypeMainFrame),
+                 shown);
+    }
 }
 
 void TestQuillonReview::displayNamesAndExistence()
@@ -353,12 +495,20 @@ void TestQuillonReview::saveFileAs_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target"); // "" cancels
     QTest::addColumn<QString>("message");
-    QTest::newRow("copied") << "Evidences/saved.bin" << "copy.bin" << "";
-    QTest::newRow("cancelled") << "Evidences/saved.bin" << "" << "";
-    QTest::newRow("onto the source through a link") << "Evidences/saved.bin" << "to-source" << "";
-    QTest::newRow("target below a file") << "Evidences/saved.bin" << "plain/x.bin"
+    QTest::newRow("copied") << "Evidences/saved.bin"
+                            << "copy.bin"
+                            << "";
+    QTest::newRow("cancelled") << "Evidences/saved.bin"
+                               << ""
+                               << "";
+    QTest::newRow("onto the source through a link") << "Evidences/saved.bin"
+                                                    << "to-source"
+                                                    << "";
+    QTest::newRow("target below a file") << "Evidences/saved.bin"
+                                         << "plain/x.bin"
                                          << "Unable to save the selected file: ";
-    QTest::newRow("missing source") << "Evidences/gone.bin" << "copy.bin"
+    QTest::newRow("missing source") << "Evidences/gone.bin"
+                                    << "copy.bin"
                                     << "Unable to read the selected file: ";
 }
 
@@ -434,8 +584,8 @@ void TestQuillonReview::saveRRProposalsStayInDocuments()
         proposals << QFileInfo(call.text).fileName();
     }
     proposals.sort();
-    QCOMPARE(proposals, QStringList({".._.._x.bin", "out.bin", "report.pdf",
-                                     "response-body.bin", "response-body.bin"}));
+    QCOMPARE(proposals, QStringList({".._.._x.bin", "out.bin", "report.pdf", "response-body.bin",
+                                     "response-body.bin"}));
     QVERIFY(m_script->messages().isEmpty());
 }
 
@@ -519,10 +669,10 @@ void TestQuillonReview::saveHarRawResponse_data()
     const QString sentences = QStringLiteral(
         "This HAR contains only the captured prefix of the response body. The complete original "
         "response cannot be recovered from this HAR.");
-    QTest::newRow("complete body") << QByteArray("\"_omittedBytes\":9") << 0 << QList<bool>()
-                                   << "" << "Save raw response" << QByteArray("hello world");
-    QTest::newRow("prefix saved") << QByteArray("\"_omittedBytes\":9") << 1
-                                  << QList<bool>{true} << sentences + "\n\nMissing bytes: 9"
+    QTest::newRow("complete body") << QByteArray("\"_omittedBytes\":9") << 0 << QList<bool>() << ""
+                                   << "Save raw response" << QByteArray("hello world");
+    QTest::newRow("prefix saved") << QByteArray("\"_omittedBytes\":9") << 1 << QList<bool>{true}
+                                  << sentences + "\n\nMissing bytes: 9"
                                   << "Save captured response prefix" << QByteArray("PNG");
     QTest::newRow("prefix cancelled at the warning")
         << QByteArray("\"_truncated\":true") << 1 << QList<bool>{false} << sentences << ""
