@@ -82,6 +82,7 @@ private slots:
     void railFollowsTheAcquisition_data();
     void railFollowsTheAcquisition();
     void headerShowsTheAcquisition();
+    void frameFollowsTheWindowState();
     void supportIsANewPopupEachTimeAndHiddenForViewers();
     void exitIsRefusedWhileBusyThenEnds();
     void closingClosesThePromptsFirstThenEnds();
@@ -193,6 +194,37 @@ void TestReviewWindowRail::headerShowsTheAcquisition()
     const QPointF centre = logo->mapToScene(QPointF(logo->width() / 2, logo->height() / 2));
     QCOMPARE(frame.pixelColor(centre.toPoint()), LogoColour);
     SystemVars::GetInstance()->appLogo = {};
+}
+
+// Maximised, the window has square corners, no border or mask and no resize zones; restored,
+// all of them come back. (The window manager's part is tst_reviewprogram's.)
+void TestReviewWindowRail::frameFollowsTheWindowState()
+{
+    ReviewWindowSession review;
+    QVERIFY(review.isPrepared());
+    QVERIFY(review.open());
+    QQuickWindow *window = review.window();
+    QQuickItem *background = review.item("reviewWindowBackground");
+    QQuickItem *resizeArea = review.item("reviewResizeArea");
+    QVERIFY(background && resizeArea);
+    const auto frame = [&] {
+        return QStringList{
+            QString::number(window->property("reviewFrameRadius").toInt()),
+            QString::number(background->property("radius").toReal()),
+            QString::number(
+                background->property("border").value<QObject *>()->property("width").toReal()),
+            background->property("layer").value<QObject *>()->property("enabled").toBool()
+                ? "mask"
+                : "no mask",
+            resizeArea->isVisible() ? "zones" : "no zones"};
+    };
+    QCOMPARE(frame(), (QStringList{"14", "14", "1", "mask", "zones"}));
+    window->showMaximized();
+    QTRY_COMPARE(window->visibility(), QWindow::Maximized);
+    QTRY_COMPARE(frame(), (QStringList{"0", "0", "0", "no mask", "no zones"}));
+    window->showNormal();
+    QTRY_COMPARE(window->visibility(), QWindow::Windowed);
+    QTRY_COMPARE(frame(), (QStringList{"14", "14", "1", "mask", "zones"}));
 }
 
 void TestReviewWindowRail::supportIsANewPopupEachTimeAndHiddenForViewers()
