@@ -523,6 +523,6 @@ void TestReviewWindowFiles::acquisitionIsUnchanged()
     QCOMPARE(folderDigests(m_review->fixture().acquisitionFolder()), m_before);
 }
 
-ENGINE_TEST_MAIN(TestReviewWindowFiles)
+ENGINE_WIDGETS_TEST_MAIN(TestReviewWindowFiles)
 
 #include "tst_reviewwindowfiles.moc"

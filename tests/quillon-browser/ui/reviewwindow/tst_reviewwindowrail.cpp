@@ -296,6 +296,6 @@ void TestReviewWindowRail::closingClosesThePromptsFirstThenEnds()
     QCOMPARE(prompt->property("sourcePath").toString(), QString());
 }
 
-ENGINE_TEST_MAIN(TestReviewWindowRail)
+ENGINE_WIDGETS_TEST_MAIN(TestReviewWindowRail)
 
 #include "tst_reviewwindowrail.moc"
