@@ -81,11 +81,21 @@ public:
 };
 
 // main() of a QtTest class that drives web pages.
-#define ENGINE_TEST_MAIN(TestClass)                                                  \
-    int main(int argc, char *argv[])                                                 \
-    {                                                                                \
-        EngineTestSupport::prepare();                                                \
-        const auto app = EngineTestSupport::createApplication(argc, argv);          \
-        TestClass test;                                                              \
-        return QTest::qExec(&test, argc, argv);                                      \
+#define ENGINE_TEST_MAIN(TestClass)                                        \
+    int main(int argc, char *argv[])                                       \
+    {                                                                      \
+        EngineTestSupport::prepare();                                      \
+        const auto app = EngineTestSupport::createApplication(argc, argv); \
+        TestClass test;                                                    \
+        return QTest::qExec(&test, argc, argv);                            \
+    }
+
+// The same in a widgets application, for programs that link widgets and give QTest input.
+#define ENGINE_WIDGETS_TEST_MAIN(TestClass)                                       \
+    int main(int argc, char *argv[])                                              \
+    {                                                                             \
+        EngineTestSupport::prepare();                                             \
+        const auto app = EngineTestSupport::createWidgetsApplication(argc, argv); \
+        TestClass test;                                                           \
+        return QTest::qExec(&test, argc, argv);                                   \
     }

@@ -1,0 +1,102 @@
+#include "reviewwindowsession.h"
+
+#include "controller/quillon.h"
+
+#include "quickitemsearch.h"
+#include "reviewableacquisition.h"
+#include "timelineartifacts.h"
+
+#include "session/storage.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+ReviewWindowSession::ReviewWindowSession(const ReviewedAcquisition &acquisition)
+    : m_fixture(QuillonFixture::Kind::Review)
+{
+    m_prepared = m_fixture.isValid() && prepare(acquisition);
+}
+
+ReviewWindowSession::~ReviewWindowSession() = default;
+
+bool ReviewWindowSession::prepare(const ReviewedAcquisition &acquisition)
+{
+    const QString id = QString::fromLatin1(QuillonFixture::AcquisitionId);
+    if (!writeReviewableAcquisitionDatabase(m_fixture.databasePath(), {id}))
+        return false;
+    bool ok = false;
+    runSqlite3(m_fixture.databasePath(),
+               QStringLiteral("UPDATE AcquisitionMeta SET Type = %1, doCertificates = %2, "
+                              "doDeepCookiesCollection = %3;")
+                   .arg(acquisition.type)
+                   .arg(int(acquisition.doCertificates))
+                   .arg(int(acquisition.doDeepCookiesCollection)),
+               &ok, false);
+    if (!ok)
+        return false;
+    if (!acquisition.cookieArtifact && !acquisition.certificateArtifact)
+        return true;
+    TimelineArtifacts artifacts;
+    if (!artifacts.record({{QStringLiteral("https://a.localhost/"), QStringLiteral("alpha")}}))
+        return false;
+    const Storage &storage = *m_fixture.storage();
+    return (!acquisition.cookieArtifact
+            || QFile::copy(artifacts.cookiePath(), storage.AcquisitionCookiesDbFile()))
+           && (!acquisition.certificateArtifact
+               || QFile::copy(artifacts.certificatePath(),
+                              storage.AcquisitionCertificatesDbFile()));
+}
+
+Quillon *ReviewWindowSession::open()
+{
+    m_quillon = m_fixture.open();
+    QQuickWindow *shown = window();
+    return shown && QTest::qWaitForWindowExposed(shown) ? m_quillon : nullptr;
+}
+
+QQuickWindow *ReviewWindowSession::window() const
+{
+    QQmlApplicationEngine *engine = m_fixture.engine();
+    if (!engine)
+        return nullptr;
+    for (QObject *root : engine->rootObjects())
+        if (root->objectName() == QLatin1String("evidenceReview"))
+            return qobject_cast<QQuickWindow *>(root);
+    return nullptr;
+}
+
+QQuickItem *ReviewWindowSession::item(const QString &objectName) const
+{
+    QQuickWindow *shown = window();
+    return shown ? findQuickItem(shown->contentItem(), objectName) : nullptr;
+}
+
+QObject *ReviewWindowSession::object(const QString &objectName) const
+{
+    QQuickWindow *shown = window();
+    return shown ? shown->findChild<QObject *>(objectName) : nullptr;
+}
+
+QVariant ReviewWindowSession::call(const char *function, const QVariantList &arguments) const
+{
+    QVariant result;
+    QGenericArgument argument[3];
+    for (int i = 0; i < arguments.size() && i < 3; ++i)
+        argument[i] = Q_ARG(QVariant, arguments.at(i));
+    QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result), argument[0],
+                              argument[1], argument[2]);
+    return result;
+}
+
+bool ReviewWindowSession::click(const QString &objectName) const
+{
+    QQuickItem *target = item(objectName);
+    if (!target || !target->isVisible() || target->width() <= 0)
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "quillonfixture.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+class Quillon;
+
+// A review of a finished acquisition in process, as the program runs it: the real controller
+// over an acquisition database with one acquisition of the kind and flags given, its cookie
+// and certificate artifacts as the real recorders seal them when asked, and the program's
+// own review window. Main thread; one at a time, as the fixture under it.
+// What the acquisition database records of the reviewed acquisition: its kind (0 web,
+// 1 mobile, 2 mail, 3 screen) and what it collected, and which artifacts lie beside it.
+struct ReviewedAcquisition
+{
+    int type = 0;
+    bool doCertificates = false;
+    bool doDeepCookiesCollection = false;
+    bool cookieArtifact = false;
+    bool certificateArtifact = false;
+};
+
+class ReviewWindowSession
+{
+public:
+    ReviewWindowSession()
+        : ReviewWindowSession(ReviewedAcquisition())
+    {
+    }
+    explicit ReviewWindowSession(const ReviewedAcquisition &acquisition);
+    ~ReviewWindowSession();
+
+    QuillonFixture &fixture() { return m_fixture; }
+    // The acquisition written, artifacts included; before open().
+    bool isPrepared() const { return m_prepared; }
+    // Opens the review and waits for its window to be shown; null when it was not.
+    Quillon *open();
+    QQuickWindow *window() const;
+    // An item of the window's visual tree, or an object of the window (popups), by name.
+    QQuickItem *item(const QString &objectName) const;
+    QObject *object(const QString &objectName) const;
+    // A function of the window called with the arguments; its result.
+    QVariant call(const char *function, const QVariantList &arguments = {}) const;
+    // Clicks the item's centre with the window's input, as the pointer would.
+    bool click(const QString &objectName) const;
+
+private:
+    bool prepare(const ReviewedAcquisition &acquisition);
+
+    QuillonFixture m_fixture;
+    Quillon *m_quillon = nullptr;
+    bool m_prepared = false;
+};
