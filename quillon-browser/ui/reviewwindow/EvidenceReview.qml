@@ -352,9 +352,11 @@ ApplicationWindow {
                             id: cookieReviewTab
                             objectName: "cookieReviewTab"
                         }
-                        Item {
+                        EmailsTab {
                             id: emailTab
                             objectName: "emailTab"
+                            reviewWindow: window
+                            fileMenu: reviewFileMenu
                         }
                     }
                 }
