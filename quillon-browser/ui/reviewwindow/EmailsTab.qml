@@ -109,6 +109,8 @@ Item {
 
                 QuillonText {
                     objectName: "emailItemText"
+                    // Inside the highlight bar, which starts 6 px in.
+                    x: 12
                     height: 20
                     text: modelData.fileName
                     textFormat: Text.PlainText
