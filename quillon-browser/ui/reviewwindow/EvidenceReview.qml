@@ -328,13 +328,16 @@ ApplicationWindow {
                             id: screenshotTab
                             objectName: "screenshotTab"
                         }
-                        Item {
+                        ReportTab {
                             id: reportTab
                             objectName: "reportTab"
+                            reportPath: quillon.report
+                            current: barPage.currentIndex === bar.reportIndex
                         }
-                        Item {
+                        CustodyLogTab {
                             id: logsTab
                             objectName: "logsTab"
+                            logPath: logHtml
                         }
                         Item {
                             id: downloadTab
