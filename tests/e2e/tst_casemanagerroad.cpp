@@ -4,6 +4,7 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "controllerbrowserbed.h"
+#include "desktopdriver.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "managerwindowdriver.h"
@@ -16,7 +17,9 @@
 
 #include "database/case.h"
 #include "session/acquisition.h"
+#include "session/fileinfo.h"
 #include "session/storage.h"
+#include "timestamping/blockchain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,18 +47,20 @@ const QString AcquisitionName = QStringLiteral("Auction page");
 // a new case through its form, a web acquisition started in it, the real
 // sablonet-browser launched by the real controller on a page of the test's
 // own, its window closed, the acquisition packaged and shown, its review put
-// off and its integrity verified. Every step is kept as a picture of the
-// screen.
+// off, its integrity verified and the package viewed in the review window.
+// Every step is kept as a picture of the screen.
 class TestCaseManagerRoad : public QObject
 {
     Q_OBJECT
 
 public:
     explicit TestCaseManagerRoad(XvfbServer &server)
-        : m_server(server),
-          m_bed(server, QStringLiteral(PROGRAM_FOLDER_PARENT), QStringLiteral(SABLONET_BROWSER_PATH)),
-          m_hand(server.displayName(), [this] { return window(); },
-                 QStringLiteral(TEST_ARTIFACTS), ScreenSize)
+        : m_server(server)
+        , m_bed(server, QStringLiteral(PROGRAM_FOLDER_PARENT),
+                QStringLiteral(SABLONET_BROWSER_PATH))
+        , m_hand(
+              server.displayName(), [this] { return window(); }, QStringLiteral(TEST_ARTIFACTS),
+              ScreenSize)
     {
     }
 
@@ -71,6 +76,7 @@ private:
     void acquisitionPackagedAndShown();
     void reviewPutOff();
     void acquisitionVerified();
+    void acquisitionViewed();
 
     QuillonController *controller() const { return m_bed.controller(); }
     QQuickWindow *window() const { return m_bed.harness().mainWindow(); }
@@ -123,12 +129,11 @@ QString TestCaseManagerRoad::caseFolder() const
 void TestCaseManagerRoad::roadOfOneWebAcquisition()
 {
     using Step = void (TestCaseManagerRoad::*)();
-    for (const Step step : {&TestCaseManagerRoad::newCaseCreated,
-                            &TestCaseManagerRoad::webAcquisitionStarted,
-                            &TestCaseManagerRoad::browserWindowClosed,
-                            &TestCaseManagerRoad::acquisitionPackagedAndShown,
-                            &TestCaseManagerRoad::reviewPutOff,
-                            &TestCaseManagerRoad::acquisitionVerified}) {
+    for (const Step step :
+         {&TestCaseManagerRoad::newCaseCreated, &TestCaseManagerRoad::webAcquisitionStarted,
+          &TestCaseManagerRoad::browserWindowClosed,
+          &TestCaseManagerRoad::acquisitionPackagedAndShown, &TestCaseManagerRoad::reviewPutOff,
+          &TestCaseManagerRoad::acquisitionVerified, &TestCaseManagerRoad::acquisitionViewed}) {
         (this->*step)();
         if (QTest::currentTestFailed())
             return;
@@ -284,6 +289,55 @@ void TestCaseManagerRoad::acquisitionVerified()
     QVERIFY(grab("road-6-verified"));
     QVERIFY(click(popupItem(dialog, "integrityClose")));
     QTRY_VERIFY(!openPopup(window(), "integrityDialog"));
+}
+
+// View opens the package in the real review window; its EXIT ends the review
+// and the unpacked copy goes.
+void TestCaseManagerRoad::acquisitionViewed()
+{
+    const QString acquisitionFolder = caseFolder() + QLatin1Char('/')
+                                      + controller()->selectedAcquisition()->uid();
+    const auto unpacked = [&acquisitionFolder] {
+        QStringList files = filesMatchingBelow(acquisitionFolder, {QStringLiteral("*")});
+        files.sort();
+        return files;
+    };
+    const QStringList before = unpacked();
+    QQuickItem *view = windowItem("acqOpenButton");
+    QTRY_VERIFY(view && view->isEnabled());
+    QVERIFY(click(view));
+    const quint32 review = m_bed.awaitBrowserWindow();
+    QVERIFY(review != 0);
+    // The review window's least size, which openbox keeps.
+    QVERIFY(SignalWait::polling(
+        [&] { return m_server.windowGeometry(review).size() == QSize(1100, 700); }, 60000, 100));
+    // Drawn: SUMMARY, the first tab, is the current one (the tabs start 87 px in, 40 down).
+    const QPoint summaryFill = m_server.windowGeometry(review).topLeft() + QPoint(129, 46);
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), QStringLiteral("road-7-review"))
+                       .pixelColor(summaryFill)
+                   == QColor(0xF9, 0xC7, 0x12);
+        },
+        60000, 250));
+    QVERIFY(unpacked().size() > before.size());
+
+    // EXIT, at the foot of the window's rail.
+    QVERIFY(DesktopDriver(m_server.displayName())
+                .click(m_server.windowGeometry(review).topLeft() + QPoint(44, 630)));
+    QTRY_COMPARE_WITH_TIMEOUT(auditRecords(m_log->messages(), "browser_finished").size(), 2,
+                              120000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_log->messagesContaining("Acquisition review cleanup finished").isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->reviewCleanupInProgress(), 60000);
+    // What the review unpacked is gone; the folder holds what it holds between reviews: what
+    // was there before, the acquisition's summary and its blockchain receipt.
+    QStringList between = before;
+    for (const QString &suffix : {FileInfo::SummarySuffix, BlockChain::RawFileSuffix})
+        between << acquisitionFolder + QLatin1Char('/')
+                       + controller()->selectedAcquisition()->uid() + suffix;
+    between.sort();
+    QCOMPARE(unpacked().join(QLatin1Char('\n')), between.join(QLatin1Char('\n')));
 }
 
 int main(int argc, char **argv)
