@@ -10,6 +10,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
 
 bool isCommandKey(int key)
@@ -83,13 +85,15 @@ bool UiActionAudit::eventFilter(QObject *watched, QEvent *event)
 // In the browser the walk meets the web engine's own scene items, which the engine
 // builds without type information, so the sanitizer cannot check their type and
 // would stop here.
-__attribute__((no_sanitize("vptr")))
-QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
+__attribute__((no_sanitize("vptr"))) QQuickItem *UiActionAudit::itemAt(QQuickWindow *window,
+                                                                       QPointF position)
 {
     QQuickItem *item = window->contentItem();
     if (!item)
         return nullptr;
     QPointF point = item->mapFromScene(position);
+    if (QQuickItem *control = controlAt(item, point, 0))
+        return control;
     for (int depth = 0; depth < MaximumDepth; ++depth) {
         QQuickItem *child = item->childAt(point.x(), point.y());
         if (!child)
@@ -100,9 +104,34 @@ QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
     return item;
 }
 
+// From the top of each level's stacking order down, so that an item laid over the window
+// that takes no press and holds nothing that does at the point (the window-wide area of
+// the resize zones) does not stand for the control under it.
+__attribute__((no_sanitize("vptr"))) QQuickItem *UiActionAudit::controlAt(QQuickItem *item,
+                                                                          QPointF point, int depth)
+{
+    if (depth >= MaximumDepth)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QQuickItem *child = *it;
+        const QPointF inChild = item->mapToItem(child, point);
+        if (!child->isVisible()
+            || !QRectF(0, 0, child->width(), child->height()).contains(inChild))
+            continue;
+        if (QQuickItem *control = controlAt(child, inChild, depth + 1))
+            return control;
+        if (child->acceptedMouseButtons() != Qt::NoButton)
+            return child;
+    }
+    return nullptr;
+}
+
 // Of the same items.
-__attribute__((no_sanitize("vptr")))
-void UiActionAudit::describeControl(QJsonObject &fields, const QObject *control)
+__attribute__((no_sanitize("vptr"))) void UiActionAudit::describeControl(QJsonObject &fields,
+                                                                         const QObject *control)
 {
     if (!control)
         return;

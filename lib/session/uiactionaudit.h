@@ -31,7 +31,10 @@ public:
     static constexpr int MaximumDepth = 32;
 
 private:
+    // The control a press at the point reaches: the topmost item there that takes mouse
+    // buttons, else the deepest item there.
     static QQuickItem *itemAt(QQuickWindow *window, QPointF position);
+    static QQuickItem *controlAt(QQuickItem *item, QPointF point, int depth);
     static void describeControl(QJsonObject &fields, const QObject *control);
     void write(QJsonObject fields) const;
 

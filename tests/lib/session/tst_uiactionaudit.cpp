@@ -58,6 +58,7 @@ private slots:
     void heldKeyGivesOneLine();
     void windowCloseHasNoControl();
     void deepControlIsTheOneAtDepth32();
+    void overlayTakingNoPressIsLookedThrough();
     void otherObjectsAreIgnored();
 
 private:
@@ -247,6 +248,33 @@ void TestUiActionAudit::deepControlIsTheOneAtDepth32()
     const QList<QJsonObject> presses = linesOfAction(QStringLiteral("mouse_press"));
     QCOMPARE(presses.size(), 1);
     QCOMPARE(presses.first().value("controlType").toString(), QStringLiteral("QQuickRectangle"));
+}
+
+// A window-wide item on top that takes no press itself, with a zone at its edge that does,
+// as a frameless window's resize area: a press beside the zone names the control under it.
+void TestUiActionAudit::overlayTakingNoPressIsLookedThrough()
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick\n"
+                      "Item {\n"
+                      "  anchors.fill: parent\n"
+                      "  TextInput { x: 10; y: 10; width: 100; height: 40 }\n"
+                      "  Item { anchors.fill: parent; z: 1000\n"
+                      "    MouseArea { width: 7; height: parent.height } }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/audit/Overlay.qml")));
+    std::unique_ptr<QQuickItem> overlaid(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(overlaid, qPrintable(component.errorString()));
+    overlaid->setParentItem(m_window->contentItem());
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 150));
+
+    const QList<QJsonObject> presses = linesOfAction(QStringLiteral("mouse_press"));
+    QCOMPARE(presses.size(), 2);
+    QCOMPARE(presses.at(0).value("controlType").toString(), QStringLiteral("QQuickTextInput"));
+    QCOMPARE(presses.at(0).value("component").toString(), QStringLiteral("Overlay.qml"));
+    QCOMPARE(presses.at(1).value("controlType").toString(), QStringLiteral("QQuickMouseArea"));
 }
 
 void TestUiActionAudit::otherObjectsAreIgnored()
