@@ -16,6 +16,21 @@ inline const QString TwoQuickCheckProblems = QStringLiteral(
     "PRAGMA writable_schema=ON;"
     "UPDATE sqlite_schema SET sql='CREATE TABLE probe(v TEXT NOT NULL)' WHERE name='probe';");
 
+// The table rebuilt without its key and constraints, so that a row may stand twice.
+inline QString rebuiltWithoutKey(const QString &table)
+{
+    return QStringLiteral("CREATE TABLE kept AS SELECT * FROM %1; DROP TABLE %1;"
+                          "ALTER TABLE kept RENAME TO %1;")
+        .arg(table);
+}
+
+// The same, then the rows the condition selects inserted a second time.
+inline QString withRowTwice(const QString &table, const QString &condition)
+{
+    return rebuiltWithoutKey(table)
+           + QStringLiteral("INSERT INTO %1 SELECT * FROM %1 WHERE %2;").arg(table, condition);
+}
+
 // A copy of source at target, then the statements run on it by the sqlite3 program
 // (none: a plain copy); false when either failed.
 inline bool make(const QString &source, const QString &target, const QString &statements = {})

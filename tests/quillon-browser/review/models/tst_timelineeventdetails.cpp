@@ -248,13 +248,6 @@ QString parserError(const QByteArray &text)
     return error.errorString();
 }
 
-QString rebuiltWithoutKey(const QString &table, const QString &duplicated)
-{
-    return QStringLiteral("CREATE TABLE kept AS SELECT * FROM %1; DROP TABLE %1;"
-                          "ALTER TABLE kept RENAME TO %1;"
-                          "INSERT INTO %1 SELECT * FROM %1 WHERE %2;")
-        .arg(table, duplicated);
-}
 
 RecordingMapping mappedRecording(const QString &path)
 {
@@ -480,7 +473,8 @@ void TestTimelineEventDetails::artifactRecords_data()
         << "Cookie event '%1' contains invalid JSON: " + parserError("");
     QTest::newRow("cookie duplicated while open")
         << Cookie << QString()
-        << "DROP VIEW cookie_events;" + rebuiltWithoutKey("timeline_records", firstCookie.mid(6))
+        << "DROP VIEW cookie_events;"
+               + ReviewArtifactCopy::withRowTwice("timeline_records", firstCookie.mid(6))
         << "Cookie event '%1' is not unique";
     QTest::newRow("cookie deleted while open")
         << Cookie << QString() << "DELETE FROM timeline_records " + firstCookie
@@ -498,7 +492,7 @@ void TestTimelineEventDetails::artifactRecords_data()
     QTest::newRow("certificate duplicated while open")
         << Certificate << QString()
         << "DROP VIEW certificate_events;"
-               + rebuiltWithoutKey("timeline_records", firstCertificate.mid(6))
+               + ReviewArtifactCopy::withRowTwice("timeline_records", firstCertificate.mid(6))
         << "TLS certificate event '%1' is not unique";
     QTest::newRow("certificate table gone while open")
         << Certificate << QString() << "DROP VIEW certificate_events; DROP TABLE timeline_records;"
@@ -618,8 +612,8 @@ void TestTimelineEventDetails::evidenceDetails_data()
         << shot << QString() << "DELETE FROM Evidence WHERE ID=1;" << false << QString()
         << QStringList() << "Cannot read evidence event 'evidence:1': unknown SQLite error";
     QTest::newRow("row duplicated while open")
-        << shot << QString() << rebuiltWithoutKey("Evidence", "ID=1") << false << QString()
-        << QStringList() << "Evidence event 'evidence:1' is not unique";
+        << shot << QString() << ReviewArtifactCopy::withRowTwice("Evidence", "ID=1") << false
+        << QString() << QStringList() << "Evidence event 'evidence:1' is not unique";
     QTest::newRow("table gone while open")
         << shot << QString() << "DROP TABLE Evidence;" << false << QString() << QStringList()
         << "Cannot finish inspecting Evidence detail columns: unknown SQLite error";
@@ -638,7 +632,8 @@ void TestTimelineEventDetails::evidenceDetails_data()
            "statement";
     QTest::newRow("custody row duplicated while open")
         << shot << QString()
-        << rebuiltWithoutKey("ChainOfCustody", "ID=(SELECT Event_ID FROM Evidence WHERE ID=1)")
+        << ReviewArtifactCopy::withRowTwice("ChainOfCustody",
+                                            "ID=(SELECT Event_ID FROM Evidence WHERE ID=1)")
         << false << QString() << QStringList()
         << "Chain-of-custody event for 'evidence:1' is not unique";
     QTest::newRow("custody table gone while open")
@@ -771,8 +766,8 @@ void TestTimelineEventDetails::videoDetails_data()
         << "video:coc:5" << mapped << "DELETE FROM ChainOfCustody WHERE ID=5;" << QVariantMap()
         << "Cannot read video lifecycle event 'video:coc:5': unknown SQLite error";
     QTest::newRow("row duplicated while open")
-        << "video:coc:4" << mapped << rebuiltWithoutKey("ChainOfCustody", "ID=4") << QVariantMap()
-        << "Video lifecycle event 'video:coc:4' is not unique";
+        << "video:coc:4" << mapped << ReviewArtifactCopy::withRowTwice("ChainOfCustody", "ID=4")
+        << QVariantMap() << "Video lifecycle event 'video:coc:4' is not unique";
     QTest::newRow("table gone while open")
         << "video:coc:4" << mapped << "DROP TABLE ChainOfCustody;" << QVariantMap()
         << "Cannot read video lifecycle event 'video:coc:4': no such table: ChainOfCustody "

@@ -143,12 +143,6 @@ QHash<QString, QString> controllerTranslations(const QString &path)
     return xml.hasError() ? QHash<QString, QString>() : translations;
 }
 
-QString rebuiltWithoutKey(const QString &table)
-{
-    return QStringLiteral("CREATE TABLE kept AS SELECT * FROM %1; DROP TABLE %1;"
-                          "ALTER TABLE kept RENAME TO %1;")
-        .arg(table);
-}
 
 } // namespace
 
@@ -355,7 +349,7 @@ void TestTimelineEventSources::recordingMarkers_data()
                        event(9, "STARTED", "Recording Started", T0 + 100)}
         << QString();
     QTest::newRow("duplicate identity")
-        << rebuiltWithoutKey("ChainOfCustody")
+        << ReviewArtifactCopy::rebuiltWithoutKey("ChainOfCustody")
                + "INSERT INTO ChainOfCustody SELECT * FROM ChainOfCustody WHERE ID=9;"
         << QStringList() << "Video lifecycle timeline in '%1' contains duplicate COC identity '9'";
     QTest::newRow("description column in another case")
@@ -421,7 +415,7 @@ void TestTimelineEventSources::artifacts_data()
         << Cookie << cookie("record_type='COOKIE_SNAPSHOT'") << 2 << QString() << QString();
     QTest::newRow("cookie twice")
         << Cookie
-        << "DROP VIEW cookie_events;" + rebuiltWithoutKey("timeline_records")
+        << "DROP VIEW cookie_events;" + ReviewArtifactCopy::rebuiltWithoutKey("timeline_records")
                + "INSERT INTO timeline_records SELECT * FROM timeline_records " + firstCookie
         << 0 << QString() << "Cookie timeline '%1' contains duplicate identity '%2'";
 
@@ -453,7 +447,8 @@ void TestTimelineEventSources::artifacts_data()
         << QString();
     QTest::newRow("certificate twice")
         << Certificate
-        << "DROP VIEW certificate_events;" + rebuiltWithoutKey("timeline_records")
+        << "DROP VIEW certificate_events;"
+               + ReviewArtifactCopy::rebuiltWithoutKey("timeline_records")
                + "INSERT INTO timeline_records SELECT * FROM timeline_records " + firstCertificate
         << 0 << QString() << "TLS certificate timeline '%1' contains duplicate identity '%2'";
 }

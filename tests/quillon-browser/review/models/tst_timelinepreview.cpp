@@ -8,6 +8,7 @@
 #include "pngbytes.h"
 #include "reviewableacquisition.h"
 #include "reviewacquisition.h"
+#include "reviewartifactcopy.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
 #include "timelineartifacts.h"
@@ -430,13 +431,11 @@ void TestTimelinePreview::preview_data()
                                  << int(InPlace)
                                  << refused("Cannot read evidence preview '" + p1
                                             + "': unknown SQLite error");
-    QTest::newRow("row twice")
-        << p1
-        << "CREATE TABLE kept AS SELECT * FROM Evidence; DROP TABLE Evidence;"
-           "ALTER TABLE kept RENAME TO Evidence;"
-           "INSERT INTO Evidence SELECT * FROM Evidence WHERE Evidence_ID='P1';"
-        << int(InPlace)
-        << refused("Evidence preview '" + p1 + "' is not unique", {{"fileName", QString()}});
+    QTest::newRow("row twice") << p1
+                               << ReviewArtifactCopy::withRowTwice("Evidence", "Evidence_ID='P1'")
+                               << int(InPlace)
+                               << refused("Evidence preview '" + p1 + "' is not unique",
+                                          {{"fileName", QString()}});
 
     QTest::newRow("stored screenshot") << p1 << "" << int(InPlace) << image("shot.png", m_shot);
     QTest::newRow("stored image NULL, the file read")

@@ -7,6 +7,7 @@
 #include "pngbytes.h"
 #include "reviewableacquisition.h"
 #include "reviewacquisition.h"
+#include "reviewartifactcopy.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
 #include "timelineartifacts.h"
@@ -371,14 +372,12 @@ void TestTimelineVideo::artifactVideo_data()
                                  << failure("metadata-unavailable",
                                             "Cannot read evidence video artifact '" + v1
                                                 + "': unknown SQLite error");
-    QTest::newRow("row twice")
-        << v1
-        << "CREATE TABLE kept AS SELECT * FROM Evidence; DROP TABLE Evidence;"
-           "ALTER TABLE kept RENAME TO Evidence;"
-           "INSERT INTO Evidence SELECT * FROM Evidence WHERE Evidence_ID='V1';"
-        << int(InPlace)
-        << failure("metadata-not-unique", "Evidence video artifact '" + v1 + "' is not unique",
-                   {{"fileName", QString()}});
+    QTest::newRow("row twice") << v1
+                               << ReviewArtifactCopy::withRowTwice("Evidence", "Evidence_ID='V1'")
+                               << int(InPlace)
+                               << failure("metadata-not-unique",
+                                          "Evidence video artifact '" + v1 + "' is not unique",
+                                          {{"fileName", QString()}});
     QTest::newRow("screenshot") << stableId("V5") << "" << int(InPlace)
                                 << failure(
                                        "not-video-artifact",
