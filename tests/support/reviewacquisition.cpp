@@ -12,6 +12,7 @@
 #include "database/event.h"
 #include "database/evidencefile.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaEnum>
@@ -23,13 +24,13 @@ namespace {
 
 SocialPostCapture::Evaluation socialEvaluation(const QString &url)
 {
-    const QJsonObject snapshot{{QStringLiteral("url"), url},
-                               {QStringLiteral("observedAtUtc"),
-                                QStringLiteral("2026-12-18T00:40:00.000Z")},
-                               {QStringLiteral("scripts"), QJsonArray()},
-                               {QStringLiteral("dom"), QJsonObject()},
-                               {QStringLiteral("captureStatus"), QStringLiteral("captured")},
-                               {QStringLiteral("captureDiagnostics"), QJsonArray()}};
+    const QJsonObject snapshot{
+        {QStringLiteral("url"), url},
+        {QStringLiteral("observedAtUtc"), QStringLiteral("2026-12-18T00:40:00.000Z")},
+        {QStringLiteral("scripts"), QJsonArray()},
+        {QStringLiteral("dom"), QJsonObject()},
+        {QStringLiteral("captureStatus"), QStringLiteral("captured")},
+        {QStringLiteral("captureDiagnostics"), QJsonArray()}};
     const QJsonObject metadata{{QStringLiteral("schemaVersion"), 1},
                                {QStringLiteral("status"), QStringLiteral("matched")},
                                {QStringLiteral("documentUrl"), url},
@@ -40,8 +41,8 @@ SocialPostCapture::Evaluation socialEvaluation(const QString &url)
 Enums::EvidenceType evidenceType(const QString &name)
 {
     bool ok = false;
-    const int value = QMetaEnum::fromType<Enums::EvidenceType>().keyToValue(
-        name.toLatin1().constData(), &ok);
+    const int value =
+        QMetaEnum::fromType<Enums::EvidenceType>().keyToValue(name.toLatin1().constData(), &ok);
     return ok ? static_cast<Enums::EvidenceType>(value) : Enums::EvidenceType::Unknown;
 }
 
@@ -78,9 +79,11 @@ QString ReviewAcquisition::addDownload(const QString &id, const QString &origina
     if (!writeFile(stored, bytes))
         return {};
     FileInfo info(QFileInfo(stored), nullptr, false);
-    const QString summary = info.saveSummaryJson(
-        stored, QString(), nullptr, false, QStringLiteral("https://site.test/files/") + originalName,
-        QStringLiteral("site.test"), QStringLiteral("application/octet-stream"), QString(), false);
+    const QString summary =
+        info.saveSummaryJson(stored, QString(), nullptr, false,
+                             QStringLiteral("https://site.test/files/") + originalName,
+                             QStringLiteral("site.test"),
+                             QStringLiteral("application/octet-stream"), QString(), false);
     QString error;
     if (summary.isEmpty() || !updateDownloadSummary(summary, originalName, stem, &error, secure)) {
         qWarning("download summary of %s: %s", qPrintable(stored), qPrintable(error));
@@ -132,12 +135,19 @@ void ReviewAcquisition::addCustodyEvent(qint64 timeUtcMs, const QString &descrip
 
 namespace {
 
+// The time stamp text the database loader gives an event.
+QString utcStamp(qint64 timeUtcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(timeUtcMs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz 'UTC'"));
+}
+
 void setEventTime(Event *event, qint64 timeUtcMs)
 {
     if (timeUtcMs == 0)
         return;
     event->time = QDateTime::fromMSecsSinceEpoch(timeUtcMs, Qt::UTC);
-    event->timeStamp = event->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz 'UTC'"));
+    event->timeStamp = utcStamp(timeUtcMs);
 }
 
 } // namespace
@@ -153,6 +163,8 @@ QList<QObject *> ReviewAcquisition::records()
         evidence->setFilePath(record.filePath);
         evidence->setURL(record.url);
         evidence->setDomain(QUrl(record.url).host());
+        if (record.timeUtcMs != 0)
+            evidence->setTimeStampString(utcStamp(record.timeUtcMs));
         objects.append(evidence);
     }
     return objects;
