@@ -316,9 +316,12 @@ ApplicationWindow {
                             id: acquisitionTimelineTab
                             objectName: "acquisitionTimelineTab"
                         }
-                        Item {
+                        EvidenceBrowserPanel {
                             id: evidenceBrowser
-                            objectName: "evidenceBrowser"
+
+                            reviewModel: quillon.evidenceReviewModel
+                            active: bar.currentIndex === bar.evidenceIndex
+                            onDownloadRequested: (path) => quillon.saveFileAs(path)
                         }
                         Item {
                             id: videoTab

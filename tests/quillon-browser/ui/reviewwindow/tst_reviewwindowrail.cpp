@@ -26,7 +26,7 @@ const QStringList Tabs{"summaryTabButton",      "timelineTabButton",    "evidenc
                        "certificatesTabButton", "cookiesTabButton",     "emailsTabButton"};
 const QStringList Pages{"acquisitionSummaryTab",
                         "acquisitionTimelineTab",
-                        "evidenceBrowser",
+                        "evidenceBrowserPanel",
                         "videoTab",
                         "screenshotTab",
                         "reportTab",
