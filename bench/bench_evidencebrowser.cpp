@@ -86,10 +86,14 @@ class DrawnWatch : public QObject
     Q_OBJECT
 
 public:
-    DrawnWatch(QQuickWindow *window, const QElapsedTimer &clock)
-        : m_window(window)
-        , m_clock(clock)
+    explicit DrawnWatch(const QElapsedTimer &clock)
+        : m_clock(clock)
     {
+    }
+
+    void attach(QQuickWindow *window)
+    {
+        m_window = window;
         connect(
             window, &QQuickWindow::afterSynchronizing, this, [this] { ++m_syncs; },
             Qt::DirectConnection);
@@ -143,12 +147,13 @@ public slots:
     }
 
 private:
+    // Every frame asks again too: a list lays its rows out while polishing, unannounced.
     void swapped()
     {
         qint64 none = -1;
-        if (m_syncs.load() > m_after.load()
-            && m_swappedNs.compare_exchange_strong(none, m_clock.nsecsElapsed()))
-            QMetaObject::invokeMethod(this, &DrawnWatch::check, Qt::QueuedConnection);
+        if (m_syncs.load() > m_after.load())
+            m_swappedNs.compare_exchange_strong(none, m_clock.nsecsElapsed());
+        QMetaObject::invokeMethod(this, &DrawnWatch::check, Qt::QueuedConnection);
     }
 
     void restart()
@@ -158,8 +163,8 @@ private:
         m_swappedNs = -1;
     }
 
-    QQuickWindow *const m_window;
     const QElapsedTimer &m_clock;
+    QQuickWindow *m_window = nullptr;
     std::atomic<int> m_syncs{0};
     std::atomic<int> m_after{INT_MAX}; // frames synchronised after this count show the state
     std::atomic<qint64> m_swappedNs{-1};
@@ -256,7 +261,7 @@ double msBetween(qint64 fromNs, qint64 toNs)
     return double(toNs - fromNs) / 1e6;
 }
 
-// The panel in its window over the model, with the clock's stamps of the model's publication.
+// The panel in its window over the model, with the clock's stamp of the end of its loading.
 class PanelBench
 {
 public:
@@ -441,8 +446,9 @@ int main(int argc, char *argv[])
           << SmallFiles << Qt::endl;
 
     QuillonAnswers quillon;
+    DrawnWatch watch(clock);
     QQuickView view;
-    DrawnWatch watch(&view, clock);
+    watch.attach(&view);
     view.rootContext()->setContextProperty(QStringLiteral("quillon"), &quillon);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1150, 680);
