@@ -315,9 +315,8 @@ Item {
         event.accepted = true
     }
 
-    function evidenceToolTip(row) {
+    function evidenceToolTip(row, comment) {
         const lines = ["uid", "type", "timeStamp", "domain", "url"].map(name => field(row, name))
-        const comment = field(row, "comment")
         if ((!row || row.commentAvailable !== false) && comment.trim() !== "")
             lines.push(qsTr("Comment:") + " " + comment.replace(lineBreaks, " "))
         return lines.join("\n")
@@ -797,7 +796,7 @@ Item {
                                     readonly property string evidenceComment:
                                         root.field(modelData, "comment")
                                     readonly property string tooltipText:
-                                        root.evidenceToolTip(modelData)
+                                        root.evidenceToolTip(modelData, evidenceComment)
 
                                     width: ListView.view.width
                                     height: 62
