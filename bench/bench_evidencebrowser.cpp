@@ -1,6 +1,6 @@
 // The review window's evidence browser over an evidence of 5,000 files beside the evidence
 // review model's own listing of that evidence, same run:
-//   bench_evidencebrowser [rounds]   (default 5; the median of the rounds counts)
+//   bench_evidencebrowser [rounds]   (default 11; the median of the rounds counts)
 // The acquisition is the tests' review acquisition in a temporary folder: the large evidence
 // holds 4,900 files of four kinds in 50 folders and 50 downloads with their summaries; a
 // small evidence of 3 files, the newest, is the one the panel selects first. The real model
@@ -428,7 +428,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const int given = QCoreApplication::arguments().value(1).toInt();
-    const int rounds = given > 0 ? given : 5;
+    const int rounds = given > 0 ? given : 11;
     QElapsedTimer clock;
     clock.start();
     ReviewAcquisition acquisition;
