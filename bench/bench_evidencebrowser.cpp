@@ -11,10 +11,10 @@
 // - the selection: from the panel's selectEvidenceAt of the large evidence until a frame
 //   synchronised after the file list's current row became the panel's selected file has been
 //   swapped. The panel's share is the selection less the listing alone of the same round: the
-//   panel sorts the files on filesChanged, which the model emits just before its loading
-//   ends, inside its own publication, so no signal of the model's parts the two. Beside it the
-//   GUI thread's longest pause during the selection (a 1 ms timer's largest gap) and the
-//   time from the end of loading;
+//   panel sorts the files on filesChanged, which the model emits inside its own publication
+//   just before its loading ends, so no signal of the model marks where its part ends. Beside
+//   it the GUI thread's longest pause during the selection (a 1 ms timer's largest gap) and
+//   the time from the end of loading;
 // - the re-sorts by SIZE and by FILE: from sortFiles until a frame synchronised after the
 //   list shows the same file as its current row, scrolled into view, has been swapped.
 // Goal: the panel's share of the selection within the listing's time (1.0x); the re-sorts
