@@ -6,6 +6,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "EvidenceBrowserRows.js" as Rows
 
 Item {
     id: root
@@ -32,9 +33,13 @@ Item {
     property bool changingEvidence: false
     property bool componentReady: false
 
+    // The model's lists reach the script as sequences whose rows become script objects anew
+    // at each read: made script arrays once, the rows keep one identity and every later scan
+    // and sort reads plain objects.
     readonly property var sourceEvidenceRows: reviewModel && reviewModel.evidences
-                                              ? reviewModel.evidences : []
-    readonly property var sourceFileRows: reviewModel && reviewModel.files ? reviewModel.files : []
+                                              ? Rows.scriptRows(reviewModel.evidences) : []
+    readonly property var sourceFileRows: reviewModel && reviewModel.files
+                                          ? Rows.scriptRows(reviewModel.files) : []
     readonly property var evidenceRows: sortedRows(sourceEvidenceRows, evidenceSortColumn,
                                                    evidenceSortAscending, true)
     readonly property var fileRows: sortedRows(sourceFileRows, fileSortColumn, fileSortAscending,
@@ -62,123 +67,46 @@ Item {
     implicitHeight: 680
 
     function field(row, name) {
-        if (row === undefined || row === null)
-            return ""
-        const value = row[name]
-        return value === undefined || value === null ? "" : String(value)
+        return Rows.field(row, name)
     }
 
     function fileDisplayName(file) {
-        const shown = field(file, "displayName")
-        return shown !== "" ? shown : field(file, "name")
+        return Rows.fileDisplayName(file)
     }
 
     function fileKey(file) {
-        for (const name of ["relativePath", "path", "url", "name"]) {
-            const key = field(file, name)
-            if (key !== "")
-                return key
-        }
-        return ""
+        return Rows.fileKey(file)
     }
 
-    // The extension after the last dot; a name without one, or ending in one, shows its kind.
     function fileType(file) {
-        const name = field(file, "name")
-        const dot = name.lastIndexOf(".")
-        if (dot >= 0 && dot < name.length - 1)
-            return name.substring(dot + 1).toUpperCase()
-        return field(file, "kind").toUpperCase()
+        return Rows.fileType(file)
     }
 
     function evidenceIndex(uid) {
-        if (uid === "")
-            return -1
-        const rows = evidenceRows
-        for (let i = 0; i < rows.length; ++i) {
-            if (field(rows[i], "uid") === uid)
-                return i
-        }
-        return -1
+        return Rows.positionOf(evidenceRows, uid, Rows.evidenceKey)
     }
 
     function fileIndex(key) {
-        if (key === "")
-            return -1
-        const rows = visibleFiles
-        for (let i = 0; i < rows.length; ++i) {
-            if (fileKey(rows[i]) === key)
-                return i
-        }
-        return -1
+        return Rows.positionOf(visibleFiles, key, Rows.fileKey)
     }
 
     function sourceEvidence(uid) {
-        if (uid === "")
-            return null
         const rows = sourceEvidenceRows
-        for (let i = 0; i < rows.length; ++i) {
-            if (field(rows[i], "uid") === uid)
-                return rows[i]
-        }
-        return null
+        const position = Rows.positionOf(rows, uid, Rows.evidenceKey)
+        return position >= 0 ? rows[position] : null
     }
 
     // From the model's own rows, so that a sort hands the preview the same object.
     function sourceFile(key) {
-        if (key === "" || changingEvidence || modelLoading || selectedEvidence === null)
+        if (changingEvidence || modelLoading || selectedEvidence === null)
             return null
         const rows = sourceFileRows
-        for (let i = 0; i < rows.length; ++i) {
-            if (fileKey(rows[i]) === key)
-                return rows[i]
-        }
-        return null
+        const position = Rows.positionOf(rows, key, Rows.fileKey)
+        return position >= 0 ? rows[position] : null
     }
 
-    function knownSize(row) {
-        if (!row || row.available === false)
-            return false
-        const size = row.sizeBytes
-        return typeof size === "number" && isFinite(size) && size >= 0
-    }
-
-    function sortText(row, column, evidence) {
-        if (!evidence && column === "type")
-            return fileType(row)
-        if (!evidence && column === "name")
-            return fileDisplayName(row)
-        return field(row, column)
-    }
-
-    // Each row's text or size is taken once; ties keep the model's order in both directions,
-    // and a size only one side knows puts that side first whichever way the list runs.
     function sortedRows(rows, column, ascending, evidence) {
-        if (column === "")
-            return rows
-        const bySize = !evidence && column === "sizeBytes"
-        const entries = []
-        for (let i = 0; i < rows.length; ++i) {
-            const row = rows[i]
-            entries.push(bySize ? { row: row, position: i, known: knownSize(row),
-                                    size: knownSize(row) ? row.sizeBytes : 0 }
-                                : { row: row, position: i,
-                                    text: sortText(row, column, evidence).toLowerCase() })
-        }
-        entries.sort((left, right) => {
-            let order = 0
-            if (bySize) {
-                if (left.known !== right.known)
-                    return left.known ? -1 : 1
-                order = left.size < right.size ? -1 : left.size > right.size ? 1 : 0
-            } else {
-                order = left.text.localeCompare(right.text)
-            }
-            if (order !== 0)
-                return ascending ? order : -order
-            return left.position - right.position
-        })
-        return entries.map(entry => entry.row)
+        return Rows.sortedRows(rows, column, ascending, evidence)
     }
 
     function revealSortedSelection(evidence) {
@@ -244,22 +172,7 @@ Item {
     }
 
     function preferredFileIndex() {
-        let best = 100
-        let chosen = -1
-        const rows = visibleFiles
-        for (let i = 0; i < rows.length; ++i) {
-            const kind = field(rows[i], "kind").toLowerCase()
-            let value = kind === "image" || kind === "video" ? 0
-                      : kind === "pdf" ? 1
-                      : kind === "text" ? 2 : 3
-            if (rows[i] && rows[i].available === false)
-                value += 10
-            if (value < best) {
-                best = value
-                chosen = i
-            }
-        }
-        return chosen
+        return Rows.preferredPosition(visibleFiles)
     }
 
     // A hidden tab keeps its selection but never chooses, and so never loads, new media.
@@ -985,7 +898,10 @@ Item {
                                 objectName: "evidenceBrowserFileList"
                                 anchors.fill: parent
                                 anchors.rightMargin: 12
-                                model: root.visibleFiles
+                                // A count, each row reading its file: a script array as a
+                                // view's model is turned into a list of maps at every change,
+                                // which costs more than the sort of thousands of files.
+                                model: root.visibleFiles.length
                                 currentIndex: -1
                                 clip: true
                                 activeFocusOnTab: true
@@ -1003,7 +919,7 @@ Item {
                                     id: fileRow
 
                                     required property int index
-                                    required property var modelData
+                                    readonly property var modelData: root.visibleFiles[index]
                                     readonly property bool selected: index
                                                                      === root.selectedFileIndex
 
