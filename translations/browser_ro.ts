@@ -306,10 +306,6 @@ Shortcut: Ctrl+Alt+W</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This function is not built yet.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Video recorder failed to start, video will not be recorded.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -934,19 +930,11 @@ Full Pageshot</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Clear view is not available for this recorder model.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>EXISTING</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>SNAPSHOT</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown time</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -998,18 +986,6 @@ Full Pageshot</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>All profiles</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Main</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Split</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>COOKIE TIMELINE</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1038,39 +1014,11 @@ Full Pageshot</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Event</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Event filter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Profile filter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>CLEAR VIEW</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Clears only GUI rows; recorded evidence remains intact.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OBSERVED (UTC)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>EVENT</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PROFILE</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1193,6 +1141,199 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>EmailsTab</name>
+    <message>
+        <source>This mail is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SOURCE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PREVIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidenceBrowserPanel</name>
+    <message>
+        <source>Comment:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to sort ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading evidence...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No evidence in this acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FILES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading files...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select evidence to see its files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No files are available for this evidence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading evidence files...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a file to preview.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidenceReview</name>
+    <message>
+        <source>Open Support Ticket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SUMMARY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIMELINE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VIDEO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SCREENSHOTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REPORT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DOWNLOADS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RESOURCES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CERTIFICATES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EMAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQ ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQ TIME STAMP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USER:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SUPPORT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EXIT</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FollowLiveButton</name>
     <message>
         <source>PAUSE AUTO-SCROLL</source>
@@ -1265,17 +1406,6 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>NotBuiltPanel</name>
-    <message>
-        <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This panel is not built yet.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1410,6 +1540,66 @@ the tool will go and collect one by one every product page.</source>
         <source>Recording Ended</source>
         <translation>Înregistrare Încheiată</translation>
     </message>
+    <message>
+        <source>Recording Start failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>finalized output file is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing Session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signal-Initiated Termination: The acquisition was ended by the %1 signal.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User-Initiated Termination: The user manually ended the acquisition process.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition closed by user after a low disk space warning.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto-Close Post-Acquisition: The system automatically closed the session after completing the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser cookie database finalized (SQLite)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser cookie %1 finalization failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser TLS certificate database finalized (SQLite)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser TLS certificate %1 finalization failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>database (SQLite)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Session Closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application network acquisition finalized (HAR 1.2): %1 entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application network acquisition (HAR) finalization failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RectangleSelector</name>
@@ -1497,6 +1687,57 @@ the tool will go and collect one by one every product page.</source>
     <name>Support</name>
     <message>
         <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TimelinePanel</name>
+    <message>
+        <source>Clear view is not available for this recorder model.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OBSERVED (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PROFILE</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1785,14 +2026,6 @@ the tool will go and collect one by one every product page.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Clear view is not available for this recorder model.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unknown time</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 captured · %2 first observed · %3 reobserved · %4 changed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1810,18 +2043,6 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Changed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All profiles</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Main</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Split</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1853,22 +2074,6 @@ the tool will go and collect one by one every product page.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Event</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Event filter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Profile filter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>PAUSE AUTO-SCROLL</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1894,18 +2099,6 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Clears only GUI rows; recorded evidence remains intact.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OBSERVED (UTC)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>EVENT</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PROFILE</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -239,7 +239,7 @@ Item {
     function ensureEvidenceSelection() {
         if (!componentReady || !active || changingEvidence || !reviewModel)
             return
-        if (selectedEvidenceIndex < 0 && evidenceRows.length > 0)
+        if (evidenceIndex(modelEvidenceId) < 0 && evidenceRows.length > 0)
             selectEvidenceAt(0)
     }
 
@@ -266,7 +266,7 @@ Item {
     function ensureFileSelection() {
         if (!componentReady || changingEvidence || modelLoading)
             return
-        if (selectedFileIndex >= 0)
+        if (fileIndex(selectedFileKey) >= 0)
             return
         if (visibleFiles.length === 0) {
             resetFiles()
@@ -315,9 +315,8 @@ Item {
         event.accepted = true
     }
 
-    function evidenceToolTip(row) {
+    function evidenceToolTip(row, comment) {
         const lines = ["uid", "type", "timeStamp", "domain", "url"].map(name => field(row, name))
-        const comment = field(row, "comment")
         if ((!row || row.commentAvailable !== false) && comment.trim() !== "")
             lines.push(qsTr("Comment:") + " " + comment.replace(lineBreaks, " "))
         return lines.join("\n")
@@ -339,8 +338,10 @@ Item {
         ensureEvidenceSelection()
         ensureFileSelection()
     }
+    // A change handler may run before the bindings that derive from the same change: the
+    // handlers look positions up themselves instead of reading the derived ones.
     onEvidenceRowsChanged: {
-        if (selectedEvidenceIndex < 0)
+        if (evidenceIndex(modelEvidenceId) < 0)
             resetFiles()
         ensureEvidenceSelection()
     }
@@ -351,7 +352,11 @@ Item {
             evidenceCommentRow.resetPosition()
         }
     }
-    onFileRowsChanged: ensureFileSelection()
+    // While the shown list has not followed yet, its own change handler chooses.
+    onFileRowsChanged: {
+        if (visibleFiles === fileRows)
+            ensureFileSelection()
+    }
     onVisibleFilesChanged: {
         ensureFileSelection()
         Qt.callLater(syncFileListCurrentIndex)
@@ -791,7 +796,7 @@ Item {
                                     readonly property string evidenceComment:
                                         root.field(modelData, "comment")
                                     readonly property string tooltipText:
-                                        root.evidenceToolTip(modelData)
+                                        root.evidenceToolTip(modelData, evidenceComment)
 
                                     width: ListView.view.width
                                     height: 62
