@@ -1,15 +1,17 @@
-#include "acquisitionfixture.h"
 #include "browserlaunch.h"
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "reviewableacquisition.h"
+#include "reviewacquisition.h"
 #include "screengrab.h"
 #include "shownwindows.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "startupservices.h"
+#include "testbodies.h"
 #include "xvfbserver.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -38,17 +40,124 @@ QPoint tabFillPoint(int index)
 {
     return tabPoint(index) - QPoint(0, 10);
 }
+const int EvidencesIndex = 2;
 const int CocIndex = 6;
 const int CertificatesIndex = 9;
 
 // The tab rail's colours: the current tab's fill and a resting tab's border.
 const QColor CurrentTab(0xF9, 0xC7, 0x12);
 
+// The EVIDENCES page is the evidence browser itself, filling the page stack: from below the
+// tabs to 8 px inside the window's right and bottom edges, here of the maximised window, whose
+// width the stored download names need. The evidence pane (the page's upper half) lists rows
+// 62 high below a 1-px edge, the title (38) and the sort band (28); the files pane past the
+// 12-px handle lists rows 32 high likewise. Each list ends the pane's 8-px rounded foot above
+// its bottom. A row's fill is read left of its text (12 px in).
+const QRect MaximisedPage(QPoint(87, 77), ScreenSize - QSize(87 + 8, 77 + 8));
+const int ListTop = 1 + 38 + 28;
+const int ListFoot = 8;
+const int SplitHandle = 12;
+const int EvidencePaneHeight = MaximisedPage.height() / 2;
+const int FilesPaneTop = (MaximisedPage.height() + 1) / 2 + SplitHandle;
+const int EvidenceRowHeight = 62;
+const int FileRowHeight = 32;
+const int FillX = 6;
+// The list colours: the selected row, even and odd rows, the line under every row.
+const QColor SelectedRow(0x21, 0x3C, 0x66);
+const QColor EvenRow(0x07, 0x14, 0x26);
+const QColor OddRow(0x0B, 0x1A, 0x2E);
+const QColor RowLine(0x1C, 0x35, 0x57);
+
+// Evidences of three types, listed newest first; the screenshot's holds a download too.
+const QString PageshotId = QStringLiteral("E-20261216-101900000UTC");
+const QString ScreenshotId = QStringLiteral("E-20261216-101800000UTC");
+const QString RegionshotId = QStringLiteral("E-20261216-101700000UTC");
+
+QPoint evidenceRowPoint(int row)
+{
+    return MaximisedPage.topLeft()
+           + QPoint(FillX, ListTop + row * EvidenceRowHeight + EvidenceRowHeight / 2);
+}
+
+// The fills of the rows of a list from top to bottom of the page, each a row while the line
+// under it is drawn (even rows are of the pane's own colour). The files pane lies at a half
+// pixel, so a line falls on one of two pixel rows.
+QList<QColor> rowFills(const QImage &screen, int top, int bottom, int rowHeight)
+{
+    const auto at = [&](int y) {
+        return screen.pixelColor(MaximisedPage.topLeft() + QPoint(FillX, y));
+    };
+    QList<QColor> fills;
+    for (int row = top; row + rowHeight <= bottom; row += rowHeight) {
+        if (at(row + rowHeight - 1) != RowLine && at(row + rowHeight - 2) != RowLine)
+            break;
+        fills << at(row + rowHeight / 2);
+    }
+    return fills;
+}
+
+QList<QColor> evidenceRowFills(const QImage &screen)
+{
+    return rowFills(screen, ListTop, EvidencePaneHeight - ListFoot, EvidenceRowHeight);
+}
+
+QList<QColor> fileRowFills(const QImage &screen)
+{
+    return rowFills(screen, FilesPaneTop + ListTop, MaximisedPage.height() - ListFoot,
+                    FileRowHeight);
+}
+
+QStringList colourNames(const QList<QColor> &colours)
+{
+    QStringList names;
+    for (const QColor &colour : colours)
+        names << colour.name();
+    return names;
+}
+
+// The evidence's file, with the acquisition's record of it as the browser makes one at the
+// given time of 16 December 2026.
+bool addRecordedFile(ReviewAcquisition &acquisition, const QString &id, const QString &type,
+                     const QString &parentType, const QString &file, const QTime &time)
+{
+    if (file.isEmpty())
+        return false;
+    acquisition.addRecord({id, type, parentType, QDir(acquisition.folder()).relativeFilePath(file),
+                           QStringLiteral("https://shop.test/item"),
+                           QDateTime(QDate(2026, 12, 16), time, Qt::UTC).toMSecsSinceEpoch()});
+    return true;
+}
+
+// The three evidences in their folders and in the acquisition database: a page shot with its
+// summary, a screenshot and a download beside it, a region shot.
+bool writeEvidences(ReviewAcquisition &acquisition)
+{
+    const QString pageshot = PageshotId + QStringLiteral("-Pageshot.pdf");
+    const QString screenshot = ScreenshotId + QStringLiteral("-Screenshot.png");
+    return addRecordedFile(acquisition, PageshotId, "Pageshot", "",
+                           acquisition.addFile(PageshotId, pageshot, "%PDF-1.7"), QTime(10, 19))
+           && !acquisition.addFile(PageshotId, pageshot + "-summary.json", "{}").isEmpty()
+           && addRecordedFile(acquisition, ScreenshotId, "Screenshot", "",
+                              acquisition.addFile(ScreenshotId, screenshot, TestBodies::png(7)),
+                              QTime(10, 18))
+           && addRecordedFile(
+               acquisition, ScreenshotId, "FileDownloadAsPartOfEvidence", "Screenshot",
+               acquisition.addDownload(ScreenshotId, "invoice.pdf", "%PDF-1.7 invoice"),
+               QTime(10, 18, 30))
+           && addRecordedFile(acquisition, RegionshotId, "Regionshot", "",
+                              acquisition.addFile(RegionshotId, RegionshotId + "-Regionshot.png",
+                                                  TestBodies::png(5)),
+                              QTime(10, 17))
+           && acquisition.writeDatabase(acquisition.storage->AcquisitionDbFile(),
+                                        {{ScreenshotId, QStringLiteral("Price shown at 10:18")}});
+}
+
 } // namespace
 
 // The program as the case manager starts it for a review, on an Xvfb display of its own that
 // openbox manages, driven by the X server's pointer: the window's frame, its header's move,
-// maximise and restore, its least size, its tabs, and EXIT.
+// maximise and restore, its least size, its tabs, the evidences and their files on the
+// EVIDENCES tab, and EXIT.
 class TestReviewProgram : public QObject
 {
     Q_OBJECT
@@ -73,6 +182,12 @@ private:
     // arrived holds, stepping beside it: the window manager follows only the moves made once
     // it holds the pointer.
     bool dragHeader(const QPoint &from, const QPoint &by, const std::function<bool()> &arrived);
+    // The EVIDENCES tab of the maximised window: the newest evidence selected on its click,
+    // then the older ones, each with its files, on clicks on their rows.
+    void browseEvidences();
+    // Polls grabs named name until the evidence and file rows have the fills given.
+    bool waitForRows(const QString &name, const QList<QColor> &evidences,
+                     const QList<QColor> &files) const;
 
     XvfbServer &m_server;
     DesktopDriver m_driver;
@@ -118,15 +233,65 @@ bool TestReviewProgram::dragHeader(const QPoint &from, const QPoint &by,
     return m_driver.release(Qt::LeftButton) && reached && arrived();
 }
 
+bool TestReviewProgram::waitForRows(const QString &name, const QList<QColor> &evidences,
+                                    const QList<QColor> &files) const
+{
+    QList<QColor> evidenceFills;
+    QList<QColor> fileFills;
+    const bool shown = SignalWait::polling(
+        [&] {
+            const QImage screen = grab(name);
+            evidenceFills = evidenceRowFills(screen);
+            fileFills = fileRowFills(screen);
+            return evidenceFills == evidences && fileFills == files;
+        },
+        30000, 250);
+    if (!shown)
+        qWarning() << "Evidence rows" << colourNames(evidenceFills) << "file rows"
+                   << colourNames(fileFills);
+    return shown;
+}
+
+void TestReviewProgram::browseEvidences()
+{
+    QVERIFY(m_driver.click(tabPoint(EvidencesIndex)));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-evidences"))
+                       .pixelColor(tabFillPoint(EvidencesIndex))
+                   == CurrentTab;
+        },
+        30000, 250));
+    // The newest evidence comes selected, and its page shot before the summary. The evidences
+    // tell themselves apart by their files: two, three and one.
+    QVERIFY(waitForRows(QStringLiteral("review-evidences"), {SelectedRow, OddRow, EvenRow},
+                        {SelectedRow, OddRow}));
+
+    // The screenshot's evidence lists the download and its summary, whose names begin with the
+    // download's time, before the screenshot, which it selects first as an image.
+    QVERIFY(m_driver.click(evidenceRowPoint(1)));
+    // Off the rows, so that none is hovered and no tool tip lies over them.
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(waitForRows(QStringLiteral("review-evidences-older"), {EvenRow, SelectedRow, EvenRow},
+                        {EvenRow, OddRow, SelectedRow}));
+    QVERIFY(m_driver.click(evidenceRowPoint(2)));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(waitForRows(QStringLiteral("review-evidences-oldest"), {EvenRow, OddRow, SelectedRow},
+                        {SelectedRow}));
+}
+
 void TestReviewProgram::reviewWindowUnderAWindowManager()
 {
     StartupServices services;
     BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
     QVERIFY(launch.prepare(services,
                            "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
-    AcquisitionFixture acquisition(launch.domainFolder());
+    ReviewAcquisition acquisition(launch.domainFolder(),
+                                  QString::fromLatin1(AcquisitionFixture::CaseId),
+                                  QString::fromLatin1(AcquisitionFixture::AcquisitionId));
     QVERIFY(writeReviewableAcquisitionDatabase(acquisition.storage->AcquisitionDbFile(),
                                                {AcquisitionFixture::AcquisitionId}));
+    QVERIFY(writeEvidences(acquisition));
     bool updated = false;
     runSqlite3(acquisition.storage->AcquisitionDbFile(),
                QStringLiteral("UPDATE AcquisitionMeta SET Type = 0, doCertificates = 1;"),
@@ -188,6 +353,10 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
                           != QColor(Qt::black);
         },
         30000, 250));
+    // At the full size the evidences' files show their whole names.
+    browseEvidences();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_driver.doubleClick(HeaderPoint));
     QVERIFY(waitForGeometry(window, moved));
 
