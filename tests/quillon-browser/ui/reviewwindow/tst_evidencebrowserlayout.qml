@@ -252,13 +252,14 @@ Item {
             }
         }
 
-        function test_infoRowEmptyValueHasNoToolTip() {
+        function test_infoRowsWithoutValues() {
             makeStandIn([standInEvidence("E-1", { url: "" })])
             tryVerify(() => root.panel.selectedEvidence !== null)
             // The URL row has the dash; the comment row, empty, is hidden with its tip.
             const urlTip = item("evidenceBrowserEvidenceUrlToolTip")
             hoverForTip(item("evidenceBrowserEvidenceUrl"), urlTip, 10, 10)
             compare(urlTip.text, "\u2014")
+            compare(item("evidenceBrowserEvidenceComment").text, "")
             verify(!item("evidenceBrowserEvidenceCommentRow").visible)
             verify(!item("evidenceBrowserEvidenceCommentToolTip").visible)
         }
@@ -281,6 +282,10 @@ Item {
                          standInEvidence("E-1", { url: "https://other.test/" })])
             const field = item("evidenceBrowserEvidenceUrl")
             tryCompare(field, "text", longValue)
+            const info = item("evidenceBrowserEvidenceInfo")
+            compare(item("evidenceBrowserEvidenceUrlRow").width, info.width - 24,
+                    "a long value never widens the row")
+            verify(field.clip)
             mouseDrag(field, 4, field.height / 2, 60, 0)
             verify(field.selectedText.length > 0, "a drag selects")
             keyClick(Qt.Key_End, Qt.ShiftModifier)
@@ -785,6 +790,15 @@ Item {
             const to = data.to(split)
             dragHandle(split, handle, to.x, to.y)
             data.check()
+            // Only the name column follows the left column's width.
+            const nameHeader = item("evidenceBrowserSortFileName")
+            compare([nameHeader.width, item("evidenceBrowserSortFileType").width,
+                     item("evidenceBrowserSortFileSize").width],
+                    [nameHeader.parent.width - 150, 58, 72])
+            const nameCell = item("evidenceBrowserFileName", fileRow(0))
+            compare(nameCell.width, nameCell.parent.width - 150)
+            compare([nameCell.parent.children[1].width, nameCell.parent.children[2].width],
+                    [58, 72])
             const image = grabScene()
             keep(image, "evidencebrowser-split-" + data.tag.replace(/ /g, "-") + ".png")
             compare(left.width + 12 + detailsColumn().width, main.width)
