@@ -122,6 +122,7 @@ Item {
         function makeRich(settings) {
             const made = make(richModel, settings)
             tryVerify(() => made.selectedFile !== null, 10000, "the first file selected")
+            settle()
             return made
         }
 
@@ -157,6 +158,7 @@ Item {
             pointAndClick(evidenceRow(index), 30, 20)
             tryVerify(() => root.panel.modelEvidenceId === uid && !root.panel.modelLoading,
                       10000, uid + " selected and its files listed")
+            settle()
         }
 
         function chooseRich(name) { chooseEvidence(evidenceFixture.ids[name]) }
@@ -166,6 +168,7 @@ Item {
             verify(index >= 0, name + " listed")
             pointAndClick(fileRow(index), 30, 16)
             compare(root.panel.selectedFile.name, name)
+            settle()
         }
 
         // The pointer goes to the item before it clicks, as a hand moves it: the items under it
@@ -762,6 +765,7 @@ Item {
             mouseMove(split, (from.x + toX) / 2, (from.y + toY) / 2, -1, Qt.LeftButton)
             mouseMove(split, toX, toY, -1, Qt.LeftButton)
             mouseRelease(split, toX, toY)
+            settle()
         }
 
         function test_splitMinimums_data() {
