@@ -755,6 +755,23 @@ Item {
             compare(root.panel.selectedFileIndex, Math.max(0, index - 1), "its keys work again")
         }
 
+        // Only the left button acts on an evidence row, and it has no menu.
+        function test_evidenceRowOtherButtons_data() {
+            return [{ tag: "right", button: Qt.RightButton },
+                    { tag: "middle", button: Qt.MiddleButton }]
+        }
+        function test_evidenceRowOtherButtons(data) {
+            makeRich()
+            pointAndClick(evidenceRow(1), 30, 20, data.button)
+            wait(0)
+            compare(root.panel.modelEvidenceId, evidenceFixture.ids.media)
+            verify(!item("evidenceBrowserEvidenceList").activeFocus)
+            verify(!item("evidenceBrowserFileMenu").visible)
+            pointAndClick(evidenceRow(1), 30, 20)
+            tryCompare(root.panel, "modelEvidenceId", evidenceFixture.ids.hostile)
+            verify(item("evidenceBrowserEvidenceList").activeFocus, "a left click focuses the list")
+        }
+
         // ---- splits ----
 
         function detailsColumn() { return item("evidenceBrowserPreviewTitle").parent.parent }
@@ -776,7 +793,11 @@ Item {
                   to: split => Qt.point(split.width - 5, 100),
                   check: () => compare(detailsColumn().width, 260) },
                 { tag: "files handle up", main: false, to: split => Qt.point(100, 5),
-                  check: () => compare(item("evidenceBrowserEvidencePane").height, 130) },
+                  check: () => {
+                      compare(item("evidenceBrowserEvidencePane").height, 130)
+                      // Less than one row: the margins, the title and the header band take 75.
+                      compare(item("evidenceBrowserEvidenceList").height, 55)
+                  } },
                 { tag: "files handle down", main: false,
                   to: split => Qt.point(100, split.height - 5),
                   check: () => compare(item("evidenceBrowserFilesPane").height, 130) },
@@ -808,6 +829,25 @@ Item {
             compare(left.width + 12 + detailsColumn().width, main.width)
             compare(item("evidenceBrowserEvidencePane").height + 12
                     + item("evidenceBrowserFilesPane").height, left.height)
+        }
+
+        // A panel too small for the proportions gives the left column and the evidence pane
+        // their minimums.
+        function test_smallPanelMinimums_data() {
+            return [
+                { tag: "narrow", width: 700, height: 680, left: 300, evidences: 340 },
+                { tag: "low", width: 1150, height: 240, left: 460, evidences: 130 },
+            ]
+        }
+        function test_smallPanelMinimums(data) {
+            makeRich()
+            root.panel.width = data.width
+            root.panel.height = data.height
+            settle()
+            compare(item("evidenceBrowserLeftSplit").width, data.left)
+            compare(detailsColumn().width, data.width - data.left - 12)
+            compare(item("evidenceBrowserEvidencePane").height, data.evidences)
+            keep(grabScene(), "evidencebrowser-small-" + data.tag + ".png")
         }
 
         function expectFilesLine(thickness, colour, what) {
