@@ -545,6 +545,9 @@ Item {
         objectName: "evidenceBrowserFileMenu"
         fileExists: function(path) { return quillon.fileExist(path) }
         onDownloadRequested: (path) => root.downloadRequested(path)
+        // Opened only from a file row, whose click gave the list the focus; a closing popup
+        // hands the focus to the window instead, and the list's keys would stop working.
+        onClosed: fileList.forceActiveFocus(Qt.PopupFocusReason)
     }
 
     ColumnLayout {
