@@ -792,6 +792,9 @@ Item {
                                         anchors.fill: parent
                                         hoverEnabled: true
                                         acceptedButtons: Qt.LeftButton
+                                        // Qt 6.4 gives the hover to this area alone, so the tool
+                                        // tip never sees the pointer come back after a press.
+                                        onEntered: evidenceTip.dismissedUntilNextHover = false
                                         onClicked: {
                                             evidenceList.forceActiveFocus(Qt.MouseFocusReason)
                                             root.selectEvidenceAt(evidenceRow.index)
@@ -799,6 +802,8 @@ Item {
                                     }
 
                                     RRToolTip {
+                                        id: evidenceTip
+
                                         objectName: "evidenceBrowserEvidenceToolTip"
                                         anchorItem: evidenceRow
                                         text: evidenceRow.tooltipText
@@ -985,6 +990,7 @@ Item {
                                         anchors.fill: parent
                                         hoverEnabled: true
                                         acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                        onEntered: fileTip.dismissedUntilNextHover = false
                                         onClicked: (mouse) => {
                                             const row = fileRow.modelData
                                             const path = root.field(row, "path")
@@ -998,6 +1004,8 @@ Item {
                                     }
 
                                     RRToolTip {
+                                        id: fileTip
+
                                         objectName: "evidenceBrowserFileToolTip"
                                         anchorItem: fileRow
                                         text: root.fileToolTip(fileRow.modelData)

@@ -1090,9 +1090,7 @@ Item {
             park()
             tryCompare(tip, "visible", false)
             mouseMove(row, row.width / 2, 16)
-            expectFail("", "Qt 6.4 delivers the hover to the row's mouse area alone: the shared "
-                       + "tool tip's handler on the row never sees the pointer come back")
-            tryCompare(tip, "opened", true, 2000)
+            tryCompare(tip, "opened", true, 5000)
         }
 
         // ---- safety and the main states ----
