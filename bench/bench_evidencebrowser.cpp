@@ -26,6 +26,7 @@
 #include "review/models/evidencereviewmodel.h"
 
 #include "reviewacquisition.h"
+#include "reviewquillonanswers.h"
 #include "signalwait.h"
 #include "tickgapwatch.h"
 
@@ -65,17 +66,6 @@ bool fail(const QString &why)
     out() << "failed: " << why << Qt::endl;
     return false;
 }
-
-// What the panel's file menu asks of the controller, and the palette its scroll bars read.
-class QuillonAnswers : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isScreenshot READ isScreenshot CONSTANT)
-
-public:
-    Q_INVOKABLE bool fileExist(const QString &path) const { return QFileInfo::exists(path); }
-    bool isScreenshot() const { return false; }
-};
 
 // When the window has drawn a state: a frame whose scene graph was synchronised after the
 // state was reached, and then swapped. The scene graph synchronises while the GUI thread
@@ -445,7 +435,7 @@ int main(int argc, char *argv[])
     out() << "evidences: " << LargeId << " of " << LargeFiles << " files, " << SmallId << " of "
           << SmallFiles << Qt::endl;
 
-    QuillonAnswers quillon;
+    ReviewQuillonAnswers quillon;
     DrawnWatch watch(clock);
     QQuickView view;
     watch.attach(&view);

@@ -2,10 +2,14 @@
 
 #include "foundation/childprocessenvironment.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -135,4 +139,15 @@ bool writeTestVideo(const QString &path, double seconds)
                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                 QStringLiteral("testsrc=duration=%1:size=32x32:rate=20").arg(seconds), path})
            == 0;
+}
+
+bool writeTestPdf(const QString &path, const QColor &colour)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colour);
+    return painter.end();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
 class QTemporaryDir;
 
 // Writes a fixture file into the test's folder; a test cannot go on without
@@ -52,3 +53,6 @@ QString sha256sum(const QString &path);
 // A short test-pattern video made by ffmpeg, its container from the suffix (mp4, webm,
 // mkv, ...); false when ffmpeg failed.
 bool writeTestVideo(const QString &path, double seconds = 1.0);
+
+// A one-page PDF of a single colour, as Qt's PDF writer writes one; false when it could not.
+bool writeTestPdf(const QString &path, const QColor &colour);

@@ -8,11 +8,11 @@
 #include "loopbacktrap.h"
 #include "quicktestsetup.h"
 #include "reviewacquisition.h"
+#include "reviewquillonanswers.h"
 
 #include "review/models/evidencereviewmodel.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -21,17 +21,6 @@ namespace {
 
 const qint64 Day = 1797408000000; // 2026-12-16 UTC, in milliseconds
 const qint64 Minute = 60000;
-
-// What the panel and its chrome ask of the controller: whether a file is there, as the
-// controller answers it, and the ordinary palette.
-class QuillonAnswers : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isScreenshot READ isScreenshot CONSTANT)
-public:
-    Q_INVOKABLE bool fileExist(const QString &file) const { return QFileInfo::exists(file); }
-    bool isScreenshot() const { return false; }
-};
 
 // The identifiers and paths the cases name, the listener the recorded markup points at, and
 // reloads of the rich model's evidence list.
@@ -191,7 +180,7 @@ private:
     QHash<QString, QString> m_comments;
     QVariantMap m_ids;
     QVariantMap m_paths;
-    QuillonAnswers m_quillon;
+    ReviewQuillonAnswers m_quillon;
     EvidenceReviewModel m_richModel;
     EvidenceReviewModel m_largeModel;
     EvidenceReviewModel m_folderless;

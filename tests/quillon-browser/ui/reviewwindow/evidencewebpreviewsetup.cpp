@@ -15,9 +15,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -53,18 +50,6 @@ private:
     LoopbackTrap &m_trap;
     CanaryWatcher &m_canaries;
 };
-
-// A one-page PDF of a single colour, as Qt writes one.
-bool writePdf(const QString &path, const QColor &colour)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    QPainter painter(&writer);
-    if (!painter.isActive())
-        return false;
-    painter.fillRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colour);
-    return painter.end();
-}
 
 // The page saved by the web engine in its own MHTML form, through a profile of its own that
 // keeps nothing.
@@ -115,8 +100,8 @@ public:
         QDir().mkpath(evidence);
         QDir().mkpath(m_root.filePath(QStringLiteral("Temp")));
         const bool written =
-            writePdf(evidence + "plain.pdf", HostileContent::PageColour)
-            && writePdf(evidence + "other.pdf", Qt::white)
+            writeTestPdf(evidence + "plain.pdf", HostileContent::PageColour)
+            && writeTestPdf(evidence + "other.pdf", Qt::white)
             && saveEnginePage(evidence + "saved.mhtml")
             && putFile(evidence + "hostile.pdf", HostileContent::pdf(m_trap.port()))
             && putFile(evidence + "hostile.mhtml",
