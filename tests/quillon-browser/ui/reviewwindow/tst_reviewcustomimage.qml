@@ -119,6 +119,33 @@ Rectangle {
             keep(image, "customimage-toolbar.png")
         }
 
+        function test_toolTip_data() {
+            return [{ tag: "zoom in", name: "customImageZoomInButton", text: "Zoom In" },
+                    { tag: "zoom out", name: "customImageZoomOutButton", text: "Zoom Out" },
+                    { tag: "fit", name: "customImageFitButton", text: "Fit to Screen" },
+                    { tag: "download", name: "customImageDownloadButton", text: "Download" }]
+        }
+        function test_toolTip(data) {
+            makeViewer(pictures.picture(120, 80))
+            viewer.downloadPath = "/cases/shot.png"
+            const button = part(data.name)
+            let tip = null
+            for (let i = 0; i < button.data.length; ++i) {
+                if (button.data[i].objectName === "rrToolTip")
+                    tip = button.data[i]
+            }
+            verify(tip, "the button's tool tip")
+            tip.delay = 0
+            mouseMove(button, 14, 14)
+            tryCompare(tip, "opened", true)
+            compare(tip.text, data.text)
+            const image = grabScene()
+            keep(image, "customimage-tooltip-" + data.tag.replace(" ", "-") + ".png")
+            verify(tip.y >= button.height, "below the button")
+            mouseMove(root, 5, 590)
+            tryCompare(tip, "visible", false)
+        }
+
         function test_fitted_data() {
             return [
                 // Smaller than the view: 100 %, centred; no zoom out below it.
