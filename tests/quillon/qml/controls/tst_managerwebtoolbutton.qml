@@ -55,6 +55,20 @@ Rectangle {
             tryCompare(button, "hovered", true)
         }
 
+        // The icons the case manager names, found in its resources: the zoom and download
+        // icons come from the library it shares with the browser, the fit icon is its own.
+        function test_iconsFound_data() {
+            return [{ tag: "zoom in", source: "qrc:/svg/zoom_in" },
+                    { tag: "zoom out", source: "qrc:/svg/zoom_out" },
+                    { tag: "fit", source: "qrc:/svg/fit" },
+                    { tag: "download", source: "qrc:/svg/download" },
+                    { tag: "download by file name", source: "qrc:/svg/download.svg" }]
+        }
+        function test_iconsFound(data) {
+            button.source = data.source
+            tryCompare(icon(), "status", Image.Ready)
+        }
+
         function test_size() {
             compare(button.width, 28)
             compare(button.height, 28)
