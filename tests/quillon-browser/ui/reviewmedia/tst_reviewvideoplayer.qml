@@ -68,7 +68,11 @@ Rectangle {
             tryCompare(media(), "mediaStatus", MediaPlayer.NoMedia)
         }
 
+        // Also once a file was cleared: the media player keeps that file's duration.
         function test_empty_player() {
+            load("clip.mp4")
+            player.clear()
+            tryCompare(media(), "mediaStatus", MediaPlayer.NoMedia)
             for (const name of ["reviewVideoPlay", "reviewVideoPause", "reviewVideoStop",
                                 "reviewVideoSeek"])
                 verify(!part(name).enabled, name + " is disabled without a file")
@@ -376,6 +380,11 @@ Rectangle {
             verify(seekBar().enabled)
             compare(seekBar().to, 5000)
             compare(readOut(), "00:00:00 / 00:00:05")
+            player.loadRange(mediaFiles["clip.webm"], 1000, 9000, 5000, false)
+            verify(player.rangeActive, "the range applies against the probed duration")
+            compare(player.rangeEndMs, 5000)
+            compare(player.lastError, "")
+            compare(player.probedDurationMs, 5000, "the same file keeps its probed duration")
             quillon.answerProbe(url("clip.webm"), -3)
             compare(player.mediaDurationMs, 0, "a negative answer counts as none")
 
@@ -384,6 +393,17 @@ Rectangle {
             compare(player.probedDurationMs, 0, "a new file starts without a probed duration")
             quillon.answerProbe(url("clip.mp4"), 9000)
             compare(player.mediaDurationMs, media().duration, "the player's own duration wins")
+        }
+
+        // Off Windows a WebM has no duration here: its range waits, without an error.
+        function test_webm_range_stays_pending() {
+            player.loadRange(mediaFiles["clip.webm"], 1000, 2000, 1500, true)
+            waitLoaded()
+            verify(player.pendingRangeApply)
+            verify(!player.rangeActive)
+            compare(player.lastError, "")
+            verify(!player.isPlaying)
+            compare(quillon.probedSources, [])
         }
 
         function test_media_errors_data() {
