@@ -27,7 +27,9 @@ Rectangle {
         function readOut() { return part("reviewVideoTime").text }
         function url(name) { return quillon.reviewFileUrl(mediaFiles[name]) }
 
+        // As a pointer does: it comes over the item first, so hover follows it.
         function click(item) {
+            mouseMove(item, item.width / 2, item.height / 2)
             mouseClick(item, item.width / 2, item.height / 2)
         }
 
