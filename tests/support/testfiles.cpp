@@ -131,14 +131,34 @@ bool unpackNested(const QString &archive, const QString &folder)
     return true;
 }
 
+namespace {
+
+QStringList testPatternInput(double seconds)
+{
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-y"),
+            QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            QStringLiteral("testsrc=duration=%1:size=32x32:rate=20").arg(seconds)};
+}
+
+} // namespace
+
 bool writeTestVideo(const QString &path, double seconds)
 {
-    return QProcess::execute(
-               QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                QStringLiteral("testsrc=duration=%1:size=32x32:rate=20").arg(seconds), path})
-           == 0;
+    return QProcess::execute(QStringLiteral("ffmpeg"), testPatternInput(seconds) << path) == 0;
+}
+
+bool writeTestVideoWithSound(const QString &path, double seconds, const QStringList &options)
+{
+    const QStringList arguments = testPatternInput(seconds)
+                                  << QStringLiteral("-f") << QStringLiteral("lavfi")
+                                  << QStringLiteral("-i")
+                                  << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)
+                                  << options << path;
+    return QProcess::execute(QStringLiteral("ffmpeg"), arguments) == 0;
 }
 
 bool writeTestPdf(const QString &path, const QColor &colour)

@@ -53,6 +53,9 @@ QString sha256sum(const QString &path);
 // A short test-pattern video made by ffmpeg, its container from the suffix (mp4, webm,
 // mkv, ...); false when ffmpeg failed.
 bool writeTestVideo(const QString &path, double seconds = 1.0);
+// The same with a 440 Hz tone as its sound, encoded with the output options given (codecs,
+// muxer flags) before the path.
+bool writeTestVideoWithSound(const QString &path, double seconds, const QStringList &options = {});
 
 // A one-page PDF of a single colour, as Qt's PDF writer writes one; false when it could not.
 bool writeTestPdf(const QString &path, const QColor &colour);

@@ -2,6 +2,7 @@
 
 #include "process/startup/applicationarguments.h"
 #include "process/startup/configuration.h"
+#include "process/startup/mediabackend.h"
 #include "process/startup/startuplog.h"
 
 #include "process/i2p/i2psession.h"
@@ -46,11 +47,12 @@ int BrowserStartup::run()
 void BrowserStartup::prepareProcess()
 {
     m_clock.start();
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    MediaBackend::choose();
     // The real executable, whatever the first argument says (a bare name found
     // through PATH, or a relative path).
-    QDir::setCurrent(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-        QLatin1Char('/'), 0, -2));
+    QDir::setCurrent(QFileInfo(QStringLiteral("/proc/self/exe"))
+                         .canonicalFilePath()
+                         .section(QLatin1Char('/'), 0, -2));
     m_environment = QProcessEnvironment::systemEnvironment();
     initializeLibrary();
     initializeVevovovirLibrary();
