@@ -321,7 +321,20 @@ ApplicationWindow {
 
                             reviewModel: quillon.evidenceReviewModel
                             active: bar.currentIndex === bar.evidenceIndex
+                            previewComponent: evidenceFilePreview
                             onDownloadRequested: (path) => quillon.saveFileAs(path)
+
+                            Component {
+                                id: evidenceFilePreview
+
+                                EvidenceFilePreview {
+                                    file: evidenceBrowser.selectedFile
+                                    reviewModel: evidenceBrowser.reviewModel
+                                    active: evidenceBrowser.active
+                                    onDownloadRequested: (path) => quillon.saveFileAs(path)
+                                    onOpenPdfRequested: (fileUrl) => quillon.openFile(fileUrl)
+                                }
+                            }
                         }
                         Item {
                             id: videoTab
