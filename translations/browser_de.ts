@@ -1134,6 +1134,25 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>CustomImage</name>
+    <message>
+        <source>Zoom In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit to Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DetailsPopup</name>
     <message>
         <source>COPY ALL</source>
@@ -1251,6 +1270,55 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Select a file to preview.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidenceFilePreview</name>
+    <message>
+        <source>This file is not available in the extracted acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview is not available for this file type. You can save the original file using the download button.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a file to preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF preview could not be initialized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The MHTML preview could not be initialized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview limited to the first 1 MiB. The original file is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidenceMhtmlPreview</name>
+    <message>
+        <source>The MHTML file could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The MHTML archive is invalid and could not be displayed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidencePdfPreview</name>
+    <message>
+        <source>The PDF file could not be loaded.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1662,6 +1730,41 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReviewVideoPlayer</name>
+    <message>
+        <source>The video file path is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected event is outside the available video duration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The requested video context interval is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The video could not be played.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VOL</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
