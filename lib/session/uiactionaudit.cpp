@@ -104,6 +104,13 @@ __attribute__((no_sanitize("vptr"))) QQuickItem *UiActionAudit::itemAt(QQuickWin
     return item;
 }
 
+// The web engine's scene items again: the sort compares them outside the walk's own frame.
+__attribute__((no_sanitize("vptr"))) static bool stacksBelow(const QQuickItem *a,
+                                                             const QQuickItem *b)
+{
+    return a->z() < b->z();
+}
+
 // From the top of each level's stacking order down, so that an item laid over the window
 // that takes no press and holds nothing that does at the point (the window-wide area of
 // the resize zones) does not stand for the control under it.
@@ -113,8 +120,7 @@ __attribute__((no_sanitize("vptr"))) QQuickItem *UiActionAudit::controlAt(QQuick
     if (depth >= MaximumDepth)
         return nullptr;
     QList<QQuickItem *> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    std::stable_sort(children.begin(), children.end(), stacksBelow);
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         QQuickItem *child = *it;
         const QPointF inChild = item->mapToItem(child, point);
