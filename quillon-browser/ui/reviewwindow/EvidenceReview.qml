@@ -235,16 +235,18 @@ ApplicationWindow {
                                 || quillon.cookieReviewModel.artifactExists)
 
                         objectName: "reviewTabBar"
-                        // On SCREENSHOTS the keys step through the screenshots, without wrapping.
+                        // On SCREENSHOTS the keys step through the screenshots, without wrapping;
+                        // on the other tabs they are not the rail's.
                         Keys.onDownPressed: (event) => {
                             const list = screenshotTab.list
-                            if (currentIndex === screenshotsIndex
-                                    && list.currentIndex + 1 < list.count)
+                            event.accepted = currentIndex === screenshotsIndex
+                            if (event.accepted && list.currentIndex + 1 < list.count)
                                 list.currentIndex += 1
                         }
                         Keys.onUpPressed: (event) => {
                             const list = screenshotTab.list
-                            if (currentIndex === screenshotsIndex && list.currentIndex - 1 >= 0)
+                            event.accepted = currentIndex === screenshotsIndex
+                            if (event.accepted && list.currentIndex - 1 >= 0)
                                 list.currentIndex -= 1
                         }
                         Layout.fillWidth: true
