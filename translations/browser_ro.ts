@@ -1400,6 +1400,14 @@ the tool will go and collect one by one every product page.</source>
         <source>EXIT</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Video not found or recorded due an internal error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The user disabled the video recording for this acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FollowLiveButton</name>

@@ -235,6 +235,20 @@ ApplicationWindow {
                                 || quillon.cookieReviewModel.artifactExists)
 
                         objectName: "reviewTabBar"
+                        // On SCREENSHOTS the keys step through the screenshots, without wrapping;
+                        // on the other tabs they are not the rail's.
+                        Keys.onDownPressed: (event) => {
+                            const list = screenshotTab.list
+                            event.accepted = currentIndex === screenshotsIndex
+                            if (event.accepted && list.currentIndex + 1 < list.count)
+                                list.currentIndex += 1
+                        }
+                        Keys.onUpPressed: (event) => {
+                            const list = screenshotTab.list
+                            event.accepted = currentIndex === screenshotsIndex
+                            if (event.accepted && list.currentIndex - 1 >= 0)
+                                list.currentIndex -= 1
+                        }
                         Layout.fillWidth: true
                         Layout.preferredHeight: 32
                         spacing: 5
@@ -336,13 +350,17 @@ ApplicationWindow {
                                 }
                             }
                         }
-                        Item {
+                        VideoTab {
                             id: videoTab
                             objectName: "videoTab"
+                            reviewWindow: window
+                            fileMenu: reviewFileMenu
                         }
-                        Item {
+                        ScreenshotTab {
                             id: screenshotTab
                             objectName: "screenshotTab"
+                            reviewWindow: window
+                            fileMenu: reviewFileMenu
                         }
                         ReportTab {
                             id: reportTab

@@ -1,6 +1,7 @@
 #include "reviewwindowsession.h"
 
 #include "controller/quillon.h"
+#include "process/startup/mediabackend.h"
 
 #include "quickitemsearch.h"
 #include "reviewableacquisition.h"
@@ -14,9 +15,23 @@
 #include <QQuickWindow>
 #include <QTest>
 
-ReviewWindowSession::ReviewWindowSession(const ReviewedAcquisition &acquisition)
-    : m_fixture(QuillonFixture::Kind::Review)
+namespace {
+
+QByteArray configJson(const ReviewedAcquisition &acquisition)
 {
+    return acquisition.videoRecording
+               ? QByteArrayLiteral("{\"configuration\": {\"video\": {\"enabled\": true}}}")
+               : QByteArrayLiteral("{\"configuration\": {}}");
+}
+
+} // namespace
+
+ReviewWindowSession::ReviewWindowSession(const ReviewedAcquisition &acquisition)
+    : m_fixture(QuillonFixture::Kind::Review, {}, configJson(acquisition))
+{
+    // The VIDEO page's player is made with the window: the back end is chosen before, as the
+    // program's start-up does.
+    MediaBackend::choose();
     m_prepared = m_fixture.isValid() && prepare(acquisition);
 }
 

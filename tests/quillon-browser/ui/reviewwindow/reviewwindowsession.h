@@ -25,6 +25,8 @@ struct ReviewedAcquisition
     bool doDeepCookiesCollection = false;
     bool cookieArtifact = false;
     bool certificateArtifact = false;
+    // The configuration's video recording, which decides whether the review lists recordings.
+    bool videoRecording = false;
 };
 
 class ReviewWindowSession
