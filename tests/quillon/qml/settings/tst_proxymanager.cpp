@@ -639,7 +639,9 @@ void TestProxyManager::pressDuringARunningTest_data()
                                              << "editProxyTest" << false;
 }
 
-// The first lookup is held, so the second press comes while it runs.
+// Both lookups are held, so the second press comes while the first runs, and the test is
+// still running after it whatever the machine's speed: answered at once, the second lookup
+// could end the test before the check that it runs.
 void TestProxyManager::pressDuringARunningTest()
 {
     QFETCH(QString, first);
@@ -648,7 +650,9 @@ void TestProxyManager::pressDuringARunningTest()
     LocalHttpServer::Response held;
     held.body = ProxyRoutes::FirstExit;
     held.held = true;
-    m_routes.lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, ProxyRoutes::SecondExit}});
+    LocalHttpServer::Response heldSecond{200, {}, ProxyRoutes::SecondExit};
+    heldSecond.held = true;
+    m_routes.lookup.setResponses("/ip", {held, heldSecond});
     m_routes.lookup.clearSentResponses();
     QVERIFY(openEditor());
     QVERIFY(fill("editProxyName", "Armed"));
@@ -658,7 +662,7 @@ void TestProxyManager::pressDuringARunningTest()
     QCOMPARE(controller()->connectionStatus(), -2);
     QVERIFY(m_driver->click(item(second)));
     QCOMPARE(controller()->connectionStatus(), -2);
-    QTRY_COMPARE(m_routes.lookup.heldCount(), 1);
+    QTRY_COMPARE(m_routes.lookup.heldCount(), 2);
     m_routes.lookup.releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(m_routes.lookup.sentResponses().size(), 2, 10000);
     QTRY_COMPARE(controller()->connectionStatus(), 1);
