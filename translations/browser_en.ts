@@ -1160,6 +1160,17 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>DownloadsTab</name>
+    <message>
+        <source>Summary file not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloaded file not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EmailsTab</name>
     <message>
         <source>This mail is not available</source>

@@ -54,8 +54,10 @@ ApplicationWindow {
         return text.endsWith(".mp4") || text.endsWith(".webm") || text.endsWith(".mkv")
     }
 
+    // In the application world: a review profile runs no page script, the main world's
+    // included.
     function applyReviewWebContentTheme(view) {
-        view.runJavaScript(ReviewWebContent.themeScript)
+        view.runJavaScript(ReviewWebContent.themeScript, WebEngineScript.ApplicationWorld)
     }
 
     function unavailableReviewHtml(message) {
@@ -373,9 +375,11 @@ ApplicationWindow {
                             objectName: "logsTab"
                             logPath: logHtml
                         }
-                        Item {
+                        DownloadsTab {
                             id: downloadTab
                             objectName: "downloadTab"
+                            reviewWindow: window
+                            fileMenu: reviewFileMenu
                         }
                         Item {
                             id: resTab

@@ -115,3 +115,32 @@ bool ReviewWindowSession::click(const QString &objectName) const
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     return true;
 }
+
+QQuickItem *ReviewWindowSession::listRow(const QString &list, int index) const
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(item(list), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                              Q_ARG(int, index));
+    return row;
+}
+
+bool ReviewWindowSession::clickRow(const QString &list, int index, Qt::MouseButton button,
+                                   QPoint *at) const
+{
+    QQuickItem *target = nullptr;
+    if (!QTest::qWaitFor([&] { return (target = listRow(list, index)) != nullptr; }))
+        return false;
+    const QPoint place(40, int(target->height() / 2));
+    if (at)
+        *at = place;
+    QTest::mouseClick(window(), button, Qt::NoModifier,
+                      target->mapToScene(QPointF(place)).toPoint());
+    return true;
+}
+
+QQuickItem *ReviewWindowSession::fileMenuItem(const QString &objectName) const
+{
+    QObject *menu = object(QStringLiteral("reviewFileMenu"));
+    auto *content = menu ? menu->property("contentItem").value<QQuickItem *>() : nullptr;
+    return findQuickItem(content, objectName);
+}

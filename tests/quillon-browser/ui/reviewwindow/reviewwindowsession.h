@@ -2,6 +2,7 @@
 
 #include "quillonfixture.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -52,6 +53,14 @@ public:
     QVariant call(const char *function, const QVariantList &arguments = {}) const;
     // Clicks the item's centre with the window's input, as the pointer would.
     bool click(const QString &objectName) const;
+    // The delegate of a list's row, null while it is not made.
+    QQuickItem *listRow(const QString &list, int index) const;
+    // Clicks the row with the button once it is made, left in its text; the place inside the
+    // row in at.
+    bool clickRow(const QString &list, int index, Qt::MouseButton button,
+                  QPoint *at = nullptr) const;
+    // An entry of the window's file menu by name.
+    QQuickItem *fileMenuItem(const QString &objectName) const;
 
 private:
     bool prepare(const ReviewedAcquisition &acquisition);

@@ -53,32 +53,10 @@ bool writeVideo(const QString &path, double seconds = 1)
     return QDir().mkpath(QFileInfo(path).path()) && writeTestVideo(path, seconds);
 }
 
-QQuickItem *listRow(const ReviewWindowSession &review, const QString &list, int index)
-{
-    QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(review.item(list), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
-                              Q_ARG(int, index));
-    return item;
-}
-
-bool clickRow(const ReviewWindowSession &review, const QString &list, int index,
-              Qt::MouseButton button, QPoint *at = nullptr)
-{
-    QQuickItem *target = nullptr;
-    if (!QTest::qWaitFor([&] { return (target = listRow(review, list, index)) != nullptr; }))
-        return false;
-    const QPoint place(40, int(target->height() / 2));
-    if (at)
-        *at = place;
-    QTest::mouseClick(review.window(), button, Qt::NoModifier,
-                      target->mapToScene(QPointF(place)).toPoint());
-    return true;
-}
-
 QColor rowColour(const ReviewWindowSession &review, const QString &list, const QString &text,
                  int index)
 {
-    return findQuickItem(listRow(review, list, index), text)->property("color").value<QColor>();
+    return findQuickItem(review.listRow(list, index), text)->property("color").value<QColor>();
 }
 
 int currentIndex(const ReviewWindowSession &review, const QString &list)
@@ -86,18 +64,11 @@ int currentIndex(const ReviewWindowSession &review, const QString &list)
     return review.item(list)->property("currentIndex").toInt();
 }
 
-QQuickItem *menuItem(const ReviewWindowSession &review, const QString &objectName)
-{
-    QObject *menu = review.object(QStringLiteral("reviewFileMenu"));
-    auto *content = menu ? menu->property("contentItem").value<QQuickItem *>() : nullptr;
-    return findQuickItem(content, objectName);
-}
-
 // Clicks the menu's Download once its list has laid its entries out.
 bool chooseMenuDownload(const ReviewWindowSession &review)
 {
     QObject *menu = review.object(QStringLiteral("reviewFileMenu"));
-    QQuickItem *download = menuItem(review, QStringLiteral("reviewFileDownload"));
+    QQuickItem *download = review.fileMenuItem(QStringLiteral("reviewFileDownload"));
     if (!menu || !download)
         return false;
     const auto laidOut = [menu] {
@@ -254,9 +225,9 @@ void TestReviewWindowMedia::firstRecordingIsLoadedNotPlaying()
     QTRY_VERIFY(review.item("videoTab")->isVisible());
     QVERIFY(!review.item("videoEmptyText")->isVisible());
     for (int row = 0; row < 2; ++row) {
-        QTRY_VERIFY(listRow(review, "listVideos", row));
+        QTRY_VERIFY(review.listRow("listVideos", row));
         const QString path = row == 0 ? folder + FirstVideo : folder + SecondVideo;
-        const QString shown = findQuickItem(listRow(review, "listVideos", row), "videoItemText")
+        const QString shown = findQuickItem(review.listRow("listVideos", row), "videoItemText")
                                   ->property("text")
                                   .toString();
         const QString displayName = m_quillon->reviewFileDisplayName(path);
@@ -295,7 +266,7 @@ void TestReviewWindowMedia::rightClickOnARecordingLoadsItAndOffersOnlyDownload()
     QTRY_VERIFY(review.item("videoTab")->isVisible());
     QObject *player = review.item(QStringLiteral("reviewVideoPlayer"));
     QPoint at;
-    QVERIFY(clickRow(review, "listVideos", 1, Qt::RightButton, &at));
+    QVERIFY(review.clickRow("listVideos", 1, Qt::RightButton, &at));
     QCOMPARE(currentIndex(review, "listVideos"), 1);
     QCOMPARE(player->property("currentFile").toString(), m_quillon->reviewFileUrl(path));
     QCOMPARE(rowColour(review, "listVideos", "videoItemText", 1), QColor("#F9C712"));
@@ -304,15 +275,15 @@ void TestReviewWindowMedia::rightClickOnARecordingLoadsItAndOffersOnlyDownload()
     QTRY_VERIFY(menu->property("opened").toBool());
     QCOMPARE(menu->property("sourcePath").toString(), path);
     // At the click inside the row.
-    QQuickItem *row = listRow(review, "listVideos", 1);
+    QQuickItem *row = review.listRow("listVideos", 1);
     const QPointF clicked = row->mapToScene(QPointF(at));
     const QPointF menuTopLeft =
         qvariant_cast<QQuickItem *>(menu->property("contentItem"))->mapToScene(QPointF());
     QVERIFY(qAbs(menuTopLeft.x() - clicked.x()) < 30 && qAbs(menuTopLeft.y() - clicked.y()) < 30);
-    QQuickItem *download = menuItem(review, QStringLiteral("reviewFileDownload"));
+    QQuickItem *download = review.fileMenuItem(QStringLiteral("reviewFileDownload"));
     QVERIFY(download && download->isVisible() && download->isEnabled());
     QCOMPARE(download->property("text").toString(), QStringLiteral("Download"));
-    QVERIFY(!menuItem(review, QStringLiteral("reviewFileDownloadUnencrypted"))->isVisible());
+    QVERIFY(!review.fileMenuItem(QStringLiteral("reviewFileDownloadUnencrypted"))->isVisible());
     QVERIFY(saveDrawnWindowGrab(review.window(), ArtifactFolder, QStringLiteral("video-menu")));
 
     const QString destination = m_outside.filePath(QStringLiteral("saved-video.webm"));
@@ -332,8 +303,8 @@ void TestReviewWindowMedia::firstScreenshotShowsFromItsImageData()
     QTRY_VERIFY(review.item("screenshotTab")->isVisible());
     QCOMPARE(review.item("screenshotList")->property("count").toInt(), ScreenshotPaths.size());
     QCOMPARE(currentIndex(review, "screenshotList"), 0);
-    QTRY_VERIFY(listRow(review, "screenshotList", 0));
-    QCOMPARE(findQuickItem(listRow(review, "screenshotList", 0), "screenshotItemText")
+    QTRY_VERIFY(review.listRow("screenshotList", 0));
+    QCOMPARE(findQuickItem(review.listRow("screenshotList", 0), "screenshotItemText")
                  ->property("text")
                  .toString(),
              QStringLiteral("S-1-Screenshot.png"));
@@ -363,7 +334,7 @@ void TestReviewWindowMedia::railKeysStepThroughScreenshotsWithoutWrapping()
     QVERIFY(m_quillon);
     QVERIFY(review.click(QStringLiteral("screenshotsTabButton")));
     QTRY_VERIFY(review.item("screenshotTab")->isVisible());
-    QVERIFY(clickRow(review, "screenshotList", 0, Qt::LeftButton));
+    QVERIFY(review.clickRow("screenshotList", 0, Qt::LeftButton));
     QVERIFY(review.click(QStringLiteral("screenshotsTabButton")));
     QObject *viewer = review.item(QStringLiteral("screenshotImage"));
     const QList<QObject *> stored = m_quillon->reviewAcquisition()->screenshots();
@@ -407,13 +378,13 @@ void TestReviewWindowMedia::viewerAndMenuSaveTheSameFile()
     QVERIFY(review.click(QStringLiteral("screenshotsTabButton")));
     QTRY_VERIFY(review.item("screenshotTab")->isVisible());
 
-    QVERIFY(clickRow(review, "screenshotList", row, Qt::RightButton));
+    QVERIFY(review.clickRow("screenshotList", row, Qt::RightButton));
     QCOMPARE(currentIndex(review, "screenshotList"), row);
     QObject *menu = review.object(QStringLiteral("reviewFileMenu"));
     QTRY_VERIFY(menu->property("opened").toBool());
     QCOMPARE(menu->property("sourcePath").toString(), file);
     QCOMPARE(review.item("screenshotImage")->property("downloadPath").toString(), file);
-    QVERIFY(!menuItem(review, QStringLiteral("reviewFileDownloadUnencrypted"))->isVisible());
+    QVERIFY(!review.fileMenuItem(QStringLiteral("reviewFileDownloadUnencrypted"))->isVisible());
     QVERIFY(saveDrawnWindowGrab(review.window(), ArtifactFolder,
                                 QStringLiteral("screenshots-menu-%1").arg(row)));
     const QString fromMenu = m_outside.filePath(QStringLiteral("menu-%1.png").arg(row));
