@@ -76,6 +76,7 @@ private slots:
     void leavingTheTabBlanksAndStopsComingBackReloads();
     void missingSummaryOrFileSaysSo_data();
     void missingSummaryOrFileSaysSo();
+    void summaryGoneBeforeItsLoadSaysSo();
     void printOpensOnlyTheShownLoadedPdf();
     void hostileDownloadReachesNothing();
 
@@ -338,6 +339,19 @@ void TestReviewWindowDownloads::missingSummaryOrFileSaysSo()
         return showsOnly(image, Surface);
     }));
     QVERIFY(saveItemGrab(summary, ArtifactFolder, QStringLiteral("downloads-no-summary")));
+}
+
+// A summary that goes between the view's URL and its load fails as not found (-6): the
+// unavailable page then, not the engine's error page.
+void TestReviewWindowDownloads::summaryGoneBeforeItsLoadSaysSo()
+{
+    QVERIFY(select(Plain));
+    QVERIFY(waitForLoad("downloadsWebViewSummary", QString()));
+    QQuickWebEngineView *summary = view("downloadsWebViewSummary");
+    summary->setUrl(QUrl::fromLocalFile(m_paths.at(WithoutSummary) + "-summary.json"));
+    QTRY_VERIFY_WITH_TIMEOUT(summary->url().toString().startsWith("data:"), 30000);
+    QVERIFY(QUrl::fromPercentEncoding(summary->url().toString().toUtf8())
+                .contains(QStringLiteral(">Summary file not available<")));
 }
 
 // A print opens the shown PDF, once it has loaded, never another URL of the view.
