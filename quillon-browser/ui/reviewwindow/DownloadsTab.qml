@@ -132,6 +132,7 @@ Item {
                 downloadsVideoPlayer.visible = false
                 downloadsWebViewImage.visible = false
                 downloadsWebViewImage.downloadSourcePath = ""
+                downloadsWebViewImage.downloadUrl = ""
                 downloadsWebViewImage.url = "about:blank"
                 downloadsWebViewSummary.downloadSourcePath = ""
                 downloadsWebViewSummary.url = "about:blank"
@@ -166,6 +167,7 @@ Item {
                     return
                 }
                 downloadsWebViewImage.downloadSourcePath = fullPath
+                downloadsWebViewImage.downloadUrl = url
                 downloadsWebViewImage.visible = true
                 downloadsWebViewImage.url = url
             }
@@ -247,12 +249,15 @@ Item {
                 DownloadWebView {
                     id: downloadsWebViewImage
 
+                    // The URL the page gave the view for its download.
+                    property string downloadUrl: ""
+
                     objectName: "downloadsWebViewImage"
                     visible: false
                     // Only the shown download, once it has loaded, goes to the desktop.
                     onPrintRequested: {
                         const shown = String(url)
-                        if (downloadSourcePath !== "" && shown !== "about:blank"
+                        if (downloadUrl !== "" && shown === downloadUrl
                                 && successfulDownloadUrl === shown)
                             quillon.openFile(shown)
                     }

@@ -365,6 +365,10 @@ void TestReviewWindowDownloads::printOpensOnlyTheShownLoadedPdf()
     preview->setUrl(QUrl::fromLocalFile(m_paths.at(Pdf)));
     emit preview->printRequested();
     QVERIFY(desktop.opened.isEmpty());
+    // Not even once that has loaded.
+    QVERIFY(waitForLoad("downloadsWebViewImage", url(m_paths.at(Pdf))));
+    emit preview->printRequested();
+    QVERIFY(desktop.opened.isEmpty());
 
     QVERIFY(select(Pdf));
     emit preview->printRequested();
