@@ -6,7 +6,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtWebEngine
-import Qt5Compat.GraphicalEffects
 import Sablonet.ReviewWeb
 
 Item {
@@ -32,40 +31,12 @@ Item {
     onVisibleChanged: reloadLater()
 
     // A preview frame: its content masked to rounded corners, outlined over it.
-    component PreviewFrame: Item {
-        id: frame
-
-        default property alias content: surface.data
-
+    component PreviewFrame: ReviewMaskedFrame {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.preferredHeight: 1
-        layer.enabled: true
-        layer.smooth: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: 8
-            }
-        }
-
-        Rectangle {
-            id: surface
-
-            anchors.fill: parent
-            radius: 8
-            color: page.reviewWindow.reviewSurface
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            z: 1
-            radius: 8
-            color: "transparent"
-            border.width: 1
-            border.color: page.reviewWindow.reviewBorder
-        }
+        surfaceColor: page.reviewWindow.reviewSurface
+        outlineColor: page.reviewWindow.reviewBorder
     }
 
     // A review view of one file; only that file, once shown, is ever saved.

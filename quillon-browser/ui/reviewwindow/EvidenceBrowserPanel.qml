@@ -454,6 +454,35 @@ Item {
         }
     }
 
+    // One column of an evidence row: a field, accent while the row is selected, over a muted
+    // one.
+    component EvidenceCell: Column {
+        id: cell
+
+        property var row: null
+        property bool selected: false
+        property string mainField: ""
+        property string detailField: ""
+
+        height: parent.height
+        spacing: 5
+
+        CellText {
+            width: parent.width
+            height: (parent.height - parent.spacing) / 2
+            text: root.field(cell.row, cell.mainField)
+            color: cell.selected ? root.accentColor : root.textColor
+        }
+
+        CellText {
+            width: parent.width
+            height: (parent.height - parent.spacing) / 2
+            text: root.field(cell.row, cell.detailField)
+            color: root.mutedTextColor
+            font.pixelSize: 11
+        }
+    }
+
     // Qt 6.4's rectangle rounds all four corners or none: a square band covers the lower ones.
     component PaneTitle: Item {
         id: paneTitle
@@ -732,49 +761,20 @@ Item {
                                         anchors.bottomMargin: 9
                                         spacing: 10
 
-                                        Column {
+                                        EvidenceCell {
                                             width: 0.62 * evidenceCells.columns
-                                            height: parent.height
-                                            spacing: 5
-
-                                            CellText {
-                                                width: parent.width
-                                                height: (parent.height - parent.spacing) / 2
-                                                text: root.field(evidenceRow.modelData, "uid")
-                                                color: evidenceRow.selected ? root.accentColor
-                                                                            : root.textColor
-                                            }
-
-                                            CellText {
-                                                width: parent.width
-                                                height: (parent.height - parent.spacing) / 2
-                                                text: root.field(evidenceRow.modelData,
-                                                                 "timeStamp")
-                                                color: root.mutedTextColor
-                                                font.pixelSize: 11
-                                            }
+                                            row: evidenceRow.modelData
+                                            selected: evidenceRow.selected
+                                            mainField: "uid"
+                                            detailField: "timeStamp"
                                         }
 
-                                        Column {
+                                        EvidenceCell {
                                             width: 0.38 * evidenceCells.columns
-                                            height: parent.height
-                                            spacing: 5
-
-                                            CellText {
-                                                width: parent.width
-                                                height: (parent.height - parent.spacing) / 2
-                                                text: root.field(evidenceRow.modelData, "type")
-                                                color: evidenceRow.selected ? root.accentColor
-                                                                            : root.textColor
-                                            }
-
-                                            CellText {
-                                                width: parent.width
-                                                height: (parent.height - parent.spacing) / 2
-                                                text: root.field(evidenceRow.modelData, "domain")
-                                                color: root.mutedTextColor
-                                                font.pixelSize: 11
-                                            }
+                                            row: evidenceRow.modelData
+                                            selected: evidenceRow.selected
+                                            mainField: "type"
+                                            detailField: "domain"
                                         }
                                     }
 

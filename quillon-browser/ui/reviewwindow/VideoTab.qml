@@ -3,7 +3,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 
 Item {
     id: page
@@ -115,35 +114,19 @@ Item {
         }
 
         // The frame's corners are rounded by a mask over the player and its outline.
-        Item {
+        ReviewMaskedFrame {
             id: videoFrame
 
             objectName: "videoFrame"
             Layout.preferredWidth: videoGrid.width - 300
             Layout.fillHeight: true
-            layer.enabled: true
-            layer.smooth: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: videoFrame.width
-                    height: videoFrame.height
-                    radius: 8
-                }
-            }
+            outlineColor: page.reviewWindow.reviewBorder
 
             ReviewVideoPlayer {
                 id: reviewVideoPlayer
 
                 objectName: "reviewVideoPlayer"
                 anchors.fill: parent
-            }
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                color: "transparent"
-                border.width: 1
-                border.color: page.reviewWindow.reviewBorder
             }
         }
     }
