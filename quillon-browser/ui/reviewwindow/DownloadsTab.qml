@@ -6,7 +6,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtWebEngine
-import Sablonet.ReviewWeb
 
 Item {
     id: page
@@ -18,9 +17,8 @@ Item {
                                      ? quillon.reviewAcquisition.downloads : []
 
     function showSummaryUnavailable() {
-        downloadsWebViewSummary.loadHtml(
-                    page.reviewWindow.unavailableReviewHtml(qsTr("Summary file not available")),
-                    "")
+        downloadsWebViewSummary.showHtml(
+                    page.reviewWindow.unavailableReviewHtml(qsTr("Summary file not available")))
     }
 
     // Waits until the row count and visibility have settled.
@@ -40,7 +38,7 @@ Item {
     }
 
     // A review view of one file; only that file, once shown, is ever saved.
-    component DownloadWebView: WebEngineView {
+    component DownloadWebView: ReviewWebView {
         id: view
 
         property string successfulDownloadUrl: ""
@@ -54,12 +52,9 @@ Item {
         backgroundColor: page.reviewWindow.reviewSurface
         settings.pdfViewerEnabled: true
         settings.pluginsEnabled: true
-        profile: ReviewWebProfile {}
         onUrlChanged: successfulDownloadUrl = ""
-        // A navigation still under way when the window's QML goes crashes the engine.
-        Component.onDestruction: stop()
-        onLoadingChanged: (loadingInfo) => {
-            page.reviewWindow.trackReviewWebLoad(view, loadingInfo)
+        onLoadingChanged: (loadingInfo) => page.reviewWindow.trackReviewWebLoad(view, loadingInfo)
+        onPageLoadEnded: (loadingInfo) => {
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus)
                 page.reviewWindow.applyReviewWebContentTheme(view)
             else if (summary && loadingInfo.status === WebEngineView.LoadFailedStatus
@@ -104,9 +99,9 @@ Item {
                 downloadsWebViewImage.visible = false
                 downloadsWebViewImage.downloadSourcePath = ""
                 downloadsWebViewImage.downloadUrl = ""
-                downloadsWebViewImage.url = "about:blank"
+                downloadsWebViewImage.show("about:blank")
                 downloadsWebViewSummary.downloadSourcePath = ""
-                downloadsWebViewSummary.url = "about:blank"
+                downloadsWebViewSummary.show("about:blank")
                 downloadsPreviewError.unavailableMessage = ""
                 if (!page.visible || currentIndex < 0 || currentIndex >= count)
                     return
@@ -140,7 +135,7 @@ Item {
                 downloadsWebViewImage.downloadSourcePath = fullPath
                 downloadsWebViewImage.downloadUrl = url
                 downloadsWebViewImage.visible = true
-                downloadsWebViewImage.url = url
+                downloadsWebViewImage.show(url)
             }
 
             function loadSummary(summaryPath) {
@@ -151,7 +146,7 @@ Item {
                     return
                 }
                 downloadsWebViewSummary.downloadSourcePath = summaryPath
-                downloadsWebViewSummary.url = url
+                downloadsWebViewSummary.show(url)
             }
 
             objectName: "downloadList"

@@ -6,7 +6,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtWebEngine
-import Sablonet.ReviewWeb
 
 Item {
     id: page
@@ -28,7 +27,7 @@ Item {
 
     // A web view of one form of the mail. A path that leads out of the acquisition is refused
     // by the profile's guard; the view then says so instead of showing the engine's error page.
-    component MailWebView: WebEngineView {
+    component MailWebView: ReviewWebView {
         id: view
 
         property string mailUrl: ""
@@ -36,17 +35,16 @@ Item {
         // The engine's code of a request its profile's guard blocked.
         readonly property int blockedByGuard: -20
 
-        url: mailUrl
         settings.pdfViewerEnabled: true
         settings.pluginsEnabled: true
-        profile: ReviewWebProfile {}
+        onMailUrlChanged: show(mailUrl)
         onUrlChanged: successfulDownloadUrl = ""
-        onLoadingChanged: (loadingInfo) => {
-            page.reviewWindow.trackReviewWebLoad(view, loadingInfo)
+        onLoadingChanged: (loadingInfo) => page.reviewWindow.trackReviewWebLoad(view, loadingInfo)
+        onPageLoadEnded: (loadingInfo) => {
             if (loadingInfo.status === WebEngineView.LoadFailedStatus
                     && String(loadingInfo.url) === String(view.url)
                     && loadingInfo.errorCode === view.blockedByGuard)
-                view.loadHtml(page.reviewWindow.unavailableReviewHtml(
+                view.showHtml(page.reviewWindow.unavailableReviewHtml(
                                   qsTr("This mail is not available")))
         }
 

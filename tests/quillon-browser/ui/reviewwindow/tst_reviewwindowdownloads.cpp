@@ -173,14 +173,16 @@ bool TestReviewWindowDownloads::select(int row, Qt::MouseButton button)
 bool TestReviewWindowDownloads::waitForLoad(const char *name, const QString &expected) const
 {
     QQuickWebEngineView *shown = view(name);
-    return QTest::qWaitFor(
-        [shown, expected] {
-            return !shown->isLoading()
-                   && (expected.isEmpty() || shown->url().toString() == expected)
-                   && (expected.isEmpty()
-                       || shown->property("successfulDownloadUrl").toString() == expected);
-        },
-        30000);
+    return shown && SignalWait::until(
+                        shown, &QQuickWebEngineView::loadingChanged,
+                        [shown, expected] {
+                            return !shown->isLoading() && !shown->property("pageRequested").toBool()
+                                   && (expected.isEmpty() || shown->url().toString() == expected)
+                                   && (expected.isEmpty()
+                                       || shown->property("successfulDownloadUrl").toString()
+                                              == expected);
+                        },
+                        30000);
 }
 
 // No row: no preview, no message and the summary view blank.
@@ -348,7 +350,10 @@ void TestReviewWindowDownloads::summaryGoneBeforeItsLoadSaysSo()
     QVERIFY(select(Plain));
     QVERIFY(waitForLoad("downloadsWebViewSummary", QString()));
     QQuickWebEngineView *summary = view("downloadsWebViewSummary");
-    summary->setUrl(QUrl::fromLocalFile(m_paths.at(WithoutSummary) + "-summary.json"));
+    QVERIFY(!summary->property("successfulDownloadUrl").toString().isEmpty());
+    QVERIFY(QMetaObject::invokeMethod(
+        summary, "show",
+        Q_ARG(QVariant, QUrl::fromLocalFile(m_paths.at(WithoutSummary) + "-summary.json"))));
     QTRY_VERIFY_WITH_TIMEOUT(summary->url().toString().startsWith("data:"), 30000);
     QVERIFY(QUrl::fromPercentEncoding(summary->url().toString().toUtf8())
                 .contains(QStringLiteral(">Summary file not available<")));

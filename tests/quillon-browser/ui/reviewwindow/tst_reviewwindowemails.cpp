@@ -32,7 +32,7 @@ namespace {
 constexpr int MailAcquisition = 2;
 
 // The rows of the list, in the order the acquisition stores them.
-enum Row { First, Second, Capitals, Hostile, ClimbingOut, WithoutHtml };
+enum Row { First, Second, Capitals, Hostile, ClimbingOut, WithoutHtml, Long };
 
 const QString FirstPath = QStringLiteral("/Mail/E-1-Mail.eml");
 const QString SecondPath = QStringLiteral("/Mail/E-2-Mail.eml");
@@ -41,6 +41,8 @@ const QString HostilePath = QStringLiteral("/Mail/E-4-Mail.eml");
 // Through the mail folder and out to the case folder beside the acquisition.
 const QString ClimbingPath = QStringLiteral("/Mail/../../outside-mail/E-5-Mail.eml");
 const QString WithoutHtmlPath = QStringLiteral("/Mail/E-6-Mail.eml");
+// Its HTML takes the engine a while to lay out, so a later choice comes during that load.
+const QString LongPath = QStringLiteral("/Mail/E-7-Mail.eml");
 
 QByteArray plainMail(const QByteArray &subject, const QByteArray &body)
 {
@@ -72,6 +74,8 @@ private slots:
     void anotherMailUpdatesTheViews_data();
     void anotherMailUpdatesTheViews();
     void missingRenderingShowsTheEngineError();
+    void mailChosenDuringALoadShowsItself_data();
+    void mailChosenDuringALoadShowsItself();
     void rightClickOffersOnlyDownload();
     void savingTheShownMailSavesItsFile_data();
     void savingTheShownMailSavesItsFile();
@@ -139,7 +143,9 @@ void TestReviewWindowEmails::initTestCase()
          HostileContent::page(port, m_canaryFolders)},
         {"E-5", ClimbingPath, HostileContent::eml(port, m_canaryFolders),
          HostileContent::page(port, m_canaryFolders)},
-        {"E-6", WithoutHtmlPath, plainMail("Without HTML", "only the message"), QByteArray()}};
+        {"E-6", WithoutHtmlPath, plainMail("Without HTML", "only the message"), QByteArray()},
+        {"E-7", LongPath, plainMail("Long", "long body"),
+         mailHtml(QByteArray("<p>a long line of the mail</p>").repeated(200000))}};
     for (const ReviewMails::Mail &stored : mails) {
         QVERIFY(ReviewMails::add(m_review->fixture().databasePath(), folder, stored));
         m_eml.insert(stored.relativePath, stored.eml);
@@ -213,7 +219,7 @@ QQuickItem *TestReviewWindowEmails::menuItem(const QString &objectName) const
 void TestReviewWindowEmails::firstMailLoadsWithoutAClick()
 {
     QVERIFY(!m_review->item("emailTab")->isVisible());
-    QCOMPARE(m_review->item("emailList")->property("count").toInt(), 6);
+    QCOMPARE(m_review->item("emailList")->property("count").toInt(), 7);
     QCOMPARE(m_review->item("emailList")->property("currentIndex").toInt(), int(First));
     QCOMPARE(findQuickItem(row(First), "emailItemText")->property("text").toString(),
              QStringLiteral("E-1-Mail.eml"));
@@ -278,6 +284,32 @@ void TestReviewWindowEmails::missingRenderingShowsTheEngineError()
         30000));
     QCOMPARE(html->property("successfulDownloadUrl").toString(), QString());
     QCOMPARE(emailText(), sourceText(WithoutHtmlPath));
+}
+
+void TestReviewWindowEmails::mailChosenDuringALoadShowsItself_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::newRow("refused") << int(ClimbingOut);
+    QTest::newRow("a mail") << int(Capitals);
+}
+
+// The engine reports one load at a time: a mail chosen while the HTML view still loads the
+// last one is shown all the same, and a refused one is said unavailable, in both views.
+void TestReviewWindowEmails::mailChosenDuringALoadShowsItself()
+{
+    QFETCH(int, second);
+    const QString path = second == ClimbingOut ? QString() : CapitalsPath;
+    QVERIFY(clickRow(Long));
+    QQuickWebEngineView *html = view(true);
+    QVERIFY(SignalWait::until(html, &QQuickWebEngineView::loadProgressChanged,
+                              [html] { return html->isLoading() && html->loadProgress() > 10; },
+                              30000));
+    QVERIFY(clickRow(second));
+    QCOMPARE(m_review->item("emailList")->property("currentIndex").toInt(), second);
+    for (const bool html : {false, true})
+        QVERIFY2(waitForLoad(html, path.isEmpty() ? QString() : url(path, html)),
+                 qPrintable(view(html)->url().toString()));
+    QCOMPARE(emailText(), sourceText(second == ClimbingOut ? ClimbingPath : CapitalsPath));
 }
 
 // A right click makes the mail current and offers its stored message for download only.
