@@ -197,6 +197,7 @@ QJsonObject Proxy::Save() const
 
 void Proxy::retrieveExitNode(int lookupSwitch)
 {
+    abandonLookup();
     setLocationData(QString());
     m_exitNodeAcquired = false;
     if (lookupSwitch == 0) {
@@ -208,6 +209,18 @@ void Proxy::retrieveExitNode(int lookupSwitch)
     setPublicIP(tr("ACQUIRING..."));
     setCountry(tr("ACQUIRING..."));
     askNextService();
+}
+
+// A late answer of an earlier lookup would end this one with its own result
+// (a save's lookup failing while the next test runs reported that test failed).
+void Proxy::abandonLookup()
+{
+    if (!m_lookup)
+        return;
+    m_lookup->disconnect(this);
+    // Its reply goes with it, so the service's connection is closed too.
+    m_lookup->deleteLater();
+    m_lookup = nullptr;
 }
 
 // The request goes through whatever application proxy is installed: that is
@@ -223,6 +236,7 @@ void Proxy::askNextService()
     }
     // A child of the proxy so that a proxy destroyed mid-lookup takes it along.
     auto *manager = new QNetworkAccessManager(this);
+    m_lookup = manager;
     connect(manager, &QNetworkAccessManager::finished, this,
             [this, manager](QNetworkReply *reply) { handleLookupAnswer(manager, reply); });
     QNetworkRequest request{QUrl(services.at(m_lookupIndex))};
@@ -233,6 +247,7 @@ void Proxy::askNextService()
 
 void Proxy::handleLookupAnswer(QNetworkAccessManager *manager, QNetworkReply *reply)
 {
+    m_lookup = nullptr;
     if (reply->error() == QNetworkReply::NoError)
         lookupSucceeded(reply);
     else

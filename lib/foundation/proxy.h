@@ -88,6 +88,7 @@ signals:
 
 private:
     void readJson(const QJsonObject &json);
+    void abandonLookup();
     void askNextService();
     void handleLookupAnswer(QNetworkAccessManager *manager, QNetworkReply *reply);
     void lookupFailed(QNetworkReply *reply);
@@ -103,5 +104,7 @@ private:
     QString m_country;
     QNetworkProxy::ProxyType m_type = QNetworkProxy::Socks5Proxy;
     int m_lookupIndex = 0;
+    // The lookup under way, if any: one started later drops it.
+    QNetworkAccessManager *m_lookup = nullptr;
     bool m_exitNodeAcquired = false;
 };

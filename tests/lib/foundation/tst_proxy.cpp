@@ -47,6 +47,7 @@ private slots:
     void lookupAllServicesFail();
     void lookupWithoutServices();
     void lookupSkipsSilentService();
+    void laterLookupDropsTheEarlierOne();
     void lookupAcceptsOddAnswer_data();
     void lookupAcceptsOddAnswer();
     void lookupGoesThroughInstalledProxy();
@@ -352,6 +353,37 @@ void TestProxyRecord::lookupSkipsSilentService()
     QVERIFY(clock.elapsed() >= Proxy::LookupTimeoutMs - 500);
     QCOMPARE(acquired.first().first().toBool(), true);
     QCOMPARE(proxy.country(), QStringLiteral("IT"));
+}
+
+// The earlier lookup's failure, answered first, neither ends the later lookup nor shows.
+void TestProxyRecord::laterLookupDropsTheEarlierOne()
+{
+    LocalHttpServer::Response failing;
+    failing.status = 500;
+    failing.held = true;
+    m_server->setResponse("/earlier", failing);
+    LocalHttpServer::Response answering;
+    answering.body = LocationAnswer;
+    answering.held = true;
+    m_server->setResponse("/later", answering);
+    Proxy proxy(QStringLiteral("h"), QStringLiteral("1"));
+    QSignalSpy acquired(&proxy, &Proxy::exitNodeAcquired);
+    QSignalSpy received(m_server.get(), &LocalHttpServer::requestReceived);
+    useServices({QStringLiteral("/earlier")});
+    proxy.retrieveExitNode(1);
+    QVERIFY(received.wait(5000));
+    useServices({QStringLiteral("/later")});
+    proxy.retrieveExitNode(1);
+    QVERIFY(received.wait(5000));
+    m_server->releaseHeld();
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable("reply from " + m_server->url(QStringLiteral("/later")) + ' '
+                                    + QString::fromLatin1(LocationAnswer)));
+    QVERIFY(acquired.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(acquired.size(), 1);
+    QCOMPARE(acquired.first().first().toBool(), true);
+    QCOMPARE(proxy.publicIP(), QStringLiteral("203.0.113.5"));
 }
 
 void TestProxyRecord::lookupAcceptsOddAnswer_data()

@@ -640,8 +640,8 @@ void TestProxyManager::pressDuringARunningTest_data()
 }
 
 // Both lookups are held, so the second press comes while the first runs, and the test is
-// still running after it whatever the machine's speed: answered at once, the second lookup
-// could end the test before the check that it runs.
+// still running after it whatever the machine's speed. The second press's lookup replaces
+// the first's: only its answer, the second exit, ends the test.
 void TestProxyManager::pressDuringARunningTest()
 {
     QFETCH(QString, first);
@@ -653,22 +653,24 @@ void TestProxyManager::pressDuringARunningTest()
     LocalHttpServer::Response heldSecond{200, {}, ProxyRoutes::SecondExit};
     heldSecond.held = true;
     m_routes.lookup.setResponses("/ip", {held, heldSecond});
-    m_routes.lookup.clearSentResponses();
+    m_routes.lookup.clearRequests();
     QVERIFY(openEditor());
     QVERIFY(fill("editProxyName", "Armed"));
     routeTo(m_routes.http);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(m_driver->click(item(first)));
     QCOMPARE(controller()->connectionStatus(), -2);
+    QTRY_COMPARE(m_routes.lookup.requests().size(), 1);
     QVERIFY(m_driver->click(item(second)));
     QCOMPARE(controller()->connectionStatus(), -2);
-    QTRY_COMPARE(m_routes.lookup.heldCount(), 2);
+    QTRY_COMPARE(m_routes.lookup.requests().size(), 2);
     m_routes.lookup.releaseHeld();
-    QTRY_COMPARE_WITH_TIMEOUT(m_routes.lookup.sentResponses().size(), 2, 10000);
     QTRY_COMPARE(controller()->connectionStatus(), 1);
     QTRY_COMPARE(savedRows().size(), saved ? 1 : 0);
     QCOMPARE(editorOpen(), !saved);
-    if (!saved)
+    if (saved)
+        QVERIFY(savedRows().constFirst().endsWith("|203.0.113.9|SE"));
+    else
         QCOMPARE(text("editProxyStatus"), QString("Connection Passed"));
 }
 

@@ -125,8 +125,10 @@ void TestProxyPanel::cleanup()
     if (panelOpen())
         QVERIFY(m_driver->click(item("proxyCancel")));
     QTRY_VERIFY(!m_panel);
-    // The lookup started by a save ends before the next case begins.
+    // The lookup started by a save ends before the next case begins: its result would
+    // otherwise change the status the next case starts from.
     QTRY_COMPARE(controller()->connectionStatus() == -2, false);
+    QTRY_VERIFY_WITH_TIMEOUT(configured()->publicIP() != QStringLiteral("ACQUIRING..."), 30000);
 }
 
 Proxy *TestProxyPanel::configured() const
