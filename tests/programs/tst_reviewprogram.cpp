@@ -9,11 +9,13 @@
 #include "sqlite3program.h"
 #include "startupservices.h"
 #include "testbodies.h"
+#include "testfiles.h"
 #include "xvfbserver.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -73,6 +75,26 @@ const QString PageshotId = QStringLiteral("E-20261216-101900000UTC");
 const QString ScreenshotId = QStringLiteral("E-20261216-101800000UTC");
 const QString RegionshotId = QStringLiteral("E-20261216-101700000UTC");
 
+const int VideoIndex = 3;
+const int ScreenshotsIndex = 4;
+const int DownloadsIndex = 7;
+
+// On the maximised window's media pages: the player's Play button, where its bar's knob rests
+// at the start, a point of its picture; the second screenshot's row, the viewer's Download and
+// its centre, where a small picture shows; the first download's row, a point of the PDF
+// viewer's page, and the file menu's first entry below a right click.
+const QPoint PlayPoint(424, 852);
+const QPoint KnobAtStart(538, 852);
+const QColor Knob(0xF9, 0xC7, 0x12);
+const QPoint PicturePoint(800, 400);
+const QPoint SecondScreenshotRow(150, 116);
+const QPoint ViewerDownload(1034, 100);
+const QPoint ViewerCentre(983, 496);
+const QColor EmptyViewer(0x07, 0x14, 0x26);
+const QPoint FirstDownloadRow(150, 96);
+const QPoint PdfPagePoint(1137, 306);
+const QPoint MenuFirstEntry(40, 16);
+
 QPoint evidenceRowPoint(int row)
 {
     return MaximisedPage.topLeft()
@@ -128,22 +150,28 @@ bool addRecordedFile(ReviewAcquisition &acquisition, const QString &id, const QS
     return true;
 }
 
+// The files a person saves from the review.
+struct SavedFiles
+{
+    QString screenshot;
+    QString download;
+};
+
 // The three evidences in their folders and in the acquisition database: a page shot with its
-// summary, a screenshot and a download beside it, a region shot.
-bool writeEvidences(ReviewAcquisition &acquisition)
+// summary, a screenshot and a download beside it (a PDF the engine shows), a region shot.
+bool writeEvidences(ReviewAcquisition &acquisition, const QByteArray &invoice, SavedFiles &files)
 {
     const QString pageshot = PageshotId + QStringLiteral("-Pageshot.pdf");
     const QString screenshot = ScreenshotId + QStringLiteral("-Screenshot.png");
+    files.screenshot = acquisition.addFile(ScreenshotId, screenshot, TestBodies::png(7));
+    files.download = acquisition.addDownload(ScreenshotId, "invoice.pdf", invoice);
     return addRecordedFile(acquisition, PageshotId, "Pageshot", "",
                            acquisition.addFile(PageshotId, pageshot, "%PDF-1.7"), QTime(10, 19))
            && !acquisition.addFile(PageshotId, pageshot + "-summary.json", "{}").isEmpty()
-           && addRecordedFile(acquisition, ScreenshotId, "Screenshot", "",
-                              acquisition.addFile(ScreenshotId, screenshot, TestBodies::png(7)),
+           && addRecordedFile(acquisition, ScreenshotId, "Screenshot", "", files.screenshot,
                               QTime(10, 18))
-           && addRecordedFile(
-               acquisition, ScreenshotId, "FileDownloadAsPartOfEvidence", "Screenshot",
-               acquisition.addDownload(ScreenshotId, "invoice.pdf", "%PDF-1.7 invoice"),
-               QTime(10, 18, 30))
+           && addRecordedFile(acquisition, ScreenshotId, "FileDownloadAsPartOfEvidence",
+                              "Screenshot", files.download, QTime(10, 18, 30))
            && addRecordedFile(acquisition, RegionshotId, "Regionshot", "",
                               acquisition.addFile(RegionshotId, RegionshotId + "-Regionshot.png",
                                                   TestBodies::png(5)),
@@ -152,12 +180,20 @@ bool writeEvidences(ReviewAcquisition &acquisition)
                                         {{ScreenshotId, QStringLiteral("Price shown at 10:18")}});
 }
 
+// A recording of the acquisition as the recorder names it.
+bool writeRecording(const ReviewAcquisition &acquisition)
+{
+    return QDir().mkpath(acquisition.folder() + QStringLiteral("/Video"))
+           && writeTestVideo(acquisition.folder() + QStringLiteral("/Video/A-Video.mp4"), 20);
+}
+
 } // namespace
 
 // The program as the case manager starts it for a review, on an Xvfb display of its own that
 // openbox manages, driven by the X server's pointer: the window's frame, its header's move,
 // maximise and restore, its least size, its tabs, the evidences and their files on the
-// EVIDENCES tab, and EXIT.
+// EVIDENCES tab, a recording played on VIDEO, a screenshot and a download saved through the
+// program's own save dialog, and EXIT.
 class TestReviewProgram : public QObject
 {
     Q_OBJECT
@@ -185,12 +221,19 @@ private:
     // The EVIDENCES tab of the maximised window: the newest evidence selected on its click,
     // then the older ones, each with its files, on clicks on their rows.
     void browseEvidences();
+    bool showTab(int tab, const QString &name);
+    // Types the target into the save dialog the program opened; true once it holds expected.
+    bool saveThroughDialog(const QString &target, const QByteArray &expected);
+    // The VIDEO, SCREENSHOTS and DOWNLOADS tabs of the maximised window: a recording played,
+    // a screenshot and a download saved.
+    void reviewMedia(const SavedFiles &files);
     // Polls grabs named name until the evidence and file rows have the fills given.
     bool waitForRows(const QString &name, const QList<QColor> &evidences,
                      const QList<QColor> &files) const;
 
     XvfbServer &m_server;
     DesktopDriver m_driver;
+    QTemporaryDir m_saved;
 };
 
 quint32 TestReviewProgram::reviewWindow() const
@@ -280,18 +323,104 @@ void TestReviewProgram::browseEvidences()
                         {SelectedRow}));
 }
 
+bool TestReviewProgram::showTab(int tab, const QString &name)
+{
+    return m_driver.click(tabPoint(tab))
+           && SignalWait::polling(
+               [&] { return grab(name).pixelColor(tabFillPoint(tab)) == CurrentTab; }, 30000, 250);
+}
+
+bool TestReviewProgram::saveThroughDialog(const QString &target, const QByteArray &expected)
+{
+    const bool asked = SignalWait::polling(
+        [&] {
+            return !shownWindows(m_server,
+                                 {QStringLiteral("--name"), QStringLiteral("^Select Path$")})
+                        .isEmpty();
+        },
+        30000, 250);
+    if (!asked) {
+        grab(QStringLiteral("review-save-not-asked"));
+        return false;
+    }
+    // The proposed name is selected in the dialog's file name field, which has the focus.
+    if (!m_driver.keys({QStringLiteral("ctrl+a")}) || !m_driver.type(target)
+        || !m_driver.keys({QStringLiteral("Return")}))
+        return false;
+    return SignalWait::polling([&] { return readFile(target) == expected; }, 30000, 250);
+}
+
+void TestReviewProgram::reviewMedia(const SavedFiles &files)
+{
+    // VIDEO: the recording loaded, not playing; Play plays it, its picture drawn.
+    QVERIFY(showTab(VideoIndex, QStringLiteral("review-video")));
+    QVERIFY(SignalWait::polling(
+        [&] { return grab(QStringLiteral("review-video")).pixelColor(KnobAtStart) == Knob; },
+        30000, 250));
+    QVERIFY(m_driver.click(PlayPoint));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            const QImage screen = grab(QStringLiteral("review-video-playing"));
+            return screen.pixelColor(KnobAtStart) != Knob
+                   && screen.pixelColor(PicturePoint) != QColor(Qt::black);
+        },
+        30000, 250));
+
+    // SCREENSHOTS: the second row's stored image shown, saved by the viewer's Download.
+    QVERIFY(showTab(ScreenshotsIndex, QStringLiteral("review-screenshots")));
+    QVERIFY(m_driver.click(SecondScreenshotRow));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-screenshots")).pixelColor(ViewerCentre)
+                   != EmptyViewer;
+        },
+        30000, 250));
+    QVERIFY(m_driver.click(ViewerDownload));
+    QVERIFY(saveThroughDialog(m_saved.filePath(QStringLiteral("screenshot.png")),
+                              readFile(files.screenshot)));
+
+    // DOWNLOADS: the PDF previewed by the engine, saved through the row's file menu.
+    QVERIFY(showTab(DownloadsIndex, QStringLiteral("review-downloads")));
+    QVERIFY(m_driver.click(FirstDownloadRow));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            const QColor page = grab(QStringLiteral("review-downloads")).pixelColor(PdfPagePoint);
+            return page.blue() > 150 && page.red() < 80;
+        },
+        30000, 250));
+    const QPoint entry = FirstDownloadRow + MenuFirstEntry;
+    const QColor beforeMenu = grab(QStringLiteral("review-downloads-menu")).pixelColor(entry);
+    QVERIFY(m_driver.click(FirstDownloadRow, Qt::RightButton));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-downloads-menu")).pixelColor(entry) != beforeMenu;
+        },
+        30000, 250));
+    QVERIFY(m_driver.click(entry));
+    QVERIFY(saveThroughDialog(m_saved.filePath(QStringLiteral("invoice.pdf")),
+                              readFile(files.download)));
+}
+
 void TestReviewProgram::reviewWindowUnderAWindowManager()
 {
     StartupServices services;
     BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
-    QVERIFY(launch.prepare(services,
-                           "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
+    QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true},"
+                                     " \"video\": {\"enabled\": true}}}"));
     ReviewAcquisition acquisition(launch.domainFolder(),
                                   QString::fromLatin1(AcquisitionFixture::CaseId),
                                   QString::fromLatin1(AcquisitionFixture::AcquisitionId));
     QVERIFY(writeReviewableAcquisitionDatabase(acquisition.storage->AcquisitionDbFile(),
                                                {AcquisitionFixture::AcquisitionId}));
-    QVERIFY(writeEvidences(acquisition));
+    QTemporaryDir pdfFolder;
+    const QString pdf = pdfFolder.filePath(QStringLiteral("invoice.pdf"));
+    QVERIFY(writeTestPdf(pdf, QColor(30, 120, 200)));
+    SavedFiles files;
+    QVERIFY(writeEvidences(acquisition, readFile(pdf), files));
+    QVERIFY(writeRecording(acquisition));
     bool updated = false;
     runSqlite3(acquisition.storage->AcquisitionDbFile(),
                QStringLiteral("UPDATE AcquisitionMeta SET Type = 0, doCertificates = 1;"),
@@ -355,6 +484,9 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
         30000, 250));
     // At the full size the evidences' files show their whole names.
     browseEvidences();
+    if (QTest::currentTestFailed())
+        return;
+    reviewMedia(files);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_driver.doubleClick(HeaderPoint));
