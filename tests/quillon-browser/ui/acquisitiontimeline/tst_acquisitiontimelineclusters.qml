@@ -1,0 +1,3 @@
+import QtQuick
+import QtTest
+Item { TestCase { name: "x"; function test_x() {} } }
