@@ -433,9 +433,9 @@ Item {
                 width: 36
                 height: 36
                 radius: 6
-                color: "#0B1D33"
-                border.width: 2
-                border.color: root.sourceColor(root.safeText(Scale.field(firstEvent, "source")))
+                color: root.sourceColor(Scale.field(firstEvent, "source"))
+                border.width: 1
+                border.color: "#DCE6F2"
 
                 Image {
                     anchors.centerIn: parent
@@ -446,15 +446,25 @@ Item {
                     source: root.iconSource(Scale.field(parent.firstEvent, "source"),
                                             Scale.field(parent.firstEvent, "iconKey"))
                 }
-                Text {
+                Rectangle {
                     visible: modelData.events.length > 1
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 2
-                    text: modelData.events.length
-                    color: "#FFFFFF"
-                    font.pixelSize: root.badgeFontSize
-                    font.bold: true
+                    x: parent.width - width / 2 - 2
+                    y: -height / 2 + 2
+                    width: Math.max(height, countText.implicitWidth + 6)
+                    height: countText.implicitHeight + 2
+                    radius: height / 2
+                    color: "#071426"
+                    border.width: 1
+                    border.color: "#DCE6F2"
+
+                    Text {
+                        id: countText
+                        anchors.centerIn: parent
+                        text: modelData.events.length
+                        color: "#FFFFFF"
+                        font.pixelSize: root.badgeFontSize
+                        font.bold: true
+                    }
                 }
             }
         }

@@ -104,13 +104,18 @@ function tickTarget(axisWidth, tickLabelWidth) {
     return Math.max(2, Math.floor(axisWidth / spacing))
 }
 
+// Beyond the longest step, whole multiples of it: the longest alone would crowd the labels
+// of a window of some years onto each other.
 function niceTickStep(span, targetCount) {
     const desired = span / Math.max(2, targetCount)
+    const longest = TickSteps[TickSteps.length - 1]
+    if (desired > longest)
+        return Math.ceil(desired / longest) * longest
     for (let i = 0; i < TickSteps.length; ++i) {
         if (TickSteps[i] >= desired)
             return TickSteps[i]
     }
-    return TickSteps[TickSteps.length - 1]
+    return longest
 }
 
 // Whole multiples of step from the epoch inside the window, at most MaximumTicks of them.

@@ -39,10 +39,14 @@ Item {
         id: standIn
     }
 
-    SignalSpy {
+    // Every rebuild publishes its clusters once.
+    Connections {
         id: rebuilds
+        property int count: 0
         target: timeline
-        signalName: "displayClustersChanged"
+
+        function clear() { count = 0 }
+        function onDisplayClustersChanged() { ++count }
     }
 
     ThemeCase {
