@@ -114,10 +114,10 @@ Item {
     function setVisibleWindow(start, end) {
         if (!isFinite(start) || !isFinite(end))
             return
-        const window = Scale.clampedWindow(start, end, acquisitionStartMs, acquisitionEndMs,
-                                           minimumSpanMs)
-        visibleStartMs = window.start
-        visibleEndMs = window.end
+        const next = Scale.clampedWindow(start, end, acquisitionStartMs, acquisitionEndMs,
+                                         minimumSpanMs)
+        visibleStartMs = next.start
+        visibleEndMs = next.end
         scheduleRebuild()
     }
 
@@ -125,10 +125,10 @@ Item {
         const width = axisWidth()
         if (width <= 1 || totalSpanMs <= minimumSpanMs || !(multiplier > 0))
             return
-        const window = Scale.zoomedWindow(visibleStartMs, visibleSpanMs,
-                                          Scale.clamp(axisPosition / width, 0, 1), multiplier,
-                                          totalSpanMs, minimumSpanMs)
-        setVisibleWindow(window.start, window.end)
+        const next = Scale.zoomedWindow(visibleStartMs, visibleSpanMs,
+                                        Scale.clamp(axisPosition / width, 0, 1), multiplier,
+                                        totalSpanMs, minimumSpanMs)
+        setVisibleWindow(next.start, next.end)
     }
 
     function panByPixels(pixelDelta) {

@@ -299,6 +299,43 @@ Item {
             expectWindow(timeline, base, base + 10000, "whole span again")
         }
 
+        // A reset, availability or range starts over from the whole span without a
+        // selection; the other changes only rebuild.
+        function test_modelSignals_data() {
+            return [
+                { tag: "reset", signal: "modelReset", restarts: true, rebuilds: 1 },
+                { tag: "availability", signal: "availableChanged", restarts: true, rebuilds: 1 },
+                { tag: "range", signal: "rangeChanged", restarts: true, rebuilds: 1 },
+                { tag: "count", signal: "countChanged", restarts: false, rebuilds: 1 },
+                { tag: "coverage", signal: "sourceCoverageChanged", restarts: false,
+                  rebuilds: 1 },
+                { tag: "error", signal: "errorChanged", restarts: false, rebuilds: 0 },
+            ]
+        }
+
+        function test_modelSignals(data) {
+            showWindow(base + 2000, base + 3000)
+            timeline.selectedStableId = "cookie:run:1"
+            standIn[data.signal]()
+            nextTurn()
+            compare(rebuilds.count, data.rebuilds)
+            compare(timeline.hasSelection, !data.restarts)
+            if (data.restarts)
+                expectWindow(timeline, base, base + 10000, "whole span")
+            else
+                expectWindow(timeline, base + 2000, base + 3000, "window kept")
+        }
+
+        // Hiding the screen closes an open list; the selection stays for its return.
+        function test_hidingClosesTheList() {
+            timeline.expandedClusterId = "cluster"
+            timeline.selectedStableId = "evidence:1"
+            timeline.visible = false
+            compare(timeline.expandedClusterId, "")
+            compare(timeline.selectedStableId, "evidence:1")
+            timeline.visible = true
+        }
+
         function test_oneRebuildPerTurn_data() {
             const flags = screen => {
                 for (let i = 0; i < 10; ++i)

@@ -5,6 +5,8 @@ import QtQuick
 
 QtObject {
     property var available: true
+    property string error: ""
+    property int count: 0
     property var acquisitionStartUtcMs: 0
     property var acquisitionEndUtcMs: 0
     property var sourceCoverage: ({ cookie: { available: true }, certificate: { available: true },
@@ -16,6 +18,7 @@ QtObject {
     property bool throwing: false
     property var queries: []
 
+    signal modelReset()
     signal rangeChanged()
 
     function eventsInRange(startUtcMs, endUtcMs) {
