@@ -181,9 +181,10 @@ Item {
         // The query is widened to whole milliseconds, its answer cut back to the window.
         function test_fractionalWindow() {
             show([event(0, "cookie", "start"), event(500, "cookie", "inside"),
-                  event(501, "cookie", "after")], [0, 1000], [0.25, 500.5], 1000)
+                  event(501, "cookie", "after")], [0, 1000], [0.75, 500.25], 1000)
             compare(standIn.queries, [[base, base + 501]])
-            compare(timeline.displayClusters.map(c => c.events[0].stableId), ["inside"])
+            compare(timeline.displayClusters.map(c => c.events.map(e => e.stableId)),
+                    [["inside"]])
         }
 
         // Answers the real model never gives: nothing usable, and values that are no events.
