@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/AcquisitionTimelineScale.js" as Scale
+import "qrc:/AcquisitionTimelineScale.js" as TimelineScale
 
 // The review's timeline of one finished acquisition: the acquisition's span on a UTC axis
 // with a zoomable, pannable window into it, the events of the window grouped into clusters
@@ -59,7 +59,7 @@ Item {
     function modelValue(propertyName, fallbackValue) {
         if (!timelineModel)
             return fallbackValue
-        const value = Scale.field(timelineModel, propertyName)
+        const value = TimelineScale.field(timelineModel, propertyName)
         return value === undefined || value === null ? fallbackValue : value
     }
 
@@ -68,16 +68,16 @@ Item {
     }
 
     function sourceAvailable(sourceName) {
-        const entry = Scale.field(modelValue("sourceCoverage", ({})), sourceName)
-        return Scale.field(entry, "available") === true
+        const entry = TimelineScale.field(modelValue("sourceCoverage", ({})), sourceName)
+        return TimelineScale.field(entry, "available") === true
     }
 
     function safeText(candidate, fallbackValue) {
-        return Scale.safeText(candidate, fallbackValue)
+        return TimelineScale.safeText(candidate, fallbackValue)
     }
 
     function safeNumber(candidate, fallbackValue) {
-        return Scale.safeNumber(candidate, fallbackValue)
+        return TimelineScale.safeNumber(candidate, fallbackValue)
     }
 
     // The window.
@@ -114,8 +114,8 @@ Item {
     function setVisibleWindow(start, end) {
         if (!isFinite(start) || !isFinite(end))
             return
-        const next = Scale.clampedWindow(start, end, acquisitionStartMs, acquisitionEndMs,
-                                         minimumSpanMs)
+        const next = TimelineScale.clampedWindow(start, end, acquisitionStartMs,
+                                                 acquisitionEndMs, minimumSpanMs)
         visibleStartMs = next.start
         visibleEndMs = next.end
         scheduleRebuild()
@@ -125,9 +125,9 @@ Item {
         const width = axisWidth()
         if (width <= 1 || totalSpanMs <= minimumSpanMs || !(multiplier > 0))
             return
-        const next = Scale.zoomedWindow(visibleStartMs, visibleSpanMs,
-                                        Scale.clamp(axisPosition / width, 0, 1), multiplier,
-                                        totalSpanMs, minimumSpanMs)
+        const relative = TimelineScale.clamp(axisPosition / width, 0, 1)
+        const next = TimelineScale.zoomedWindow(visibleStartMs, visibleSpanMs, relative,
+                                                multiplier, totalSpanMs, minimumSpanMs)
         setVisibleWindow(next.start, next.end)
     }
 
@@ -140,11 +140,11 @@ Item {
     }
 
     function zoomPosition() {
-        return Scale.zoomPosition(totalSpanMs, visibleSpanMs, minimumSpanMs)
+        return TimelineScale.zoomPosition(totalSpanMs, visibleSpanMs, minimumSpanMs)
     }
 
     function setZoomPosition(position) {
-        const span = Scale.spanAtZoomPosition(position, totalSpanMs, minimumSpanMs)
+        const span = TimelineScale.spanAtZoomPosition(position, totalSpanMs, minimumSpanMs)
         const center = visibleStartMs + visibleSpanMs / 2
         setVisibleWindow(center - span / 2, center + span / 2)
     }
@@ -204,15 +204,15 @@ Item {
     // The rebuild: clusters and ticks of the window.
 
     function eventTime(event) {
-        return safeNumber(Scale.field(event, "timestampUtcMs"), 0)
+        return safeNumber(TimelineScale.field(event, "timestampUtcMs"), 0)
     }
 
     function eventStableId(event) {
-        return safeText(Scale.field(event, "stableId"))
+        return safeText(TimelineScale.field(event, "stableId"))
     }
 
     function eventEnabled(event) {
-        switch (safeText(Scale.field(event, "source")).toLowerCase()) {
+        switch (safeText(TimelineScale.field(event, "source")).toLowerCase()) {
         case "cookie":
             return showCookies
         case "certificate":
@@ -230,11 +230,11 @@ Item {
         const width = axisWidth()
         if (width <= 1)
             return 0
-        return Scale.clamp((timestamp - visibleStartMs) / visibleSpanMs * width, 0, width)
+        return TimelineScale.clamp((timestamp - visibleStartMs) / visibleSpanMs * width, 0, width)
     }
 
     function clusterContains(cluster, stableId) {
-        const events = Scale.field(cluster, "events")
+        const events = TimelineScale.field(cluster, "events")
         if (!events || !events.length || !stableId)
             return false
         for (let i = 0; i < events.length; ++i) {
@@ -273,40 +273,40 @@ Item {
             tickMarks = []
             return
         }
-        const sorted = Scale.sortedEvents(shownEvents(), eventTime, eventStableId)
-        displayClusters = Scale.clusters(sorted, eventTime, eventStableId, timeToPixel)
-        const step = niceTickStep(visibleSpanMs, Scale.tickTarget(width, tickLabelWidth))
+        const sorted = TimelineScale.sortedEvents(shownEvents(), eventTime, eventStableId)
+        displayClusters = TimelineScale.clusters(sorted, eventTime, eventStableId, timeToPixel)
+        const step = niceTickStep(visibleSpanMs, TimelineScale.tickTarget(width, tickLabelWidth))
         const includeDate = visibleSpanMs > 86400000
-        tickMarks = Scale.tickMarks(visibleStartMs, visibleEndMs, step, timeToPixel,
-                                    timestamp => formatUtc(timestamp, includeDate))
+        tickMarks = TimelineScale.tickMarks(visibleStartMs, visibleEndMs, step, timeToPixel,
+                                            timestamp => formatUtc(timestamp, includeDate))
     }
 
     function niceTickStep(span, targetCount) {
-        return Scale.niceTickStep(span, targetCount)
+        return TimelineScale.niceTickStep(span, targetCount)
     }
 
     // Presentation of events, shared by every part of the screen.
 
     function formatUtc(timestamp, includeDate) {
-        const text = Scale.utcText(timestamp, includeDate, visibleSpanMs <= 60000)
+        const text = TimelineScale.utcText(timestamp, includeDate, visibleSpanMs <= 60000)
         return text !== "" ? text : qsTr("Unknown UTC")
     }
 
     function clusterTimeText(cluster) {
         if (!cluster)
             return ""
-        const start = formatUtc(Scale.field(cluster, "startTime"), true)
-        if (Scale.field(cluster, "exactTimestamp"))
+        const start = formatUtc(TimelineScale.field(cluster, "startTime"), true)
+        if (TimelineScale.field(cluster, "exactTimestamp"))
             return start
-        return start + " — " + formatUtc(Scale.field(cluster, "endTime"), true)
+        return start + " — " + formatUtc(TimelineScale.field(cluster, "endTime"), true)
     }
 
     function iconSource(sourceName, iconKey) {
-        return Scale.iconSource(sourceName, iconKey)
+        return TimelineScale.iconSource(sourceName, iconKey)
     }
 
     function sourceColor(sourceName) {
-        return Scale.sourceColor(sourceName)
+        return TimelineScale.sourceColor(sourceName)
     }
 
     function sourceLabel(sourceName) {
@@ -433,7 +433,7 @@ Item {
                 width: 36
                 height: 36
                 radius: 6
-                color: root.sourceColor(Scale.field(firstEvent, "source"))
+                color: root.sourceColor(TimelineScale.field(firstEvent, "source"))
                 border.width: 1
                 border.color: "#DCE6F2"
 
@@ -443,8 +443,8 @@ Item {
                     height: 20
                     sourceSize.width: 20
                     sourceSize.height: 20
-                    source: root.iconSource(Scale.field(parent.firstEvent, "source"),
-                                            Scale.field(parent.firstEvent, "iconKey"))
+                    source: root.iconSource(TimelineScale.field(parent.firstEvent, "source"),
+                                            TimelineScale.field(parent.firstEvent, "iconKey"))
                 }
                 Rectangle {
                     visible: modelData.events.length > 1

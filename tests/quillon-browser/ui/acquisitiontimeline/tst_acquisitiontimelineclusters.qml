@@ -518,8 +518,10 @@ Item {
             timeline.timelineModel = standIn
             compare(timeline.sourceAvailable("cookie"), data.shown)
             compare(timeline.cookieAvailable, data.shown, "the binding follows")
-            standIn.sourceCoverage = { cookie: { available: true }, certificate: { available: true },
-                                       evidence: { available: true }, video: { available: true } }
+            standIn.sourceCoverage = { cookie: { available: true },
+                                       certificate: { available: true },
+                                       evidence: { available: true },
+                                       video: { available: true } }
         }
 
         function test_safeConversions_data() {
