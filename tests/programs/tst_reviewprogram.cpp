@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,37 @@ const QString PageshotId = QStringLiteral("E-20261216-101900000UTC");
 const QString ScreenshotId = QStringLiteral("E-20261216-101800000UTC");
 const QString RegionshotId = QStringLiteral("E-20261216-101700000UTC");
 
+const int TimelineIndex = 1;
+// The timeline's tick labels along the foot of the maximised window's page, on the page's
+// background.
+const QRect TickLabels(87, 848, 1305, 28);
+const QColor TimelineBackground(0x06, 0x11, 0x1F);
+
+// Alike but for the few levels of colour a grab's smoothing may differ by.
+bool sameDrawing(const QImage &one, const QImage &other)
+{
+    if (one.size() != other.size())
+        return false;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QColor a = one.pixelColor(x, y);
+            const QColor b = other.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8
+                || std::abs(a.blue() - b.blue()) > 8)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool anyDrawn(const QImage &area, const QColor &background)
+{
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixelColor(x, y) != background)
+                return true;
+    return false;
+}
 const int VideoIndex = 3;
 const int ScreenshotsIndex = 4;
 const int DownloadsIndex = 7;
@@ -193,7 +225,7 @@ bool writeRecording(const ReviewAcquisition &acquisition)
 // openbox manages, driven by the X server's pointer: the window's frame, its header's move,
 // maximise and restore, its least size, its tabs, the evidences and their files on the
 // EVIDENCES tab, a recording played on VIDEO, a screenshot and a download saved through the
-// program's own save dialog, and EXIT.
+// program's own save dialog, the TIMELINE zoomed and fitted by its keys, and EXIT.
 class TestReviewProgram : public QObject
 {
     Q_OBJECT
@@ -222,6 +254,8 @@ private:
     // then the older ones, each with its files, on clicks on their rows.
     void browseEvidences();
     bool showTab(int tab, const QString &name);
+    // The TIMELINE tab of the maximised window: its keys zoom in and fit the span again.
+    void browseTimeline();
     // Types the target into the save dialog the program opened; true once it holds expected.
     bool saveThroughDialog(const QString &target, const QByteArray &expected);
     // The VIDEO, SCREENSHOTS and DOWNLOADS tabs of the maximised window: a recording played,
@@ -404,6 +438,30 @@ void TestReviewProgram::reviewMedia(const SavedFiles &files)
                               readFile(files.download)));
 }
 
+void TestReviewProgram::browseTimeline()
+{
+    QVERIFY(showTab(TimelineIndex, QStringLiteral("review-timeline")));
+    const auto labels = [this](const QString &name) { return grab(name).copy(TickLabels); };
+    QImage whole;
+    // Drawn once the rebuild after the first layout has placed the labels.
+    QVERIFY(SignalWait::polling(
+        [&] {
+            const QImage now = labels(QStringLiteral("review-timeline"));
+            const bool settled = !now.isNull() && sameDrawing(now, whole);
+            whole = now;
+            return settled && anyDrawn(now, TimelineBackground);
+        },
+        30000, 250));
+    QVERIFY(m_driver.keys({QStringLiteral("plus")}));
+    QVERIFY(SignalWait::polling(
+        [&] { return !sameDrawing(labels(QStringLiteral("review-timeline-zoomed")), whole); },
+        30000, 250));
+    QVERIFY(m_driver.keys({QStringLiteral("Home")}));
+    QVERIFY(SignalWait::polling(
+        [&] { return sameDrawing(labels(QStringLiteral("review-timeline-fitted")), whole); },
+        30000, 250));
+}
+
 void TestReviewProgram::reviewWindowUnderAWindowManager()
 {
     StartupServices services;
@@ -487,6 +545,9 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
     if (QTest::currentTestFailed())
         return;
     reviewMedia(files);
+    if (QTest::currentTestFailed())
+        return;
+    browseTimeline();
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_driver.doubleClick(HeaderPoint));

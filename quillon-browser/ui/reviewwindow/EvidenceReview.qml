@@ -251,6 +251,11 @@ ApplicationWindow {
                             if (event.accepted && list.currentIndex - 1 >= 0)
                                 list.currentIndex -= 1
                         }
+                        // The timeline's keys zoom and pan it as soon as its tab is shown.
+                        onCurrentIndexChanged: {
+                            if (currentIndex === timelineIndex)
+                                acquisitionTimelineTab.forceActiveFocus()
+                        }
                         Layout.fillWidth: true
                         Layout.preferredHeight: 32
                         spacing: 5
@@ -328,9 +333,10 @@ ApplicationWindow {
                             id: acquisitionSummaryTab
                             objectName: "acquisitionSummaryTab"
                         }
-                        Item {
+                        AcquisitionTimeline {
                             id: acquisitionTimelineTab
                             objectName: "acquisitionTimelineTab"
+                            timelineModel: quillon.acquisitionTimelineModel
                         }
                         EvidenceBrowserPanel {
                             id: evidenceBrowser
