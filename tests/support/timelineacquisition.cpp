@@ -3,6 +3,7 @@
 #include "pngbytes.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QImage>
 
 bool TimelineAcquisition::write()
@@ -29,10 +30,31 @@ bool TimelineAcquisition::write()
                T0 + 20});
     addRecord(
         {log, QStringLiteral("Log"), {}, QStringLiteral("Evidences/E3/log.txt"), {}, T0 + 30});
+    if (m_videoEvidence) {
+        if (!QDir().mkpath(evidenceFolder(QStringLiteral("E4")))
+            || !writeTestVideo(videoEvidencePath()))
+            return false;
+        addRecord({QStringLiteral("E4"),
+                   QStringLiteral("Video"),
+                   {},
+                   QStringLiteral("Evidences/E4/clip.mp4"),
+                   {},
+                   T0 + 5000});
+    }
     addCustodyEvent(T0 + 100, QStringLiteral("Recording Started"));
     addCustodyEvent(T0 + 300, QStringLiteral("Recording Ended"));
     addVideoDuration(RecordingMs);
     return writeDatabase(databasePath(), {}) && writeTestVideo(recordingPath());
+}
+
+void TimelineAcquisition::includeVideoEvidence()
+{
+    m_videoEvidence = true;
+}
+
+QString TimelineAcquisition::videoEvidencePath() const
+{
+    return path(QStringLiteral("Evidences/E4/clip.mp4"));
 }
 
 QString TimelineAcquisition::shotPath() const

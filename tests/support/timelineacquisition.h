@@ -9,7 +9,8 @@
 // source at T0 + 20 ms with their files, a log the timeline leaves out, the desktop recording's start at T0 + 100 ms
 // and its end at T0 + 300 ms in the chain of custody, its duration in milliseconds and a
 // recording ffmpeg made beside the database. Chain-of-custody rows 1 to 3 are the records',
-// 4 and 5 the recording's. Main thread.
+// 4 and 5 the recording's; with the video evidence, a clip ffmpeg made at T0 + 5000 ms, 1 to 4
+// and 5 and 6. Main thread.
 class TimelineAcquisition : public ReviewAcquisition
 {
 public:
@@ -21,7 +22,13 @@ public:
     // The database "<id>-DB.sqlite" (added to when it exists) and the recording
     // "<id>-Video000.mp4"; false when either could not be written.
     bool write();
+    // Asked for before write().
+    void includeVideoEvidence();
     QString databasePath() const;
     QString shotPath() const;
     QString recordingPath() const;
+    QString videoEvidencePath() const;
+
+private:
+    bool m_videoEvidence = false;
 };

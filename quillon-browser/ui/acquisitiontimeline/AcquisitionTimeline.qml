@@ -1,10 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import "qrc:/AcquisitionTimelineScale.js" as TimelineScale
+import "qrc:/AcquisitionTimelineDetails.js" as TimelineDetails
+import "qrc:/TlsCertificateDetails.js" as CertificateDetails
 
 // The review's timeline of one finished acquisition: the acquisition's span on a UTC axis
 // with a zoomable, pannable window into it, the events of the window grouped into clusters
 // and the axis's tick marks. Every change of window, width, filter or model is funnelled into
-// one rebuild on the next turn of the event loop.
+// one rebuild on the next turn of the event loop. Below the axis, the selected event's
+// complete record, the preview of its evidence artifact and the recording around it.
 Item {
     id: root
 
@@ -39,6 +43,9 @@ Item {
     readonly property real visibleSpanMs: Math.max(1, visibleEndMs - visibleStartMs)
     readonly property real minimumSpanMs: Math.min(totalSpanMs, 100)
 
+    // The axis keeps the top of the screen; the selection's panes lie below it.
+    readonly property real axisBandHeight: Math.min(height, 150)
+
     property var displayClusters: []
     property var tickMarks: []
     readonly property real tickLabelWidth: Math.ceil(tickTextMetrics.advanceWidth) + 8
@@ -53,6 +60,31 @@ Item {
     property int previewRequestGeneration: 0
     property string actionMessage: ""
     readonly property bool hasSelection: selectedStableId !== ""
+    readonly property bool selectedVideoAvailable: hasSelection
+        && mapFlag(selectedVideoClip, "available")
+        && mapText(selectedVideoClip, "filePath") !== ""
+    readonly property string selectedPreviewKind: previewKindOf(selectedPreview)
+    readonly property bool selectedPreviewLoading: mapFlag(selectedPreview, "loading")
+    readonly property bool selectedPreviewRecognized: ["image", "text", "video"]
+        .indexOf(selectedPreviewKind) >= 0
+    readonly property bool selectedPreviewAvailable: selectedPreviewRecognized
+        && TimelineScale.field(selectedPreview, "available") !== false
+        && selectedPreviewIntegrity !== "mismatch"
+        && mapText(selectedPreview, "error") === ""
+    readonly property string selectedPreviewFileName:
+        firstText([[selectedPreview, "displayName"], [selectedPreview, "fileName"],
+                   [selectedDetail, "displayName"], [selectedDetail, "fileName"],
+                   [selectedSummary, "secondary"]])
+    readonly property string selectedPreviewError:
+        safeText(TimelineScale.field(selectedPreview, "error"),
+                 qsTr("The artifact preview is unavailable."))
+    readonly property string selectedPreviewText: mapText(selectedPreview, "text")
+    readonly property string selectedPreviewSource:
+        firstText([[selectedPreview, "dataUrl"], [selectedPreview, "fileUrl"],
+                   [selectedPreview, "filePath"]])
+    readonly property bool selectedPreviewTruncated: mapFlag(selectedPreview, "truncated")
+    readonly property string selectedPreviewIntegrity:
+        mapText(selectedPreview, "integrity").toLowerCase()
 
     // Model access: never throws, never undefined.
 
@@ -78,6 +110,42 @@ Item {
 
     function safeNumber(candidate, fallbackValue) {
         return TimelineScale.safeNumber(candidate, fallbackValue)
+    }
+
+    function mapText(map, key) {
+        return safeText(TimelineScale.field(map, key))
+    }
+
+    function mapFlag(map, key) {
+        return Boolean(TimelineScale.field(map, key))
+    }
+
+    // The first non-empty text of the [map, key] pairs.
+    function firstText(pairs) {
+        for (const [map, key] of pairs) {
+            const text = mapText(map, key)
+            if (text !== "")
+                return text
+        }
+        return ""
+    }
+
+    function previewKindOf(preview) {
+        return safeText(TimelineScale.field(preview, "previewKind"),
+                        mapText(preview, "kind")).toLowerCase()
+    }
+
+    function sourceOf(map) {
+        return mapText(map, "source").toLowerCase()
+    }
+
+    function errorText(error, fallbackValue) {
+        return safeText(error && error.message !== undefined ? error.message : error,
+                        fallbackValue)
+    }
+
+    function modelHas(operation) {
+        return typeof TimelineScale.field(timelineModel, operation) === "function"
     }
 
     // The window.
@@ -159,8 +227,29 @@ Item {
         expandedClusterId = ""
     }
 
+    // Selection. Every selection, clearing and preview request raises the generation; work
+    // deferred to a later turn carries the one it started with and gives up when it moved on,
+    // so that a late answer for an earlier selection is never shown.
+
+    function openCluster(cluster) {
+        const events = TimelineScale.field(cluster, "events")
+        if (!events || !events.length)
+            return
+        if (events.length === 1) {
+            selectEvent(events[0])
+            expandedClusterId = ""
+        } else {
+            expandedClusterId = safeText(TimelineScale.field(cluster, "clusterId"))
+        }
+    }
+
     function clearSelection() {
+        if (eventVideoDialog.opened)
+            eventVideoDialog.close()
         ++previewRequestGeneration
+        releaseDetailsEditor()
+        releasePreviewEditor()
+        releaseArtifactVideoPreview()
         selectedStableId = ""
         selectedDetailText = ""
         actionMessage = ""
@@ -168,6 +257,290 @@ Item {
         selectedDetail = {}
         selectedPreview = {}
         selectedVideoClip = {}
+    }
+
+    function fetchDetail(stableId) {
+        try {
+            return timelineModel.detail(stableId) || {}
+        } catch (error) {
+            return { detailAvailable: false, detailError: errorText(error, "") }
+        }
+    }
+
+    function detailText(detail) {
+        if (TimelineScale.field(detail, "detailAvailable") === false)
+            return safeText(TimelineScale.field(detail, "detailError"),
+                            qsTr("The complete source record is unavailable."))
+        switch (sourceOf(detail)) {
+        case "cookie":
+            return TimelineDetails.buildCookieDetails(detail)
+        case "certificate":
+            return CertificateDetails.buildDetails(TimelineDetails.certificateAdapter(detail))
+        case "evidence":
+            return TimelineDetails.buildEvidenceDetails(detail)
+        case "video":
+            return TimelineDetails.buildVideoDetails(detail)
+        default:
+            return TimelineDetails.buildGenericDetails(detail)
+        }
+    }
+
+    // The recording's five seconds around the event.
+    function fetchVideoClip(stableId) {
+        if (!modelHas("videoClip"))
+            return {}
+        try {
+            return timelineModel.videoClip(stableId, 5000) || {}
+        } catch (error) {
+            return { available: false, error: errorText(error, "") }
+        }
+    }
+
+    function selectEvent(summary) {
+        if (!timelineModel || !summary)
+            return
+        const stableId = eventStableId(summary)
+        if (stableId === "")
+            return
+        const detail = fetchDetail(stableId)
+        const text = detailText(detail)
+        const clip = fetchVideoClip(stableId)
+        releaseDetailsEditor()
+        selectedStableId = stableId
+        selectedSummary = summary
+        selectedDetail = detail
+        selectedDetailText = text
+        selectedVideoClip = clip
+        actionMessage = ""
+        detailsFlick.contentX = detailsFlick.originX
+        detailsFlick.contentY = detailsFlick.originY
+        schedulePreview(stableId, detail)
+        recreateDetailsEditor(previewRequestGeneration)
+    }
+
+    function evidencePreviewHint(detail) {
+        if (!detail || sourceOf(detail) !== "evidence")
+            return ""
+        const hint = ["subtype", "iconKey", "fileName", "filePath"]
+            .map(key => mapText(detail, key)).join(" ").toLowerCase()
+        if (/screenshot|pageshot|regionshot/.test(hint) || /\.(png|jpe?g|webp|bmp)$/.test(hint))
+            return "image"
+        if (/robots|whois|sitemap|pagesource/.test(hint)
+                || /\.(txt|log|json|xml|html?|mhtml|csv)$/.test(hint))
+            return "text"
+        if (/\.(mp4|webm|mkv)$/.test(hint))
+            return "video"
+        return ""
+    }
+
+    function schedulePreview(stableId, detail) {
+        const generation = ++previewRequestGeneration
+        const hint = evidencePreviewHint(detail)
+        releasePreviewEditor()
+        releaseArtifactVideoPreview()
+        if (sourceOf(detail) !== "evidence") {
+            selectedPreview = {}
+            return
+        }
+        selectedPreview = hint === "" ? {} : {
+            previewKind: hint,
+            fileName: mapText(detail, "fileName"),
+            displayName: mapText(detail, "displayName"),
+            loading: true,
+            available: false
+        }
+        Qt.callLater(runPreviewRequest, generation, stableId, hint, detail)
+    }
+
+    function previewRequestCurrent(generation, stableId) {
+        return generation === previewRequestGeneration && stableId === selectedStableId
+    }
+
+    // The model's answer, or a map that tells why there is none; never throws.
+    function requestPreview(stableId, hint) {
+        try {
+            let preview = {}
+            if (modelHas("preview"))
+                preview = timelineModel.preview(stableId) || {}
+            else if (hint !== "")
+                preview = { previewKind: hint, available: false,
+                            error: qsTr("The artifact preview provider is unavailable.") }
+            const reported = previewKindOf(preview)
+            if (hint === "video" && (reported === "" || reported === "none")
+                    && modelHas("artifactVideo"))
+                preview = timelineModel.artifactVideo(stableId) || preview
+            return preview
+        } catch (error) {
+            return { previewKind: hint, available: false,
+                     error: errorText(error, qsTr("The artifact preview could not be loaded.")) }
+        }
+    }
+
+    function runPreviewRequest(generation, stableId, hint, detail) {
+        if (!previewRequestCurrent(generation, stableId))
+            return
+        const preview = requestPreview(stableId, hint)
+        if (!previewRequestCurrent(generation, stableId))
+            return
+        let kind = safeText(previewKindOf(preview), hint).toLowerCase()
+        // Expected to be previewable but failed: a failed preview of its kind, not no pane.
+        if (kind === "none" && hint !== "" && mapText(preview, "error") !== "")
+            kind = hint
+        if (kind !== "")
+            preview.previewKind = kind
+        if (mapText(preview, "fileName") === "")
+            preview.fileName = safeText(TimelineScale.field(detail, "fileName"),
+                                        mapText(selectedSummary, "secondary"))
+        if (mapText(preview, "displayName") === "")
+            preview.displayName = safeText(TimelineScale.field(detail, "displayName"),
+                                           mapText(preview, "fileName"))
+        preview.loading = false
+        releasePreviewEditor()
+        selectedPreview = preview
+        previewTextFlick.contentX = previewTextFlick.originX
+        previewTextFlick.contentY = previewTextFlick.originY
+        recreatePreviewEditor(generation)
+        syncArtifactVideoPreview(generation)
+    }
+
+    // The two text panes: a new editor for every text, with no selection, cursor or scroll
+    // position carried over from the one before.
+
+    function moveViewportToStart(flick, loader) {
+        flick.cancelFlick()
+        if (loader.editor)
+            loader.editor.deselect()
+        flick.contentX = flick.originX
+        flick.contentY = flick.originY
+        flick.returnToBounds()
+    }
+
+    function moveDetailsViewportToStart() {
+        moveViewportToStart(detailsFlick, detailsEditorLoader)
+    }
+
+    function movePreviewViewportToStart() {
+        moveViewportToStart(previewTextFlick, previewEditorLoader)
+    }
+
+    function releaseDetailsEditor() {
+        moveDetailsViewportToStart()
+        detailsEditorLoader.active = false
+    }
+
+    function releasePreviewEditor() {
+        movePreviewViewportToStart()
+        previewEditorLoader.active = false
+    }
+
+    // Qt.callLater runs one function once a turn, with the last arguments: each deferred
+    // step has a function of its own.
+    function recreateDetailsEditor(generation) {
+        detailsEditorLoader.active = false
+        Qt.callLater(createDetailsEditor, generation)
+    }
+
+    function createDetailsEditor(generation) {
+        if (generation !== previewRequestGeneration || !hasSelection)
+            return
+        detailsEditorLoader.active = true
+        if (detailsEditorLoader.editor)
+            detailsEditorLoader.editor.cursorPosition = 0
+        moveDetailsViewportToStart()
+        Qt.callLater(settleDetailsViewport, generation)
+    }
+
+    function settleDetailsViewport(generation) {
+        if (generation === previewRequestGeneration)
+            moveDetailsViewportToStart()
+    }
+
+    function recreatePreviewEditor(generation) {
+        previewEditorLoader.active = false
+        Qt.callLater(createPreviewEditor, generation)
+    }
+
+    function createPreviewEditor(generation) {
+        if (generation !== previewRequestGeneration || selectedPreviewKind !== "text"
+                || !selectedPreviewAvailable)
+            return
+        previewEditorLoader.active = true
+        if (previewEditorLoader.editor)
+            previewEditorLoader.editor.cursorPosition = 0
+        movePreviewViewportToStart()
+        Qt.callLater(settlePreviewViewport, generation)
+    }
+
+    function settlePreviewViewport(generation) {
+        if (generation === previewRequestGeneration)
+            movePreviewViewportToStart()
+    }
+
+    // At most one of the screen's two players holds a file: the preview's is empty while
+    // the clip dialog is open or the screen is hidden.
+
+    function releaseArtifactVideoPreview() {
+        if (artifactPreviewVideo)
+            artifactPreviewVideo.clear()
+    }
+
+    function syncArtifactVideoPreview(generation) {
+        if (generation !== undefined && generation !== previewRequestGeneration)
+            return
+        releaseArtifactVideoPreview()
+        if (!visible || eventVideoDialog.opened || selectedPreviewKind !== "video"
+                || !selectedPreviewAvailable || selectedPreviewSource === "")
+            return
+        artifactPreviewVideo.loadFile(selectedPreviewSource, false)
+    }
+
+    function syncCurrentArtifactVideoPreview() {
+        syncArtifactVideoPreview(previewRequestGeneration)
+    }
+
+    function copyDetails() {
+        const editor = detailsEditorLoader.editor
+        if (!hasSelection || selectedDetailText === "" || !editor)
+            return
+        editor.forceActiveFocus()
+        editor.selectAll()
+        editor.copy()
+        editor.deselect()
+        actionMessage = qsTr("Complete timeline event details copied to clipboard.")
+        actionMessageTimer.restart()
+    }
+
+    function openSelectedVideo() {
+        if (!selectedVideoAvailable)
+            return
+        closeCluster()
+        releaseArtifactVideoPreview()
+        eventVideoDialog.open()
+    }
+
+    function formatDuration(ms) {
+        const value = Math.max(0, safeNumber(ms, 0))
+        const wholeSeconds = Math.floor(value / 1000)
+        const minutes = Math.floor(wholeSeconds / 60)
+        const seconds = wholeSeconds % 60
+        const milliseconds = Math.floor(value % 1000)
+        return minutes + ":" + String(seconds).padStart(2, "0") + "."
+            + String(milliseconds).padStart(3, "0")
+    }
+
+    function videoContextDescription() {
+        const start = Number(TimelineScale.field(selectedVideoClip, "clipStartMs"))
+        const end = Number(TimelineScale.field(selectedVideoClip, "clipEndMs"))
+        const length = formatDuration(end - start)
+        const subtype = mapText(selectedSummary, "subtype").toUpperCase()
+        let position = qsTr("%1 around event").arg(length)
+        if (sourceOf(selectedSummary) === "video" && subtype === "STARTED")
+            position = qsTr("first %1 of recording").arg(length)
+        else if (sourceOf(selectedSummary) === "video" && subtype === "ENDED")
+            position = qsTr("last %1 of recording").arg(length)
+        return qsTr("%1 · event %2 · clip %3–%4 · estimated UTC alignment")
+            .arg(position).arg(mapText(selectedSummary, "timestampUtc"))
+            .arg(formatDuration(start)).arg(formatDuration(end))
     }
 
     // True when the key is the screen's.
@@ -328,15 +701,26 @@ Item {
         event.accepted = handleKey(event.key)
     }
 
-    onTimelineModelChanged: Qt.callLater(initializeRange)
+    onTimelineModelChanged: {
+        if (eventVideoDialog.opened)
+            eventVideoDialog.close()
+        releaseArtifactVideoPreview()
+        Qt.callLater(initializeRange)
+    }
     onWidthChanged: scheduleRebuild()
     onShowCookiesChanged: scheduleRebuild()
     onShowCertificatesChanged: scheduleRebuild()
     onShowEvidenceChanged: scheduleRebuild()
     onShowVideoEventsChanged: scheduleRebuild()
     onVisibleChanged: {
-        if (!visible)
-            closeCluster()
+        if (visible) {
+            Qt.callLater(syncCurrentArtifactVideoPreview)
+            return
+        }
+        closeCluster()
+        if (eventVideoDialog.opened)
+            eventVideoDialog.close()
+        releaseArtifactVideoPreview()
     }
     Component.onCompleted: initializeRange()
 
@@ -360,6 +744,7 @@ Item {
 
     Timer {
         id: actionMessageTimer
+        objectName: "actionMessageTimer"
         interval: 3200
         repeat: false
         onTriggered: root.actionMessage = ""
@@ -385,7 +770,7 @@ Item {
         x: Math.ceil(root.tickLabelWidth / 2)
         width: Math.max(0, root.width - 2 * x)
         anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        height: root.axisBandHeight
         onWidthChanged: root.scheduleRebuild()
 
         Rectangle {
@@ -467,6 +852,375 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The selected event's record and the preview of its artifact, side by side.
+    Item {
+        id: selectionArea
+        objectName: "selectionArea"
+        visible: root.hasSelection
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: timelineAxis.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+
+        Rectangle {
+            id: detailsPanel
+            objectName: "detailsPanel"
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: parent.width - (artifactPreviewPane.visible ? artifactPreviewPane.width + 8 : 0)
+            radius: 7
+            color: "#08172A"
+            border.width: 1
+            border.color: "#315783"
+            clip: true
+
+            Row {
+                id: detailsHeader
+                x: 9
+                y: 6
+                width: parent.width - 18
+                height: 24
+                spacing: 8
+
+                Text {
+                    width: parent.width - copyButton.width - videoButton.width
+                           - (videoButton.visible ? 2 : 1) * parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.actionMessage !== ""
+                          ? root.actionMessage
+                          : root.safeText(TimelineScale.field(root.selectedSummary, "title"))
+                    color: root.actionMessage !== "" ? "#68C5A1" : "#D8E5F7"
+                    font.pixelSize: root.bodyFontSize
+                    font.bold: root.actionMessage === ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                }
+                Button {
+                    id: copyButton
+                    objectName: "copyDetailsButton"
+                    height: parent.height
+                    text: qsTr("COPY ALL")
+                    focusPolicy: Qt.NoFocus
+                    enabled: root.selectedDetailText !== "" && detailsEditorLoader.editor !== null
+                    onClicked: root.copyDetails()
+                }
+                Button {
+                    id: videoButton
+                    objectName: "videoButton"
+                    height: parent.height
+                    text: qsTr("VIDEO")
+                    focusPolicy: Qt.NoFocus
+                    visible: root.selectedVideoAvailable
+                    onClicked: root.openSelectedVideo()
+                }
+            }
+
+            Item {
+                id: detailRecordPane
+                anchors.fill: parent
+                anchors.topMargin: 36
+                anchors.margins: 1
+
+                Flickable {
+                    id: detailsFlick
+                    objectName: "detailsFlick"
+                    anchors.fill: parent
+                    anchors.rightMargin: 12
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.VerticalFlick
+                    contentWidth: width
+                    contentHeight: detailsEditorLoader.editor
+                                   ? Math.max(height, detailsEditorLoader.editor.height) : height
+
+                    Loader {
+                        id: detailsEditorLoader
+                        objectName: "detailsEditorLoader"
+                        readonly property Item editor: item
+                        width: detailsFlick.width
+                        active: false
+                        sourceComponent: TimelineReadOnlyEditor {
+                            objectName: "detailsEditor"
+                            width: detailsFlick.width
+                            height: Math.max(detailsFlick.height, implicitHeight)
+                            text: root.selectedDetailText
+                            font.family: root.monospaceFontFamily
+                            font.pixelSize: root.bodyFontSize
+                            leftPadding: 12
+                            rightPadding: 12
+                            topPadding: 10
+                            bottomPadding: 10
+                            activeFocusOnTab: false
+                            Accessible.name: qsTr("Complete selected timeline event details")
+                        }
+                    }
+                }
+                ReviewFlickScrollBar {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 12
+                    target: detailsFlick
+                    visible: root.hasSelection
+                }
+            }
+        }
+
+        Rectangle {
+            id: artifactPreviewPane
+            objectName: "artifactPreviewPane"
+            readonly property bool imageShown: root.selectedPreviewKind === "image"
+                                               && root.selectedPreviewAvailable
+            readonly property bool videoShown: root.selectedPreviewKind === "video"
+                                               && root.selectedPreviewAvailable
+            readonly property bool textShown: root.selectedPreviewKind === "text"
+                                              && root.selectedPreviewAvailable
+            readonly property bool imageFailed: imageShown
+                && (root.selectedPreviewSource === "" || artifactPreviewImage.status === Image.Error)
+            readonly property bool videoFailed: videoShown && artifactPreviewVideo.lastError !== ""
+            visible: root.selectedPreviewRecognized
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: Math.min(680, Math.max(root.selectedPreviewKind === "video" ? 520 : 340,
+                                          0.4 * parent.width))
+            radius: 7
+            color: "#08172A"
+            border.width: 1
+            border.color: "#315783"
+            clip: true
+            Accessible.role: Accessible.Pane
+            Accessible.name: qsTr("Selected evidence artifact preview")
+
+            Row {
+                x: 9
+                width: parent.width - 18
+                height: 36
+                spacing: 7
+
+                Text {
+                    id: previewTitle
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("ARTIFACT PREVIEW")
+                    color: "#D8E5F7"
+                    font.pixelSize: root.bodyFontSize
+                    font.bold: true
+                }
+                Text {
+                    width: parent.width - previewTitle.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.selectedPreviewFileName
+                    color: "#8AA0BF"
+                    font.family: root.monospaceFontFamily
+                    font.pixelSize: root.secondaryFontSize
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                    Accessible.name: qsTr("Preview file: %1").arg(root.selectedPreviewFileName)
+                }
+            }
+
+            Item {
+                id: previewBody
+                anchors.fill: parent
+                anchors.topMargin: 37
+                anchors.margins: 1
+
+                Image {
+                    id: artifactPreviewImage
+                    objectName: "artifactPreviewImage"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    visible: artifactPreviewPane.imageShown
+                    source: visible ? root.selectedPreviewSource : ""
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    asynchronous: true
+                    cache: false
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: qsTr("Image preview of %1").arg(root.selectedPreviewFileName)
+                }
+                ReviewVideoPlayer {
+                    id: artifactPreviewVideo
+                    objectName: "artifactPreviewVideo"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    visible: artifactPreviewPane.videoShown
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: qsTr("Video artifact preview of %1")
+                                     .arg(root.selectedPreviewFileName)
+                }
+                Flickable {
+                    id: previewTextFlick
+                    objectName: "previewTextFlick"
+                    anchors.fill: parent
+                    anchors.rightMargin: 12
+                    visible: artifactPreviewPane.textShown
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.VerticalFlick
+                    contentWidth: width
+                    contentHeight: previewEditorLoader.editor
+                                   ? Math.max(height, previewEditorLoader.editor.height) : height
+
+                    Loader {
+                        id: previewEditorLoader
+                        objectName: "previewEditorLoader"
+                        readonly property Item editor: item
+                        width: previewTextFlick.width
+                        active: false
+                        sourceComponent: TimelineReadOnlyEditor {
+                            objectName: "previewEditor"
+                            width: previewTextFlick.width
+                            height: Math.max(previewTextFlick.height, implicitHeight)
+                            text: root.selectedPreviewText
+                            font.family: root.monospaceFontFamily
+                            font.pixelSize: root.bodyFontSize
+                            leftPadding: 10
+                            rightPadding: 10
+                            topPadding: 9
+                            bottomPadding: 9
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: qsTr("Plain text preview of %1")
+                                             .arg(root.selectedPreviewFileName)
+                        }
+                    }
+                }
+                ReviewFlickScrollBar {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 12
+                    target: previewTextFlick
+                    visible: previewTextFlick.visible
+                             && previewTextFlick.contentHeight > previewTextFlick.height + 1
+                }
+                Column {
+                    objectName: "previewStatus"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 40, 430)
+                    spacing: 7
+                    visible: root.selectedPreviewLoading || !root.selectedPreviewAvailable
+                             || artifactPreviewPane.imageFailed || artifactPreviewPane.videoFailed
+
+                    Text {
+                        objectName: "previewStatusTitle"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: root.selectedPreviewLoading
+                              ? qsTr("LOADING ARTIFACT PREVIEW")
+                              : root.selectedPreviewIntegrity === "mismatch"
+                                ? qsTr("ARTIFACT INTEGRITY MISMATCH")
+                                : qsTr("ARTIFACT PREVIEW UNAVAILABLE")
+                        color: root.selectedPreviewIntegrity === "mismatch" ? "#FF9B96"
+                                                                            : "#8AA0BF"
+                        font.pixelSize: root.sectionFontSize
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "previewStatusMessage"
+                        width: parent.width
+                        visible: !root.selectedPreviewLoading
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        textFormat: Text.PlainText
+                        text: artifactPreviewPane.videoFailed
+                              ? artifactPreviewVideo.lastError
+                              : artifactPreviewPane.imageFailed
+                                ? qsTr("The evidence image could not be decoded.")
+                                : root.selectedPreviewError
+                        color: "#6F819D"
+                        font.pixelSize: root.secondaryFontSize
+                    }
+                }
+            }
+        }
+    }
+
+    // The recording's stretch around the selected event, played as a range in a player of
+    // its own; the preview's player is empty while it is open and loaded again after.
+    Popup {
+        id: eventVideoDialog
+        objectName: "eventVideoDialog"
+        parent: Overlay.overlay
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? Math.round((parent.height - height) / 2) : 0
+        width: parent ? Math.min(parent.width - 40, 900) : 900
+        height: parent ? Math.min(parent.height - 40, 620) : 620
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        padding: 12
+
+        background: Rectangle {
+            radius: 8
+            color: "#08172A"
+            border.width: 1
+            border.color: "#315783"
+        }
+
+        contentItem: Column {
+            spacing: 8
+
+            Row {
+                width: parent.width
+                height: 28
+                spacing: 8
+
+                Text {
+                    width: parent.width - closeVideoButton.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: eventVideoDialog.opened ? root.videoContextDescription() : ""
+                    color: "#8AA0BF"
+                    font.pixelSize: root.secondaryFontSize
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                }
+                Button {
+                    id: closeVideoButton
+                    objectName: "closeVideoButton"
+                    height: parent.height
+                    text: "×"
+                    Accessible.name: qsTr("Close video context")
+                    onClicked: eventVideoDialog.close()
+                }
+            }
+            Text {
+                objectName: "eventVideoError"
+                width: parent.width
+                visible: text !== ""
+                text: eventVideoPlayer.lastError
+                color: "#FF9B96"
+                font.pixelSize: root.bodyFontSize
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                textFormat: Text.PlainText
+            }
+            ReviewVideoPlayer {
+                id: eventVideoPlayer
+                objectName: "eventVideoPlayer"
+                width: parent.width
+                height: eventVideoDialog.availableHeight - y
+            }
+        }
+
+        onOpened: {
+            const clip = root.selectedVideoClip
+            eventVideoPlayer.loadRange(root.safeText(TimelineScale.field(clip, "filePath")),
+                                       Number(TimelineScale.field(clip, "clipStartMs")),
+                                       Number(TimelineScale.field(clip, "clipEndMs")),
+                                       Number(TimelineScale.field(clip, "eventPositionMs")),
+                                       true)
+            eventVideoDialog.forceActiveFocus()
+        }
+        onClosed: {
+            eventVideoPlayer.clear()
+            Qt.callLater(root.syncArtifactVideoPreview, root.previewRequestGeneration)
         }
     }
 }

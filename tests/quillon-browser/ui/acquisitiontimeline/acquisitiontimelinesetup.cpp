@@ -1,12 +1,17 @@
 // The set-up of the acquisition timeline's cases: an acquisition the real parts wrote, with
-// its recording, and cookie and TLS certificate artifacts the real recorders sealed. The
-// program's timeline model opened over all three is published as `acquisitionTimelineModel`;
-// a second one, left closed for the cases to open and close, as `spareTimelineModel`, with
-// the three paths as `timelinePaths`.
+// its recording and a video evidence ffmpeg made five seconds into it, and cookie and TLS
+// certificate artifacts the real recorders sealed. The program's timeline model opened over
+// all three is published as `acquisitionTimelineModel`; a second one, left closed for the
+// cases to open and close, as `spareTimelineModel`, with the three paths, the acquisition's
+// start and the video evidence's file as `timelinePaths`. The review video player plays over
+// FFmpeg's media back end as the program chooses it, with the controller's members it calls
+// published as `quillon`.
 #include "quicktestsetup.h"
+#include "reviewmediaquillon.h"
 #include "timelineacquisition.h"
 #include "timelineartifacts.h"
 
+#include "process/startup/mediabackend.h"
 #include "review/models/acquisitiontimelinemodel.h"
 
 #include <QQmlContext>
@@ -23,8 +28,10 @@ class AcquisitionTimelineSetUp : public QuickTestSetUp
 public:
     void beforeEngine() override
     {
+        MediaBackend::choose();
         m_acquisition = std::make_unique<TimelineAcquisition>(m_data.path(), QStringLiteral("C1"),
                                                               QStringLiteral("A1"));
+        m_acquisition->includeVideoEvidence();
         if (!m_acquisition->write()
             || !m_artifacts.record({{"https://a.localhost/", "alpha"},
                                     {"https://b.localhost/", "beta"}}))
@@ -32,7 +39,8 @@ public:
         m_paths = {{QStringLiteral("evidence"), m_acquisition->databasePath()},
                    {QStringLiteral("cookie"), m_artifacts.cookiePath()},
                    {QStringLiteral("certificate"), m_artifacts.certificatePath()},
-                   {QStringLiteral("start"), TimelineAcquisition::T0}};
+                   {QStringLiteral("start"), TimelineAcquisition::T0},
+                   {QStringLiteral("videoEvidence"), m_acquisition->videoEvidencePath()}};
         if (!m_model.open(m_acquisition->databasePath(), m_artifacts.cookiePath(),
                           m_artifacts.certificatePath()))
             qFatal("The timeline model could not be opened: %s", qPrintable(m_model.error()));
@@ -44,6 +52,7 @@ public:
         context->setContextProperty(QStringLiteral("acquisitionTimelineModel"), &m_model);
         context->setContextProperty(QStringLiteral("spareTimelineModel"), &m_spare);
         context->setContextProperty(QStringLiteral("timelinePaths"), m_paths);
+        context->setContextProperty(QStringLiteral("quillon"), &m_quillon);
     }
 
     void afterTests() override
@@ -58,6 +67,7 @@ private:
     TimelineArtifacts m_artifacts;
     AcquisitionTimelineModel m_model;
     AcquisitionTimelineModel m_spare;
+    ReviewMediaQuillon m_quillon;
     QVariantMap m_paths;
 };
 

@@ -51,14 +51,6 @@ Item {
 
         function axis() { return findChild(timeline, "timelineAxis") }
 
-        function nextTurn() {
-            for (let turn = 0; turn < 2; ++turn) {
-                let reached = false
-                Qt.callLater(() => { reached = true })
-                tryVerify(() => reached, 5000, "the event loop turned")
-            }
-        }
-
         // An event of the stand-in, its time in ms from base.
         function event(offset, source, stableId) {
             return { timestampUtcMs: base + offset, source: source, stableId: stableId,
@@ -565,7 +557,7 @@ Item {
             nextTurn()
             const clusters = timeline.displayClusters
             compare(clusters.map(c => c.events.map(e => e.stableId)),
-                    [["evidence:1", "evidence:2"], ["video:coc:4"], ["video:coc:5"]])
+                    [["evidence:1", "evidence:2"], ["video:coc:5"], ["video:coc:6"]])
             const ticks = timeline.tickMarks
             verify(ticks.length >= 2)
             const margin = axis().x

@@ -54,15 +54,6 @@ Item {
 
         function axisOf(screen) { return findChild(screen, "timelineAxis") }
 
-        // Two later turns of the event loop: whatever the screen deferred has run.
-        function nextTurn() {
-            for (let turn = 0; turn < 2; ++turn) {
-                let reached = false
-                Qt.callLater(() => { reached = true })
-                tryVerify(() => reached, 5000, "the event loop turned")
-            }
-        }
-
         // The stand-in's span as the model's two values.
         function useStandIn(range) {
             standIn.acquisitionStartUtcMs = range[0]

@@ -98,6 +98,20 @@ TestCase {
     }
 
     // Keeps the grab as a test artifact.
+    // One later turn of the event loop: what was deferred with Qt.callLater before the call
+    // has run, what that deferred in turn has not.
+    function oneTurn() {
+        let reached = false
+        Qt.callLater(() => { reached = true })
+        tryVerify(() => reached, 5000, "the event loop turned")
+    }
+
+    // Two later turns: whatever was deferred, and what that deferred, has run.
+    function nextTurn() {
+        oneTurn()
+        oneTurn()
+    }
+
     function keep(image, fileName) {
         image.save(artifactDir + "/" + fileName)
     }
