@@ -77,9 +77,9 @@ const QString ScreenshotId = QStringLiteral("E-20261216-101800000UTC");
 const QString RegionshotId = QStringLiteral("E-20261216-101700000UTC");
 
 const int TimelineIndex = 1;
-// The timeline's tick labels along the foot of the maximised window's page, on the page's
-// background.
-const QRect TickLabels(87, 848, 1305, 28);
+// The timeline's tick labels under its axis, at the top of the maximised window's page above
+// the selection's panes, on the page's background.
+const QRect TickLabels(87, 184, 1305, 28);
 const QColor TimelineBackground(0x06, 0x11, 0x1F);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
