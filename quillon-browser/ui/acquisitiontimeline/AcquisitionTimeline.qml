@@ -144,6 +144,12 @@ Item {
                         fallbackValue)
     }
 
+    // A model's answer as a map of the screen's own: anything else counts as none.
+    function ownMap(answer) {
+        return answer !== null && typeof answer === "object" && !Array.isArray(answer)
+               ? Object.assign({}, answer) : null
+    }
+
     function modelHas(operation) {
         return typeof TimelineScale.field(timelineModel, operation) === "function"
     }
@@ -261,7 +267,7 @@ Item {
 
     function fetchDetail(stableId) {
         try {
-            return timelineModel.detail(stableId) || {}
+            return ownMap(timelineModel.detail(stableId)) || {}
         } catch (error) {
             return { detailAvailable: false, detailError: errorText(error, "") }
         }
@@ -290,7 +296,7 @@ Item {
         if (!modelHas("videoClip"))
             return {}
         try {
-            return timelineModel.videoClip(stableId, 5000) || {}
+            return ownMap(timelineModel.videoClip(stableId, 5000)) || {}
         } catch (error) {
             return { available: false, error: errorText(error, "") }
         }
@@ -356,23 +362,26 @@ Item {
         return generation === previewRequestGeneration && stableId === selectedStableId
     }
 
-    // The model's answer, or a map that tells why there is none; never throws.
+    // The model's answer, or a map that tells why there is none; never throws. An expected
+    // preview the model answered with nothing fails: taken as an empty map, it would read as
+    // an available artifact with no content.
     function requestPreview(stableId, hint) {
+        const failed = message => ({ previewKind: hint, available: false, error: message })
         try {
-            let preview = {}
-            if (modelHas("preview"))
-                preview = timelineModel.preview(stableId) || {}
-            else if (hint !== "")
-                preview = { previewKind: hint, available: false,
-                            error: qsTr("The artifact preview provider is unavailable.") }
+            if (!modelHas("preview")) {
+                return hint === ""
+                       ? {} : failed(qsTr("The artifact preview provider is unavailable."))
+            }
+            let preview = ownMap(timelineModel.preview(stableId))
             const reported = previewKindOf(preview)
             if (hint === "video" && (reported === "" || reported === "none")
                     && modelHas("artifactVideo"))
-                preview = timelineModel.artifactVideo(stableId) || preview
-            return preview
+                preview = ownMap(timelineModel.artifactVideo(stableId)) || preview
+            if (preview)
+                return preview
+            return hint === "" ? {} : failed(qsTr("The artifact preview could not be loaded."))
         } catch (error) {
-            return { previewKind: hint, available: false,
-                     error: errorText(error, qsTr("The artifact preview could not be loaded.")) }
+            return failed(errorText(error, qsTr("The artifact preview could not be loaded.")))
         }
     }
 

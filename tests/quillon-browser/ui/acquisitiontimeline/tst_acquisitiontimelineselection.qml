@@ -442,6 +442,16 @@ Item {
                   error: "The artifact preview is unavailable.",
                   asked: ["preview evidence:9", "artifactVideo evidence:9"],
                   player: quillon.reviewFileUrl(timelinePaths.videoEvidence) },
+                { tag: "a text expected, nothing answered", subtype: "PageSource",
+                  file: "page.html", preview: answer(null), kind: "text", shown: true,
+                  available: false, error: "The artifact preview could not be loaded." },
+                { tag: "an image expected, answered with a text", subtype: "Screenshot",
+                  file: "shot.png", preview: answer("data:image/png;base64,AA=="),
+                  kind: "image", shown: true, available: false,
+                  error: "The artifact preview could not be loaded." },
+                { tag: "nothing expected, nothing answered", subtype: "Log", file: "",
+                  preview: answer(undefined), kind: "", shown: false, available: false,
+                  error: "The artifact preview is unavailable." },
                 { tag: "artifact video answers nothing", subtype: "Video", file: "clip.mp4",
                   preview: answer({ kind: "none", error: "Not previewed" }),
                   artifactVideo: () => null, kind: "video", shown: true, available: false,
@@ -483,6 +493,44 @@ Item {
                 compare(ownModel.asked.slice(1), data.asked)
             compare(previewEditor() ? previewEditor().text : undefined, data.editor)
             compare(previewPlayer().currentFile, data.player || "")
+        }
+
+        // Work deferred for a selection that has moved on does nothing, also when it moved
+        // while the model was answering.
+        function test_staleRequests_data() {
+            return [
+                { tag: "cleared in the same turn", during: false,
+                  act: () => {
+                      timeline.selectEvent(ownSummary)
+                      timeline.clearSelection()
+                  },
+                  selected: "", asked: [], text: "" },
+                { tag: "another selected while the model answers", during: true,
+                  act: () => timeline.selectEvent(ownSummary), selected: "evidence:8",
+                  asked: ["preview evidence:9", "preview evidence:8"], text: "B" },
+            ]
+        }
+
+        function test_staleRequests(data) {
+            useOwnModel()
+            ownDetail = evidenceDetail("PageSource", "page.html")
+            const other = Object.assign({}, ownSummary, { stableId: "evidence:8" })
+            ownModel.preview = stableId => {
+                ownModel.ask("preview", stableId)
+                if (data.during && stableId === "evidence:9")
+                    timeline.selectEvent(other)
+                return { kind: "text", available: true,
+                         text: stableId === "evidence:9" ? "A" : "B" }
+            }
+            previews.seen = []
+            data.act()
+            nextTurn()
+            nextTurn()
+            compare(timeline.selectedStableId, data.selected)
+            compare(ownModel.asked.filter(asked => asked.startsWith("preview")), data.asked)
+            compare(previews.seen.some(preview => preview.text === "A"), false)
+            compare(timeline.selectedPreviewText, data.text)
+            compare(previewEditor() ? previewEditor().text : "", data.text)
         }
 
         // Clearing closes the clip's dialog first and lets go of its recording.
