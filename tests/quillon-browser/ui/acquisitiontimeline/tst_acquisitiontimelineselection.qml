@@ -168,6 +168,29 @@ Item {
             compare(previews.seen.every(preview => Object.keys(preview).length === 0), true)
         }
 
+        // A marker of one event selects it; one of several opens its list and keeps the
+        // selection; a cluster without events does nothing.
+        function test_openCluster_data() {
+            return [
+                { tag: "one event", events: ["evidence:2"], selected: "evidence:2",
+                  expanded: "" },
+                { tag: "several events", events: ["evidence:1", "evidence:2"],
+                  selected: "evidence:4", expanded: "c1" },
+                { tag: "no events", events: [], selected: "evidence:4", expanded: "open" },
+                { tag: "no cluster", events: null, selected: "evidence:4", expanded: "open" },
+            ]
+        }
+
+        function test_openCluster(data) {
+            timeline.selectEvent(videoEvidence())
+            timeline.expandedClusterId = "open"
+            const cluster = data.events === null ? null
+                          : { clusterId: "c1", events: data.events.map(realById) }
+            timeline.openCluster(cluster)
+            compare(timeline.selectedStableId, data.selected)
+            compare(timeline.expandedClusterId, data.expanded)
+        }
+
         // A screenshot: the placeholder of its kind at once, the model's image one turn later.
         function test_screenshotPreview() {
             timeline.selectEvent(shot())
