@@ -82,6 +82,98 @@
         <source>Event</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The artifact preview is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The complete source record is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The artifact preview provider is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The artifact preview could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete timeline event details copied to clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 around event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>first %1 of recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>last %1 of recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 · event %2 · clip %3–%4 · estimated UTC alignment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COPY ALL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VIDEO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete selected timeline event details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected evidence artifact preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ARTIFACT PREVIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image preview of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video artifact preview of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plain text preview of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LOADING ARTIFACT PREVIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ARTIFACT INTEGRITY MISMATCH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ARTIFACT PREVIEW UNAVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The evidence image could not be decoded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close video context</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppOptions</name>
