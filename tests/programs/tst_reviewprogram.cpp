@@ -81,6 +81,9 @@ const int TimelineIndex = 1;
 // the selection's panes, on the page's background.
 const QRect TickLabels(87, 184, 1305, 28);
 const QColor TimelineBackground(0x06, 0x11, 0x1F);
+// The first cluster's marker above the axis, and the panes of a selection below it.
+const QPoint FirstMarker(135, 156);
+const QRect Selection(87, 240, 1305, 640);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
 bool sameDrawing(const QImage &one, const QImage &other)
@@ -254,7 +257,8 @@ private:
     // then the older ones, each with its files, on clicks on their rows.
     void browseEvidences();
     bool showTab(int tab, const QString &name);
-    // The TIMELINE tab of the maximised window: its keys zoom in and fit the span again.
+    // The TIMELINE tab of the maximised window: its keys zoom in and fit the span again, a
+    // marker selects its event.
     void browseTimeline();
     // Types the target into the save dialog the program opened; true once it holds expected.
     bool saveThroughDialog(const QString &target, const QByteArray &expected);
@@ -459,6 +463,16 @@ void TestReviewProgram::browseTimeline()
     QVERIFY(m_driver.keys({QStringLiteral("Home")}));
     QVERIFY(SignalWait::polling(
         [&] { return sameDrawing(labels(QStringLiteral("review-timeline-fitted")), whole); },
+        30000, 250));
+    // The first marker, the region shot's, selects it: its record and its picture below.
+    const QImage unselected = grab(QStringLiteral("review-timeline-selected")).copy(Selection);
+    QVERIFY(m_driver.click(FirstMarker));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return !sameDrawing(grab(QStringLiteral("review-timeline-selected")).copy(Selection),
+                                unselected);
+        },
         30000, 250));
 }
 

@@ -831,6 +831,16 @@ Item {
                 border.width: 1
                 border.color: "#DCE6F2"
 
+                // A click selects the marker's one event, or opens the list of its events.
+                MouseArea {
+                    objectName: "clusterMarkerArea"
+                    anchors.fill: parent
+                    onClicked: {
+                        root.forceActiveFocus()
+                        root.openCluster(parent.modelData)
+                    }
+                }
+
                 Image {
                     anchors.centerIn: parent
                     width: 20

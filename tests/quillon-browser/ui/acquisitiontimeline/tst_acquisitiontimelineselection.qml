@@ -191,6 +191,23 @@ Item {
             compare(timeline.expandedClusterId, data.expanded)
         }
 
+        // A click on the first marker does what opening its cluster does, and gives the screen
+        // the keyboard.
+        function test_markerClickOpensItsCluster() {
+            const cluster = timeline.displayClusters[0]
+            const area = findChild(timeline, "clusterMarkerArea")
+            verify(cluster && area)
+            mouseClick(area)
+            verify(timeline.activeFocus)
+            if (cluster.events.length === 1) {
+                compare(timeline.selectedStableId, cluster.events[0].stableId)
+                compare(timeline.expandedClusterId, "")
+            } else {
+                compare(timeline.selectedStableId, "")
+                compare(timeline.expandedClusterId, cluster.clusterId)
+            }
+        }
+
         // A screenshot: the placeholder of its kind at once, the model's image one turn later.
         function test_screenshotPreview() {
             timeline.selectEvent(shot())
