@@ -512,6 +512,29 @@ Item {
                     "waterfall orders by start, as timestamp does")
         }
 
+        // Only the sort area lights the cell; the handle and the 3 px before it do not.
+        function test_headerHover_data() {
+            return [
+                { tag: "title", fromRight: 40, sortArea: true, fill: "#213C66" },
+                { tag: "between the areas", fromRight: 9.5, sortArea: false, fill: "#142A4B" },
+                { tag: "resize handle", fromRight: 4, sortArea: false, fill: "#142A4B" }
+            ]
+        }
+
+        function test_headerHover(data) {
+            const cell = headerCell(4)
+            const sortArea = findChild(cell, "headerMouse")
+            const handle = findChild(cell, "headerResizeHandle")
+            mouseMove(cell, cell.width / 2, cell.height + 60)
+            mouseMove(cell, cell.width - data.fromRight, cell.height / 2)
+            tryCompare(sortArea, "containsMouse", data.sortArea)
+            compare(handle.containsMouse, data.fromRight <= 8)
+            compare(handle.cursorShape, Qt.SplitHCursor)
+            const image = grabScene()
+            expectPixel(image, cell, 6, cell.height / 2, data.fill, "header cell")
+            mouseMove(cell, cell.width / 2, cell.height + 60)
+        }
+
         function test_banner_data() {
             return [
                 { tag: "every request", har: "requests", filter: "", shown: false },
