@@ -31,8 +31,9 @@ Item {
     readonly property int minimumColumnWidth: 50
     readonly property int columnSpacing: 8
     readonly property int tableSideMargins: 24
-    readonly property real fixedColumnsWidth: [0, 1, 2, 4, 5, 6, 7].reduce(
-        (sum, index) => sum + storedColumnWidth(index), 0)
+    readonly property real fixedColumnsWidth: storedColumnWidth(0) + storedColumnWidth(1)
+        + storedColumnWidth(2) + storedColumnWidth(4) + storedColumnWidth(5)
+        + storedColumnWidth(6) + storedColumnWidth(7)
     readonly property real tableViewportWidth:
         Math.max(0, tableHorizontalFlick.width - tableSideMargins)
     readonly property real effectiveUrlColumnWidth:
