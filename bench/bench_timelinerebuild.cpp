@@ -4,9 +4,10 @@
 // The acquisition database is written by the real database layer (100 screenshots one
 // millisecond apart, the recording's start and end) and multiplied with sqlite3 to 100,000
 // evidence rows, one a millisecond; the copies' files are not written, the rebuild never
-// reads them. The real timeline model opens it and the real screen (qrc:/AcquisitionTimeline.qml)
-// shows it in a window of its own. For windows of 2,000, 20,000 and 100,000 events, timed in
-// turns each round, each step run once untimed and the script's garbage collected before it:
+// reads them. The real timeline model opens it and the real screen
+// (qrc:/AcquisitionTimeline.qml) shows it in a window of its own. For windows of 2,000, 20,000
+// and 100,000 events, timed in turns each round after an untimed rebuild of the window, each
+// step run once untimed and the script's garbage collected before it:
 // - the query: eventsInRange of the window called from QML, its length taken and nothing else;
 // - the query read: the same with every event of the list read once, so that each map becomes
 //   a script object, which every use of the list costs;
@@ -141,6 +142,10 @@ public:
 
     void round(int events, Figures *figures)
     {
+        // The screen lets go of the previous window's clusters, so that collecting them does
+        // not fall to this window's first step.
+        showWindow(events);
+        rebuild();
         figures->query.append(timedCall("query", events));
         figures->queryRead.append(timedCall("queryRead", events));
         showWindow(events);
