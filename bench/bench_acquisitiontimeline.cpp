@@ -64,45 +64,15 @@ struct TimelineFiles
     QString certificates;
 };
 
-// The seed evidences copied with new ids, paths and times (seed i at T0 + i ms, copy k at
-// T0 + 100 k + i ms); every copy's file written in its own folder.
+// Every copy's file written in its own folder, as the evidence rows name them.
 bool multiplyEvidences(const ReviewAcquisition &acquisition, const QString &database, int copies)
 {
-    const std::optional<QByteArray> names =
-        sqlite3(database, QStringLiteral("SELECT name FROM pragma_table_info('Evidence');"));
-    if (!names)
-        return false;
-    const QStringList columns =
-        QString::fromUtf8(*names).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString suffix = QStringLiteral("printf('-%05d', k.i)");
-    const QHash<QString, QString> changed{
-        {QStringLiteral("ID"), QStringLiteral("NULL")},
-        {QStringLiteral("Evidence_ID"), QStringLiteral("Evidence_ID || ") + suffix},
-        {QStringLiteral("FilePath"),
-         QStringLiteral("replace(FilePath, Evidence_ID, Evidence_ID || %1)").arg(suffix)},
-        {QStringLiteral("TimeStamp_UTC"), QStringLiteral("TimeStamp_UTC + k.i * 100")}};
-    QStringList values;
-    for (const QString &column : columns)
-        values << changed.value(column, column);
-    const QString script =
-        QStringLiteral("PRAGMA synchronous = OFF;\n"
-                       "CREATE TEMP TABLE seed AS SELECT * FROM Evidence;\n"
-                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
-                       "WHERE i < %1) "
-                       "INSERT INTO Evidence (%2) SELECT %3 FROM temp.seed, k;\n")
-            .arg(copies)
-            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-    const std::optional<QByteArray> paths =
-        sqlite3(database, script, true)
-            ? sqlite3(database,
-                      QStringLiteral("SELECT FilePath FROM Evidence WHERE ID > %1;").arg(Seeds))
-            : std::nullopt;
+    const std::optional<QStringList> paths = multiplyEvidenceRows(database, copies);
     if (!paths)
         return false;
-    for (const QByteArray &path : paths->split('\n')) {
-        const QString file = acquisition.path(QString::fromUtf8(path));
-        if (!path.isEmpty()
-            && !(QDir().mkpath(QFileInfo(file).absolutePath()) && writeFile(file, "png")))
+    for (const QString &path : *paths) {
+        const QString file = acquisition.path(path);
+        if (!(QDir().mkpath(QFileInfo(file).absolutePath()) && writeFile(file, "png")))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "benchtools.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -58,6 +59,42 @@ bool multiplyTimelineRecords(const QString &path, const QString &recordType, int
             .arg(copies)
             .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     return !columns.isEmpty() && sqlite3(path, script, true);
+}
+
+std::optional<QStringList> multiplyEvidenceRows(const QString &database, int copies)
+{
+    const std::optional<QByteArray> names =
+        sqlite3(database, QStringLiteral("SELECT name FROM pragma_table_info('Evidence');"));
+    if (!names)
+        return std::nullopt;
+    const QStringList columns =
+        QString::fromUtf8(*names).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString suffix = QStringLiteral("printf('-%05d', k.i)");
+    const QHash<QString, QString> changed{
+        {QStringLiteral("ID"), QStringLiteral("NULL")},
+        {QStringLiteral("Evidence_ID"), QStringLiteral("Evidence_ID || ") + suffix},
+        {QStringLiteral("FilePath"),
+         QStringLiteral("replace(FilePath, Evidence_ID, Evidence_ID || %1)").arg(suffix)},
+        {QStringLiteral("TimeStamp_UTC"), QStringLiteral("TimeStamp_UTC + k.i * 100")}};
+    QStringList values;
+    for (const QString &column : columns)
+        values << changed.value(column, column);
+    // Unsynced: the copies are made to be read, not kept.
+    const QString script =
+        QStringLiteral("PRAGMA synchronous = OFF;\n"
+                       "CREATE TEMP TABLE seed AS SELECT * FROM Evidence;\n"
+                       "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                       "WHERE i < %1) "
+                       "INSERT INTO Evidence (%2) SELECT %3 FROM temp.seed, k;\n"
+                       "SELECT FilePath FROM Evidence "
+                       "WHERE ID > (SELECT max(ID) FROM temp.seed);\n")
+            .arg(copies)
+            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    const std::optional<QByteArray> paths = columns.isEmpty() ? std::nullopt
+                                                              : sqlite3(database, script, true);
+    if (!paths)
+        return std::nullopt;
+    return QString::fromUtf8(*paths).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 double medianMs(int rounds, const std::function<void()> &prepare, const std::function<void()> &run)

@@ -18,6 +18,11 @@ std::optional<QByteArray> sqlite3(const QString &path, const QString &script, bo
 // so that the table holds copies + 1 times the seeds of that type.
 bool multiplyTimelineRecords(const QString &path, const QString &recordType, int copies);
 
+// Every evidence row of the acquisition database copied `copies` times with new ids, file
+// paths and times (copy k is k × 100 ms after its seed); the copies' file paths as stored,
+// relative to the acquisition folder. The files themselves are left to the caller.
+std::optional<QStringList> multiplyEvidenceRows(const QString &database, int copies);
+
 // The median of the rounds' run times; prepare runs untimed before each.
 double medianMs(int rounds, const std::function<void()> &prepare,
                 const std::function<void()> &run);

@@ -816,13 +816,17 @@ Item {
             }
         }
 
+        // The markers read their clusters from the screen: the list itself as the model would
+        // be converted whole, every event of every cluster, on each rebuild.
         Repeater {
-            model: root.displayClusters
+            model: root.displayClusters.length
 
             Rectangle {
-                required property var modelData
-                readonly property var firstEvent: modelData.events[0]
-                x: modelData.pixelX - width / 2
+                required property int index
+                readonly property var cluster: root.displayClusters[index]
+                readonly property var firstEvent: cluster.events[0]
+                objectName: "clusterMarker"
+                x: cluster.pixelX - width / 2
                 y: axisLine.y - height - 12
                 width: 36
                 height: 36
@@ -851,7 +855,7 @@ Item {
                                             TimelineScale.field(parent.firstEvent, "iconKey"))
                 }
                 Rectangle {
-                    visible: modelData.events.length > 1
+                    visible: cluster.events.length > 1
                     x: parent.width - width / 2 - 2
                     y: -height / 2 + 2
                     width: Math.max(height, countText.implicitWidth + 6)
@@ -863,8 +867,9 @@ Item {
 
                     Text {
                         id: countText
+                        objectName: "clusterCount"
                         anchors.centerIn: parent
-                        text: modelData.events.length
+                        text: cluster.events.length
                         color: "#FFFFFF"
                         font.pixelSize: root.badgeFontSize
                         font.bold: true

@@ -127,12 +127,22 @@ function tickMarks(visibleStart, visibleEnd, step, pixelOf, labelOf) {
     return ticks
 }
 
-// The events in display order: time, then stable id as the locale sorts texts.
+// The events in display order: time, then stable id as the locale sorts texts. Each time is
+// read once, and a list already in that order, as the model gives it, is only copied.
 function sortedEvents(events, timeOf, idOf) {
-    return events.slice().sort(function (left, right) {
-        const difference = timeOf(left) - timeOf(right)
-        return difference !== 0 ? difference : idOf(left).localeCompare(idOf(right))
-    })
+    const times = events.map(event => timeOf(event))
+    const compare = function (left, right) {
+        const difference = times[left] - times[right]
+        if (difference !== 0)
+            return difference
+        return idOf(events[left]).localeCompare(idOf(events[right])) || left - right
+    }
+    let ordered = true
+    for (let i = 1; ordered && i < events.length; ++i)
+        ordered = compare(i - 1, i) < 0
+    if (ordered)
+        return events.slice()
+    return events.map((event, index) => index).sort(compare).map(index => events[index])
 }
 
 // Events of one time are never split; a group joins the cluster before it when its first

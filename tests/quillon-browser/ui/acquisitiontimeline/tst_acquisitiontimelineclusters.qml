@@ -170,6 +170,46 @@ Item {
             compare(left[0].clusterId, (base + 30) + ":" + (base + 30) + ":y:y:1")
         }
 
+        // The markers drawn, left to right: the pixel of each one's centre and the count it
+        // shows ("" for a single event).
+        function markers() {
+            return Array.from(axis().children).filter(item => item.objectName === "clusterMarker")
+                .sort((left, right) => left.x - right.x)
+                .map(marker => {
+                    const count = findChild(marker, "clusterCount")
+                    return { pixelX: rounded(marker.x + marker.width / 2),
+                             count: count.visible ? count.text : "" }
+                })
+        }
+
+        // Each row: the events of a first rebuild, those of a second on the same window, and
+        // the markers the second leaves (the window is 1000 ms on 1000 px).
+        function test_markers_data() {
+            const three = [event(100, "cookie", "a"), event(110, "cookie", "b"),
+                           event(500, "evidence", "c"), event(900, "video", "d")]
+            return [
+                { tag: "as many clusters, moved", first: three,
+                  then: [event(200, "cookie", "e"), event(600, "cookie", "f"),
+                         event(610, "certificate", "g"), event(620, "cookie", "h"),
+                         event(950, "cookie", "i")],
+                  markers: [{ pixelX: 200, count: "" }, { pixelX: 610, count: "3" },
+                            { pixelX: 950, count: "" }] },
+                { tag: "fewer clusters", first: three, then: [event(300, "cookie", "e")],
+                  markers: [{ pixelX: 300, count: "" }] },
+                { tag: "more clusters", first: [event(300, "cookie", "e")], then: three,
+                  markers: [{ pixelX: 105, count: "2" }, { pixelX: 500, count: "" },
+                            { pixelX: 900, count: "" }] },
+                { tag: "none left", first: three, then: [], markers: [] },
+            ]
+        }
+
+        function test_markers(data) {
+            show(data.first, [0, 1000], [0, 1000], 1000)
+            compare(markers().length, timeline.displayClusters.length)
+            show(data.then, [0, 1000], [0, 1000], 1000)
+            compare(markers(), data.markers)
+        }
+
         // The query is widened to whole milliseconds, its answer cut back to the window.
         function test_fractionalWindow() {
             show([event(0, "cookie", "start"), event(500, "cookie", "inside"),
