@@ -841,7 +841,7 @@ Item {
                     anchors.fill: parent
                     onClicked: {
                         root.forceActiveFocus()
-                        root.openCluster(parent.modelData)
+                        root.openCluster(parent.cluster)
                     }
                 }
 
