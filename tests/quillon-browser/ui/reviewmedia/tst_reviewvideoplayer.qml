@@ -46,9 +46,15 @@ Rectangle {
                 tryVerify(() => media().seekable, mediaTimeout, "the media is seekable")
         }
 
+        // On failure it says where playback stood, which a stalled back end and a slow one
+        // tell apart.
         function waitPosition(atLeast) {
-            tryVerify(() => player.playbackPositionMs >= atLeast, mediaTimeout,
-                      "playback reached " + atLeast + " ms")
+            const reached = () => player.playbackPositionMs >= atLeast
+            for (let waited = 0; !reached() && waited < mediaTimeout; waited += 50)
+                wait(50)
+            verify(reached(), "playback reached " + atLeast + " ms; at "
+                   + player.playbackPositionMs + " ms, the media at " + media().position
+                   + " ms, state " + media().playbackState + ", status " + media().mediaStatus)
         }
 
         // Some pixel of the item's middle third is far from black: a picture is shown.
