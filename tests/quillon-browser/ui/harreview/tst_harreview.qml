@@ -206,10 +206,9 @@ Item {
 
         function test_frameWidths(data) {
             scene.width = data.frame
-            waitForRendering(screen)
-            compare(flick().width, data.frame)
+            tryCompare(flick(), "width", data.frame)
             compare(screen.effectiveUrlColumnWidth, data.url)
-            compare(headerCell(3).width, data.url)
+            tryCompare(headerCell(3), "width", data.url)
             compare(scrolls(), data.scrolls)
             compare(flick().contentWidth, Math.max(data.frame, 630 + data.url + 56 + 24))
         }
@@ -236,30 +235,26 @@ Item {
             compare(screen.effectiveUrlColumnWidth, 400)
             dragHandle(3, 200)
             compare(screen.columnWidths[3], 600)
-            waitForRendering(screen)
-            compare(headerCell(3).width, 600)
+            tryCompare(headerCell(3), "width", 600)
             verify(scrolls())
             const handle = findChild(headerCell(3), "headerResizeHandle")
             mouseDoubleClickSequence(handle, 4, handle.height / 2)
             compare(screen.columnWidths[3], 190)
-            waitForRendering(screen)
-            compare(headerCell(3).width, 400)
+            tryCompare(headerCell(3), "width", 400)
             verify(!scrolls())
         }
 
         function test_dragStopsAtLeast() {
             dragHandle(0, -140)
             compare(screen.columnWidths[0], 50)
-            waitForRendering(screen)
-            compare(headerCell(0).width, 50)
+            tryCompare(headerCell(0), "width", 50)
         }
 
         // While it only fills the free space, the stored width is a minimum nobody sees.
         function test_urlDragLeftInFreeSpace() {
             dragHandle(3, -150)
             compare(screen.columnWidths[3], 250)
-            waitForRendering(screen)
-            compare(headerCell(3).width, 400)
+            tryCompare(headerCell(3), "width", 400)
         }
 
         function test_resizeWithoutModel() {
@@ -455,8 +450,7 @@ Item {
             compare(longest.width, label.implicitWidth + 24)
             verify(longest.width > 112)
             longest.label = "TIMINGS"
-            waitForRendering(screen)
-            compare(longest.width, 112)
+            tryCompare(longest, "width", 112)
         }
 
         // A left click asks for the mode; the mode then stays through what clears the
