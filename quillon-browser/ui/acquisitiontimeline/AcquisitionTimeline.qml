@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import "qrc:/AcquisitionTimelineScale.js" as TimelineScale
 import "qrc:/AcquisitionTimelineDetails.js" as TimelineDetails
-import "qrc:/TlsCertificateDetails.js" as CertificateDetails
 
 // The review's timeline of one finished acquisition: the acquisition's span on a UTC axis
 // with a zoomable, pannable window into it, the events of the window grouped into clusters
@@ -277,18 +276,7 @@ Item {
         if (TimelineScale.field(detail, "detailAvailable") === false)
             return safeText(TimelineScale.field(detail, "detailError"),
                             qsTr("The complete source record is unavailable."))
-        switch (sourceOf(detail)) {
-        case "cookie":
-            return TimelineDetails.buildCookieDetails(detail)
-        case "certificate":
-            return CertificateDetails.buildDetails(TimelineDetails.certificateAdapter(detail))
-        case "evidence":
-            return TimelineDetails.buildEvidenceDetails(detail)
-        case "video":
-            return TimelineDetails.buildVideoDetails(detail)
-        default:
-            return TimelineDetails.buildGenericDetails(detail)
-        }
+        return TimelineDetails.detailsFor(sourceOf(detail), detail)
     }
 
     // The recording's five seconds around the event.

@@ -3,6 +3,7 @@
 // since it is copied as evidence: every value whole, a missing one as a marker, and no input
 // that makes a builder throw.
 .pragma library
+.import "qrc:/TlsCertificateDetails.js" as CertificateDetails
 
 const Unavailable = "<unavailable>"
 const Empty = "<empty>"
@@ -343,4 +344,21 @@ function certificateAdapter(detail) {
     // A map, never a text: a text would be parsed again and could end the report in a line feed.
     row.evidenceRecordJson = isStructured(record) && !Array.isArray(record) ? record : {}
     return row
+}
+
+// The text of an event of that source (a certificate's by the certificate report), the
+// generic one for any other source.
+function detailsFor(source, detail) {
+    switch (source) {
+    case "cookie":
+        return buildCookieDetails(detail)
+    case "certificate":
+        return CertificateDetails.buildDetails(certificateAdapter(detail))
+    case "evidence":
+        return buildEvidenceDetails(detail)
+    case "video":
+        return buildVideoDetails(detail)
+    default:
+        return buildGenericDetails(detail)
+    }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import "qrc:/AcquisitionTimelineDetails.js" as TimelineDetails
-import "qrc:/TlsCertificateDetails.js" as CertificateDetails
 
 // The detail text of each event source over the maps the real timeline model gives for an
 // acquisition the real parts and recorders wrote; the rules of values, markers and layout
@@ -124,18 +123,7 @@ TestCase {
 
     // The text as the screen chooses its builder.
     function build(source, detail) {
-        switch (source) {
-        case "cookie":
-            return TimelineDetails.buildCookieDetails(detail)
-        case "certificate":
-            return CertificateDetails.buildDetails(TimelineDetails.certificateAdapter(detail))
-        case "evidence":
-            return TimelineDetails.buildEvidenceDetails(detail)
-        case "video":
-            return TimelineDetails.buildVideoDetails(detail)
-        default:
-            return TimelineDetails.buildGenericDetails(detail)
-        }
+        return TimelineDetails.detailsFor(source, detail)
     }
 
     function events() {
