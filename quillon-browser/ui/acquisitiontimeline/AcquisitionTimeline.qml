@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import "qrc:/AcquisitionTimelineScale.js" as TimelineScale
 import "qrc:/AcquisitionTimelineDetails.js" as TimelineDetails
 
 // The review's timeline of one finished acquisition: the acquisition's span on a UTC axis
 // with a zoomable, pannable window into it, the events of the window grouped into clusters
 // and the axis's tick marks. Every change of window, width, filter or model is funnelled into
-// one rebuild on the next turn of the event loop. Below the axis, the selected event's
-// complete record, the preview of its evidence artifact and the recording around it.
+// one rebuild on the next turn of the event loop. The toolbar and the track are documents of
+// their own beside this one; below the track, the selected event's complete record, the
+// preview of its evidence artifact and the recording around it.
 Item {
     id: root
 
@@ -42,8 +44,8 @@ Item {
     readonly property real visibleSpanMs: Math.max(1, visibleEndMs - visibleStartMs)
     readonly property real minimumSpanMs: Math.min(totalSpanMs, 100)
 
-    // The axis keeps the top of the screen; the selection's panes lie below it.
-    readonly property real axisBandHeight: Math.min(height, 150)
+    // The track's axis: its width is the scale from pixels to time.
+    readonly property Item timelineAxis: timelineTrack.axis
 
     property var displayClusters: []
     property var tickMarks: []
@@ -755,400 +757,329 @@ Item {
     }
 
     Rectangle {
+        objectName: "timelineBackground"
         anchors.fill: parent
-        color: "#06111F"
+        radius: 5
+        color: "#10213A"
+        border.width: 1
+        border.color: "#315783"
     }
 
-    // The axis leaves half a label free at either end, so that the first and last labels
-    // are not cut.
-    Item {
-        id: timelineAxis
-        objectName: "timelineAxis"
-        x: Math.ceil(root.tickLabelWidth / 2)
-        width: Math.max(0, root.width - 2 * x)
-        anchors.top: parent.top
-        height: root.axisBandHeight
-        onWidthChanged: root.scheduleRebuild()
+    // Not anchored: margins wider than the screen would give the layout a negative width,
+    // which it takes for none and lays out at its preferred width.
+    ColumnLayout {
+        x: 10
+        y: 10
+        width: Math.max(0, root.width - 20)
+        height: Math.max(0, root.height - 20)
+        spacing: 8
 
-        Rectangle {
-            id: axisLine
-            width: parent.width
-            height: 1
-            y: parent.height - 40
-            color: "#315783"
+        // A narrow screen cuts the toolbar's end off rather than widen the track.
+        TimelineToolbar {
+            objectName: "timelineToolbar"
+            timeline: root
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredHeight: 32
         }
 
-        Repeater {
-            model: root.tickMarks
+        ColumnLayout {
+            objectName: "timelineContent"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 8
 
-            Item {
-                required property var modelData
-                x: modelData.pixelX
-                y: axisLine.y
-
-                Rectangle {
-                    x: -0.5
-                    width: 1
-                    height: 6
-                    color: "#6F8DB5"
-                }
-                Text {
-                    x: -width / 2
-                    y: 9
-                    text: modelData.label
-                    color: "#9FB4D3"
-                    font.family: root.monospaceFontFamily
-                    font.pixelSize: root.bodyFontSize
-                    textFormat: Text.PlainText
-                }
+            TimelineTrack {
+                id: timelineTrack
+                timeline: root
+                Layout.fillWidth: true
+                Layout.minimumHeight: 190
+                Layout.preferredHeight: 190
+                Layout.maximumHeight: 190
             }
-        }
 
-        // The markers read their clusters from the screen: the list itself as the model would
-        // be converted whole, every event of every cluster, on each rebuild.
-        Repeater {
-            model: root.displayClusters.length
+            // The selected event's record and the preview of its artifact, side by side.
+            Item {
+                id: selectionArea
+                objectName: "selectionArea"
+                visible: root.hasSelection
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 180
 
-            Rectangle {
-                required property int index
-                readonly property var cluster: root.displayClusters[index]
-                readonly property var firstEvent: cluster.events[0]
-                objectName: "clusterMarker"
-                x: cluster.pixelX - width / 2
-                y: axisLine.y - height - 12
-                width: 36
-                height: 36
-                radius: 6
-                color: root.sourceColor(TimelineScale.field(firstEvent, "source"))
-                border.width: 1
-                border.color: "#DCE6F2"
-
-                // A click selects the marker's one event, or opens the list of its events.
-                MouseArea {
-                    objectName: "clusterMarkerArea"
-                    anchors.fill: parent
-                    onClicked: {
-                        root.forceActiveFocus()
-                        root.openCluster(parent.cluster)
-                    }
-                }
-
-                Image {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    sourceSize.width: 20
-                    sourceSize.height: 20
-                    source: root.iconSource(TimelineScale.field(parent.firstEvent, "source"),
-                                            TimelineScale.field(parent.firstEvent, "iconKey"))
-                }
                 Rectangle {
-                    visible: cluster.events.length > 1
-                    x: parent.width - width / 2 - 2
-                    y: -height / 2 + 2
-                    width: Math.max(height, countText.implicitWidth + 6)
-                    height: countText.implicitHeight + 2
-                    radius: height / 2
-                    color: "#071426"
+                    id: detailsPanel
+                    objectName: "detailsPanel"
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: parent.width - (artifactPreviewPane.visible ? artifactPreviewPane.width + 8 : 0)
+                    radius: 7
+                    color: "#08172A"
                     border.width: 1
-                    border.color: "#DCE6F2"
-
-                    Text {
-                        id: countText
-                        objectName: "clusterCount"
-                        anchors.centerIn: parent
-                        text: cluster.events.length
-                        color: "#FFFFFF"
-                        font.pixelSize: root.badgeFontSize
-                        font.bold: true
-                    }
-                }
-            }
-        }
-    }
-
-    // The selected event's record and the preview of its artifact, side by side.
-    Item {
-        id: selectionArea
-        objectName: "selectionArea"
-        visible: root.hasSelection
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: timelineAxis.bottom
-        anchors.bottom: parent.bottom
-        anchors.margins: 8
-
-        Rectangle {
-            id: detailsPanel
-            objectName: "detailsPanel"
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: parent.width - (artifactPreviewPane.visible ? artifactPreviewPane.width + 8 : 0)
-            radius: 7
-            color: "#08172A"
-            border.width: 1
-            border.color: "#315783"
-            clip: true
-
-            Row {
-                id: detailsHeader
-                x: 9
-                y: 6
-                width: parent.width - 18
-                height: 24
-                spacing: 8
-
-                Text {
-                    width: parent.width - copyButton.width - videoButton.width
-                           - (videoButton.visible ? 2 : 1) * parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.actionMessage !== ""
-                          ? root.actionMessage
-                          : root.safeText(TimelineScale.field(root.selectedSummary, "title"))
-                    color: root.actionMessage !== "" ? "#68C5A1" : "#D8E5F7"
-                    font.pixelSize: root.bodyFontSize
-                    font.bold: root.actionMessage === ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                }
-                Button {
-                    id: copyButton
-                    objectName: "copyDetailsButton"
-                    height: parent.height
-                    text: qsTr("COPY ALL")
-                    focusPolicy: Qt.NoFocus
-                    enabled: root.selectedDetailText !== "" && detailsEditorLoader.editor !== null
-                    onClicked: root.copyDetails()
-                }
-                Button {
-                    id: videoButton
-                    objectName: "videoButton"
-                    height: parent.height
-                    text: qsTr("VIDEO")
-                    focusPolicy: Qt.NoFocus
-                    visible: root.selectedVideoAvailable
-                    onClicked: root.openSelectedVideo()
-                }
-            }
-
-            Item {
-                id: detailRecordPane
-                anchors.fill: parent
-                anchors.topMargin: 36
-                anchors.margins: 1
-
-                Flickable {
-                    id: detailsFlick
-                    objectName: "detailsFlick"
-                    anchors.fill: parent
-                    anchors.rightMargin: 12
+                    border.color: "#315783"
                     clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    flickableDirection: Flickable.VerticalFlick
-                    contentWidth: width
-                    contentHeight: detailsEditorLoader.editor
-                                   ? Math.max(height, detailsEditorLoader.editor.height) : height
 
-                    Loader {
-                        id: detailsEditorLoader
-                        objectName: "detailsEditorLoader"
-                        readonly property Item editor: item
-                        width: detailsFlick.width
-                        active: false
-                        sourceComponent: TimelineReadOnlyEditor {
-                            objectName: "detailsEditor"
-                            width: detailsFlick.width
-                            height: Math.max(detailsFlick.height, implicitHeight)
-                            text: root.selectedDetailText
-                            font.family: root.monospaceFontFamily
+                    Row {
+                        id: detailsHeader
+                        x: 9
+                        y: 6
+                        width: parent.width - 18
+                        height: 24
+                        spacing: 8
+
+                        Text {
+                            width: parent.width - copyButton.width - videoButton.width
+                                   - (videoButton.visible ? 2 : 1) * parent.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.actionMessage !== ""
+                                  ? root.actionMessage
+                                  : root.safeText(TimelineScale.field(root.selectedSummary, "title"))
+                            color: root.actionMessage !== "" ? "#68C5A1" : "#D8E5F7"
                             font.pixelSize: root.bodyFontSize
-                            leftPadding: 12
-                            rightPadding: 12
-                            topPadding: 10
-                            bottomPadding: 10
-                            activeFocusOnTab: false
-                            Accessible.name: qsTr("Complete selected timeline event details")
+                            font.bold: root.actionMessage === ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                        }
+                        Button {
+                            id: copyButton
+                            objectName: "copyDetailsButton"
+                            height: parent.height
+                            text: qsTr("COPY ALL")
+                            focusPolicy: Qt.NoFocus
+                            enabled: root.selectedDetailText !== "" && detailsEditorLoader.editor !== null
+                            onClicked: root.copyDetails()
+                        }
+                        Button {
+                            id: videoButton
+                            objectName: "videoButton"
+                            height: parent.height
+                            text: qsTr("VIDEO")
+                            focusPolicy: Qt.NoFocus
+                            visible: root.selectedVideoAvailable
+                            onClicked: root.openSelectedVideo()
+                        }
+                    }
+
+                    Item {
+                        id: detailRecordPane
+                        anchors.fill: parent
+                        anchors.topMargin: 36
+                        anchors.margins: 1
+
+                        Flickable {
+                            id: detailsFlick
+                            objectName: "detailsFlick"
+                            anchors.fill: parent
+                            anchors.rightMargin: 12
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            flickableDirection: Flickable.VerticalFlick
+                            contentWidth: width
+                            contentHeight: detailsEditorLoader.editor
+                                           ? Math.max(height, detailsEditorLoader.editor.height) : height
+
+                            Loader {
+                                id: detailsEditorLoader
+                                objectName: "detailsEditorLoader"
+                                readonly property Item editor: item
+                                width: detailsFlick.width
+                                active: false
+                                sourceComponent: TimelineReadOnlyEditor {
+                                    objectName: "detailsEditor"
+                                    width: detailsFlick.width
+                                    height: Math.max(detailsFlick.height, implicitHeight)
+                                    text: root.selectedDetailText
+                                    font.family: root.monospaceFontFamily
+                                    font.pixelSize: root.bodyFontSize
+                                    leftPadding: 12
+                                    rightPadding: 12
+                                    topPadding: 10
+                                    bottomPadding: 10
+                                    activeFocusOnTab: false
+                                    Accessible.name: qsTr("Complete selected timeline event details")
+                                }
+                            }
+                        }
+                        ReviewFlickScrollBar {
+                            anchors.top: parent.top
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            width: 12
+                            target: detailsFlick
+                            visible: root.hasSelection
                         }
                     }
                 }
-                ReviewFlickScrollBar {
-                    anchors.top: parent.top
+
+                Rectangle {
+                    id: artifactPreviewPane
+                    objectName: "artifactPreviewPane"
+                    readonly property bool imageShown: root.selectedPreviewKind === "image"
+                                                       && root.selectedPreviewAvailable
+                    readonly property bool videoShown: root.selectedPreviewKind === "video"
+                                                       && root.selectedPreviewAvailable
+                    readonly property bool textShown: root.selectedPreviewKind === "text"
+                                                      && root.selectedPreviewAvailable
+                    readonly property bool imageFailed: imageShown
+                        && (root.selectedPreviewSource === "" || artifactPreviewImage.status === Image.Error)
+                    readonly property bool videoFailed: videoShown && artifactPreviewVideo.lastError !== ""
+                    visible: root.selectedPreviewRecognized
                     anchors.right: parent.right
+                    anchors.top: parent.top
                     anchors.bottom: parent.bottom
-                    width: 12
-                    target: detailsFlick
-                    visible: root.hasSelection
-                }
-            }
-        }
-
-        Rectangle {
-            id: artifactPreviewPane
-            objectName: "artifactPreviewPane"
-            readonly property bool imageShown: root.selectedPreviewKind === "image"
-                                               && root.selectedPreviewAvailable
-            readonly property bool videoShown: root.selectedPreviewKind === "video"
-                                               && root.selectedPreviewAvailable
-            readonly property bool textShown: root.selectedPreviewKind === "text"
-                                              && root.selectedPreviewAvailable
-            readonly property bool imageFailed: imageShown
-                && (root.selectedPreviewSource === "" || artifactPreviewImage.status === Image.Error)
-            readonly property bool videoFailed: videoShown && artifactPreviewVideo.lastError !== ""
-            visible: root.selectedPreviewRecognized
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: Math.min(680, Math.max(root.selectedPreviewKind === "video" ? 520 : 340,
-                                          0.4 * parent.width))
-            radius: 7
-            color: "#08172A"
-            border.width: 1
-            border.color: "#315783"
-            clip: true
-            Accessible.role: Accessible.Pane
-            Accessible.name: qsTr("Selected evidence artifact preview")
-
-            Row {
-                x: 9
-                width: parent.width - 18
-                height: 36
-                spacing: 7
-
-                Text {
-                    id: previewTitle
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("ARTIFACT PREVIEW")
-                    color: "#D8E5F7"
-                    font.pixelSize: root.bodyFontSize
-                    font.bold: true
-                }
-                Text {
-                    width: parent.width - previewTitle.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.selectedPreviewFileName
-                    color: "#8AA0BF"
-                    font.family: root.monospaceFontFamily
-                    font.pixelSize: root.secondaryFontSize
-                    horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
-                    Accessible.name: qsTr("Preview file: %1").arg(root.selectedPreviewFileName)
-                }
-            }
-
-            Item {
-                id: previewBody
-                anchors.fill: parent
-                anchors.topMargin: 37
-                anchors.margins: 1
-
-                Image {
-                    id: artifactPreviewImage
-                    objectName: "artifactPreviewImage"
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    visible: artifactPreviewPane.imageShown
-                    source: visible ? root.selectedPreviewSource : ""
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                    asynchronous: true
-                    cache: false
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: qsTr("Image preview of %1").arg(root.selectedPreviewFileName)
-                }
-                ReviewVideoPlayer {
-                    id: artifactPreviewVideo
-                    objectName: "artifactPreviewVideo"
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    visible: artifactPreviewPane.videoShown
-                    Accessible.role: Accessible.Pane
-                    Accessible.name: qsTr("Video artifact preview of %1")
-                                     .arg(root.selectedPreviewFileName)
-                }
-                Flickable {
-                    id: previewTextFlick
-                    objectName: "previewTextFlick"
-                    anchors.fill: parent
-                    anchors.rightMargin: 12
-                    visible: artifactPreviewPane.textShown
+                    width: Math.min(680, Math.max(root.selectedPreviewKind === "video" ? 520 : 340,
+                                                  0.4 * parent.width))
+                    radius: 7
+                    color: "#08172A"
+                    border.width: 1
+                    border.color: "#315783"
                     clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    flickableDirection: Flickable.VerticalFlick
-                    contentWidth: width
-                    contentHeight: previewEditorLoader.editor
-                                   ? Math.max(height, previewEditorLoader.editor.height) : height
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: qsTr("Selected evidence artifact preview")
 
-                    Loader {
-                        id: previewEditorLoader
-                        objectName: "previewEditorLoader"
-                        readonly property Item editor: item
-                        width: previewTextFlick.width
-                        active: false
-                        sourceComponent: TimelineReadOnlyEditor {
-                            objectName: "previewEditor"
-                            width: previewTextFlick.width
-                            height: Math.max(previewTextFlick.height, implicitHeight)
-                            text: root.selectedPreviewText
-                            font.family: root.monospaceFontFamily
+                    Row {
+                        x: 9
+                        width: parent.width - 18
+                        height: 36
+                        spacing: 7
+
+                        Text {
+                            id: previewTitle
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("ARTIFACT PREVIEW")
+                            color: "#D8E5F7"
                             font.pixelSize: root.bodyFontSize
-                            leftPadding: 10
-                            rightPadding: 10
-                            topPadding: 9
-                            bottomPadding: 9
-                            activeFocusOnTab: true
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: qsTr("Plain text preview of %1")
+                            font.bold: true
+                        }
+                        Text {
+                            width: parent.width - previewTitle.width - parent.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.selectedPreviewFileName
+                            color: "#8AA0BF"
+                            font.family: root.monospaceFontFamily
+                            font.pixelSize: root.secondaryFontSize
+                            horizontalAlignment: Text.AlignRight
+                            elide: Text.ElideMiddle
+                            textFormat: Text.PlainText
+                            Accessible.name: qsTr("Preview file: %1").arg(root.selectedPreviewFileName)
+                        }
+                    }
+
+                    Item {
+                        id: previewBody
+                        anchors.fill: parent
+                        anchors.topMargin: 37
+                        anchors.margins: 1
+
+                        Image {
+                            id: artifactPreviewImage
+                            objectName: "artifactPreviewImage"
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            visible: artifactPreviewPane.imageShown
+                            source: visible ? root.selectedPreviewSource : ""
+                            fillMode: Image.PreserveAspectFit
+                            smooth: true
+                            asynchronous: true
+                            cache: false
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: qsTr("Image preview of %1").arg(root.selectedPreviewFileName)
+                        }
+                        ReviewVideoPlayer {
+                            id: artifactPreviewVideo
+                            objectName: "artifactPreviewVideo"
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            visible: artifactPreviewPane.videoShown
+                            Accessible.role: Accessible.Pane
+                            Accessible.name: qsTr("Video artifact preview of %1")
                                              .arg(root.selectedPreviewFileName)
                         }
-                    }
-                }
-                ReviewFlickScrollBar {
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 12
-                    target: previewTextFlick
-                    visible: previewTextFlick.visible
-                             && previewTextFlick.contentHeight > previewTextFlick.height + 1
-                }
-                Column {
-                    objectName: "previewStatus"
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width - 40, 430)
-                    spacing: 7
-                    visible: root.selectedPreviewLoading || !root.selectedPreviewAvailable
-                             || artifactPreviewPane.imageFailed || artifactPreviewPane.videoFailed
+                        Flickable {
+                            id: previewTextFlick
+                            objectName: "previewTextFlick"
+                            anchors.fill: parent
+                            anchors.rightMargin: 12
+                            visible: artifactPreviewPane.textShown
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            flickableDirection: Flickable.VerticalFlick
+                            contentWidth: width
+                            contentHeight: previewEditorLoader.editor
+                                           ? Math.max(height, previewEditorLoader.editor.height) : height
 
-                    Text {
-                        objectName: "previewStatusTitle"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: root.selectedPreviewLoading
-                              ? qsTr("LOADING ARTIFACT PREVIEW")
-                              : root.selectedPreviewIntegrity === "mismatch"
-                                ? qsTr("ARTIFACT INTEGRITY MISMATCH")
-                                : qsTr("ARTIFACT PREVIEW UNAVAILABLE")
-                        color: root.selectedPreviewIntegrity === "mismatch" ? "#FF9B96"
-                                                                            : "#8AA0BF"
-                        font.pixelSize: root.sectionFontSize
-                        font.bold: true
-                    }
-                    Text {
-                        objectName: "previewStatusMessage"
-                        width: parent.width
-                        visible: !root.selectedPreviewLoading
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        textFormat: Text.PlainText
-                        text: artifactPreviewPane.videoFailed
-                              ? artifactPreviewVideo.lastError
-                              : artifactPreviewPane.imageFailed
-                                ? qsTr("The evidence image could not be decoded.")
-                                : root.selectedPreviewError
-                        color: "#6F819D"
-                        font.pixelSize: root.secondaryFontSize
+                            Loader {
+                                id: previewEditorLoader
+                                objectName: "previewEditorLoader"
+                                readonly property Item editor: item
+                                width: previewTextFlick.width
+                                active: false
+                                sourceComponent: TimelineReadOnlyEditor {
+                                    objectName: "previewEditor"
+                                    width: previewTextFlick.width
+                                    height: Math.max(previewTextFlick.height, implicitHeight)
+                                    text: root.selectedPreviewText
+                                    font.family: root.monospaceFontFamily
+                                    font.pixelSize: root.bodyFontSize
+                                    leftPadding: 10
+                                    rightPadding: 10
+                                    topPadding: 9
+                                    bottomPadding: 9
+                                    activeFocusOnTab: true
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: qsTr("Plain text preview of %1")
+                                                     .arg(root.selectedPreviewFileName)
+                                }
+                            }
+                        }
+                        ReviewFlickScrollBar {
+                            anchors.top: parent.top
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            width: 12
+                            target: previewTextFlick
+                            visible: previewTextFlick.visible
+                                     && previewTextFlick.contentHeight > previewTextFlick.height + 1
+                        }
+                        Column {
+                            objectName: "previewStatus"
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width - 40, 430)
+                            spacing: 7
+                            visible: root.selectedPreviewLoading || !root.selectedPreviewAvailable
+                                     || artifactPreviewPane.imageFailed || artifactPreviewPane.videoFailed
+
+                            Text {
+                                objectName: "previewStatusTitle"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: root.selectedPreviewLoading
+                                      ? qsTr("LOADING ARTIFACT PREVIEW")
+                                      : root.selectedPreviewIntegrity === "mismatch"
+                                        ? qsTr("ARTIFACT INTEGRITY MISMATCH")
+                                        : qsTr("ARTIFACT PREVIEW UNAVAILABLE")
+                                color: root.selectedPreviewIntegrity === "mismatch" ? "#FF9B96"
+                                                                                    : "#8AA0BF"
+                                font.pixelSize: root.sectionFontSize
+                                font.bold: true
+                            }
+                            Text {
+                                objectName: "previewStatusMessage"
+                                width: parent.width
+                                visible: !root.selectedPreviewLoading
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                textFormat: Text.PlainText
+                                text: artifactPreviewPane.videoFailed
+                                      ? artifactPreviewVideo.lastError
+                                      : artifactPreviewPane.imageFailed
+                                        ? qsTr("The evidence image could not be decoded.")
+                                        : root.selectedPreviewError
+                                color: "#6F819D"
+                                font.pixelSize: root.secondaryFontSize
+                            }
+                        }
                     }
                 }
             }

@@ -46,10 +46,10 @@ Item {
         visible: false
     }
 
-    ThemeCase {
+    TimelineCase {
         name: "AcquisitionTimelineClusters"
 
-        function axis() { return findChild(timeline, "timelineAxis") }
+        function axis() { return timelineAxisOf(timeline) }
 
         // An event of the stand-in, its time in ms from base.
         function event(offset, source, stableId) {
@@ -73,8 +73,7 @@ Item {
             }
             timeline.initializeRange()
             timeline.setVisibleWindow(base + window[0], base + window[1])
-            timeline.width = axisWidth + timeline.width - axis().width
-            compare(axis().width, axisWidth)
+            setAxisWidth(timeline, axisWidth)
             standIn.queries = []
             timeline.scheduleRebuild()
             nextTurn()
@@ -288,10 +287,12 @@ Item {
             compare(timeline.tickMarks, [])
         }
 
-        // An axis that is not laid out clears the track; its first width fills it.
+        // An axis with no width clears the track; its first width fills it. (A layout of no
+        // width at all leaves its items as they were: the screen keeps a sliver.)
         function test_axisNotLaidOut() {
             show([event(500, "cookie", "held")], [0, 1000], [0, 1000], 1000)
-            timeline.width = 0
+            timeline.width = 60
+            waitForRendering(timeline)
             nextTurn()
             compare(axis().width, 0)
             compare(timeline.displayClusters, [])
@@ -301,6 +302,7 @@ Item {
             timeline.panByPixels(100)
             compare([timeline.visibleStartMs, timeline.visibleEndMs], [base, base + 1000])
             timeline.width = scene.width
+            waitForRendering(timeline)
             nextTurn()
             compare(timeline.displayClusters.length, 1)
         }
@@ -590,6 +592,7 @@ Item {
         function test_grabOverTheRealModel() {
             timeline.width = scene.width
             timeline.timelineModel = acquisitionTimelineModel
+            waitForRendering(timeline)
             nextTurn()
             compare(timeline.modelAvailable, true)
             const start = timelinePaths.start

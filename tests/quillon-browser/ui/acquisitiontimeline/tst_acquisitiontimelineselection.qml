@@ -77,7 +77,7 @@ Item {
         }
     }
 
-    ThemeCase {
+    TimelineCase {
         name: "AcquisitionTimelineSelection"
 
         function item(name) { return findChild(timeline, name) }
@@ -191,14 +191,14 @@ Item {
             compare(timeline.expandedClusterId, data.expanded)
         }
 
-        // A click on the first marker does what opening its cluster does, and gives the screen
-        // the keyboard.
+        // A click on the first marker does what opening its cluster does; the marker keeps the
+        // keyboard, whose keys it does not use reach the screen.
         function test_markerClickOpensItsCluster() {
             const cluster = timeline.displayClusters[0]
-            const area = findChild(timeline, "clusterMarkerArea")
-            verify(cluster && area)
-            mouseClick(area)
-            verify(timeline.activeFocus)
+            const button = findChild(timeline, "clusterButton")
+            verify(cluster && button)
+            mouseClick(button)
+            verify(button.activeFocus)
             if (cluster.events.length === 1) {
                 compare(timeline.selectedStableId, cluster.events[0].stableId)
                 compare(timeline.expandedClusterId, "")
@@ -680,7 +680,8 @@ Item {
             tryCompare(item("artifactPreviewImage"), "status", Image.Ready)
             const axis = item("timelineAxis")
             const area = item("selectionArea")
-            verify(area.mapToItem(timeline, 0, 0).y >= axis.y + axis.height, "below the axis")
+            verify(area.mapToItem(timeline, 0, 0).y >= axis.mapToItem(timeline, 0, axis.height).y,
+                   "below the axis")
             waitForRendering(timeline)
             keep(grabScene(), "acquisitiontimeline-selection.png")
         }

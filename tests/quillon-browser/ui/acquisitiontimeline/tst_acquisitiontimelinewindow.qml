@@ -49,10 +49,9 @@ Item {
         function onDisplayClustersChanged() { ++count }
     }
 
-    ThemeCase {
+    TimelineCase {
         name: "AcquisitionTimelineWindow"
 
-        function axisOf(screen) { return findChild(screen, "timelineAxis") }
 
         // The stand-in's span as the model's two values.
         function useStandIn(range) {
@@ -76,8 +75,7 @@ Item {
             passedKeys = []
             useStandIn([base, base + 10000])
             // The axis is as wide as the cases count with.
-            timeline.width = axisWidth + timeline.width - axisOf(timeline).width
-            compare(axisOf(timeline).width, axisWidth)
+            setAxisWidth(timeline, axisWidth)
             timeline.forceActiveFocus()
             nextTurn()
             rebuilds.clear()
@@ -116,7 +114,7 @@ Item {
             expectWindow(screen, screen.acquisitionStartMs, screen.acquisitionEndMs, "whole span")
             compare(screen.zoomPosition(), 0)
             for (let i = 0; i < 30; ++i)
-                screen.zoomAt(axisOf(screen).width / 2, 1.5)
+                screen.zoomAt(timelineAxisOf(screen).width / 2, 1.5)
             compare(screen.visibleSpanMs, 100)
             compare(screen.zoomPosition(), 1)
         }

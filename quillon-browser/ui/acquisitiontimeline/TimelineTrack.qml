@@ -1,0 +1,180 @@
+import QtQuick
+
+// The timeline panel: a header with the visible UTC window over the track, where the pointer
+// pans by dragging and zooms with the wheel, and a marker stands for each cluster of the
+// window's events. The axis's width is the screen's scale from pixels to time.
+Rectangle {
+    id: timelinePanel
+
+    required property Item timeline
+    readonly property alias axis: timelineAxis
+
+    objectName: "timelinePanel"
+    radius: 8
+    color: "#071426"
+    border.width: 1
+    border.color: "#315783"
+    clip: true
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 1
+        spacing: 0
+
+        // Top corners rounded, bottom ones square: a rounded rectangle under a square band.
+        Rectangle {
+            objectName: "timelineHeader"
+            width: parent.width
+            height: 32
+            radius: 7
+            color: "#142A4B"
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.radius
+                color: parent.color
+            }
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                spacing: 8
+
+                Text {
+                    id: timelineTitle
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTranslate("AcquisitionTimeline", "ACQUISITION TIMELINE")
+                    color: "#D8E5F7"
+                    font.pixelSize: timelinePanel.timeline.bodyFontSize
+                    font.bold: true
+                }
+                Text {
+                    objectName: "timelineRangeText"
+                    width: Math.max(0, parent.width - timelineTitle.width - parent.spacing)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: timelinePanel.timeline.formatUtc(timelinePanel.timeline.visibleStartMs, true)
+                          + " — "
+                          + timelinePanel.timeline.formatUtc(timelinePanel.timeline.visibleEndMs, true)
+                    color: "#8AA0BF"
+                    font.family: timelinePanel.timeline.monospaceFontFamily
+                    font.pixelSize: timelinePanel.timeline.bodyFontSize
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+
+        Item {
+            id: timelineViewport
+            objectName: "timelineViewport"
+            width: parent.width
+            height: Math.max(0, parent.height - 32)
+            clip: true
+
+            // Wide enough a margin that a marker with its badge, or a label centred, at either
+            // end of the axis stays inside.
+            Item {
+                id: timelineAxis
+
+                readonly property real margin: Math.max(28,
+                                                        timelinePanel.timeline.tickLabelWidth / 2 + 4)
+                readonly property real baselineY: Math.max(76, Math.min(84, height - 56))
+
+                objectName: "timelineAxis"
+                x: margin
+                width: Math.max(0, parent.width - 2 * margin)
+                height: parent.height
+                onWidthChanged: timelinePanel.timeline.scheduleRebuild()
+
+                Rectangle {
+                    objectName: "timelineBaseline"
+                    y: Math.round(timelineAxis.baselineY)
+                    width: parent.width
+                    height: 2
+                    radius: 1
+                    color: "#4F6F9A"
+                }
+
+                Repeater {
+                    model: timelinePanel.timeline.tickMarks
+
+                    Item {
+                        required property var modelData
+                        objectName: "timelineTick"
+                        x: modelData.pixelX
+                        y: timelineAxis.baselineY - 8
+                        width: 1
+                        height: 38
+
+                        Rectangle {
+                            width: 1
+                            height: 14
+                            color: "#4F6F9A"
+                        }
+                        Text {
+                            x: -width / 2
+                            y: 18
+                            width: timelinePanel.timeline.tickLabelWidth
+                            text: modelData.label
+                            color: "#8AA0BF"
+                            font.family: timelinePanel.timeline.monospaceFontFamily
+                            font.pixelSize: timelinePanel.timeline.bodyFontSize
+                            horizontalAlignment: Text.AlignHCenter
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+
+                TimelinePanArea {
+                    objectName: "panArea"
+                    anchors.fill: parent
+                    z: 1
+                    timeline: timelinePanel.timeline
+                }
+
+                // The markers read their clusters from the screen by index: the list itself as
+                // a model would be converted whole, every event of every cluster, at each
+                // rebuild.
+                Repeater {
+                    model: timelinePanel.timeline.displayClusters.length
+
+                    TimelineClusterMarker {
+                        timeline: timelinePanel.timeline
+                        axis: timelineAxis
+                    }
+                }
+            }
+
+            Column {
+                objectName: "unavailableNotice"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 50, 580)
+                spacing: 7
+                visible: !timelinePanel.timeline.modelAvailable
+
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTranslate("AcquisitionTimeline", "ACQUISITION TIMELINE UNAVAILABLE")
+                    color: "#FF9B96"
+                    font.pixelSize: timelinePanel.timeline.titleFontSize
+                    font.bold: true
+                }
+                Text {
+                    objectName: "unavailableReason"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    textFormat: Text.PlainText
+                    text: timelinePanel.timeline.safeText(
+                              timelinePanel.timeline.modelValue("error", ""),
+                              qsTranslate("AcquisitionTimeline",
+                                          "The acquisition evidence database could not be read."))
+                    color: "#8AA0BF"
+                    font.pixelSize: timelinePanel.timeline.bodyFontSize
+                }
+            }
+        }
+    }
+}

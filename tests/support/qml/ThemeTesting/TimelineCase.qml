@@ -1,0 +1,22 @@
+// The acquisition timeline's cases: the screen's laid-out axis at the width a case counts
+// with. The screen's layouts place the axis when the window polishes them, and the axis's
+// margins follow the tick labels' width, so a new width may move them once more.
+import QtQuick
+
+ThemeCase {
+    function timelineAxisOf(screen) {
+        return findChild(screen, "timelineAxis")
+    }
+
+    function setAxisWidth(screen, axisWidth) {
+        const axis = timelineAxisOf(screen)
+        screen.width = axisWidth + 200
+        waitForRendering(screen)
+        for (let attempt = 0; attempt < 4 && axis.width !== axisWidth; ++attempt) {
+            screen.width = axisWidth + screen.width - axis.width
+            waitForRendering(screen)
+            nextTurn()
+        }
+        compare(axis.width, axisWidth, "the axis's width")
+    }
+}
