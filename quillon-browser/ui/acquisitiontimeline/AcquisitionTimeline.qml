@@ -802,7 +802,6 @@ Item {
             Item {
                 id: selectionArea
                 objectName: "selectionArea"
-                visible: root.hasSelection
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 180
@@ -810,6 +809,7 @@ Item {
                 Rectangle {
                     id: detailsPanel
                     objectName: "detailsPanel"
+                    visible: root.hasSelection
                     anchors.left: parent.left
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom

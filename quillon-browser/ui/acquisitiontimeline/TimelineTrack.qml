@@ -146,34 +146,10 @@ Rectangle {
                 }
             }
 
-            Column {
-                objectName: "unavailableNotice"
+            TimelineUnavailableNotice {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 50, 580)
-                spacing: 7
-                visible: !timelinePanel.timeline.modelAvailable
-
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: qsTranslate("AcquisitionTimeline", "ACQUISITION TIMELINE UNAVAILABLE")
-                    color: "#FF9B96"
-                    font.pixelSize: timelinePanel.timeline.titleFontSize
-                    font.bold: true
-                }
-                Text {
-                    objectName: "unavailableReason"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    textFormat: Text.PlainText
-                    text: timelinePanel.timeline.safeText(
-                              timelinePanel.timeline.modelValue("error", ""),
-                              qsTranslate("AcquisitionTimeline",
-                                          "The acquisition evidence database could not be read."))
-                    color: "#8AA0BF"
-                    font.pixelSize: timelinePanel.timeline.bodyFontSize
-                }
+                timeline: timelinePanel.timeline
             }
         }
     }

@@ -335,7 +335,7 @@ Item {
             compare(timeline.selectedVideoClip, {})
             compare(detailsEditor(), null)
             compare(previewEditor(), null)
-            compare(item("selectionArea").visible, false)
+            compare(item("detailsPanel").visible, false)
         }
 
         // VIDEO: the recording's clip plays in the dialog while the preview's player is empty;
