@@ -28,7 +28,8 @@ ToolTip {
     property bool contentMade: false
     // The observer is made once the tip is complete, and again for each new anchor.
     property bool observerReady: false
-    readonly property real contentNaturalWidth: contentItem ? contentItem.implicitWidth : 0
+    readonly property real contentNaturalWidth: contentItem && contentItem.item
+                                                ? contentItem.item.naturalWidth : 0
 
     function dismiss() {
         dismissedUntilNextHover = true
@@ -60,6 +61,11 @@ ToolTip {
     contentItem: Loader {
         active: toolTip.contentMade
         sourceComponent: Text {
+            id: tipText
+            // Qt 6.4 gives a wrapping text the implicit width of all its lines on one: the
+            // longest line is measured unwrapped.
+            readonly property real naturalWidth: unwrapped.implicitWidth
+
             text: toolTip.text
             textFormat: toolTip.textFormat
             font.pixelSize: 11
@@ -68,6 +74,14 @@ ToolTip {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: panelTheme.primaryText
+
+            Text {
+                id: unwrapped
+                visible: false
+                text: tipText.text
+                textFormat: tipText.textFormat
+                font: tipText.font
+            }
         }
     }
 

@@ -88,7 +88,11 @@ ToolTip {
     padding: 7
     leftPadding: 10
     rightPadding: 10
-    implicitWidth: Math.min(implicitContentWidth + leftPadding + rightPadding,
+    // Qt 6.4 gives a wrapping text the implicit width of all its lines on one: the longest
+    // line is measured unwrapped.
+    readonly property real contentNaturalWidth: contentItem && contentItem.item
+                                                ? contentItem.item.naturalWidth : 0
+    implicitWidth: Math.min(contentNaturalWidth + leftPadding + rightPadding,
                             maxTextWidth + leftPadding + rightPadding, availableWindowWidth)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     x: anchorItem ? Math.round((anchorItem.width - width) / 2) : 0
@@ -99,6 +103,9 @@ ToolTip {
     contentItem: Loader {
         active: tooltip.contentMade
         sourceComponent: Text {
+            id: tipText
+            readonly property real naturalWidth: unwrapped.implicitWidth
+
             text: tooltip.text
             textFormat: tooltip.textFormat
             color: "#EAF2FF"
@@ -107,6 +114,14 @@ ToolTip {
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+
+            Text {
+                id: unwrapped
+                visible: false
+                text: tipText.text
+                textFormat: tipText.textFormat
+                font: tipText.font
+            }
         }
     }
 

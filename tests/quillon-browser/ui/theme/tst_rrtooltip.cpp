@@ -69,6 +69,7 @@ private slots:
     void drawsPaletteOfItsMode();
     void capsWidthAndWraps_data();
     void capsWidthAndWraps();
+    void linesAsWideAsTheLongest();
     void pressKeepsTipHiddenUntilNextEntry_data();
     void pressKeepsTipHiddenUntilNextEntry();
     void pressCancelsPendingTip();
@@ -207,6 +208,26 @@ void TestRRToolTip::capsWidthAndWraps()
     // Wrapped: the text is taller than one line and no wider than the popup's inside.
     QVERIFY(content->width() <= width - 20);
     QVERIFY(tip()->property("height").toReal() > 2 * 14 + 14);
+}
+
+// Lines of their own: the tip is as wide as the longest, not as all of them on one.
+void TestRRToolTip::linesAsWideAsTheLongest()
+{
+    shortenDelay();
+    const QString longest = QStringLiteral("2026-12-16 10:18:00.000 UTC");
+    tip()->setProperty("text", QStringLiteral("Screenshot\n") + longest);
+    m_rendering->hover(ControlCentre);
+    QVERIFY(opensAfterDelay());
+
+    auto *loader = qvariant_cast<QQuickItem *>(tip()->property("contentItem"));
+    QVERIFY(loader);
+    auto *text = qvariant_cast<QQuickItem *>(loader->property("item"));
+    QVERIFY(text);
+    QCOMPARE(text->property("lineCount").toInt(), 2);
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const qreal width = tip()->property("width").toReal();
+    QVERIFY2(qAbs(width - (metrics.horizontalAdvance(longest) + 20)) <= 2,
+             qPrintable(QString::number(width)));
 }
 
 void TestRRToolTip::pressKeepsTipHiddenUntilNextEntry_data()

@@ -129,6 +129,10 @@ Rectangle {
         }
     }
 
+    TextMetrics {
+        id: lineMetrics
+    }
+
     SignalSpy {
         id: openedSpy
         target: tip
@@ -169,6 +173,14 @@ Rectangle {
             return toolTip.contentItem.item
         }
 
+        function widestLine(label) {
+            lineMetrics.font = label.font
+            return Math.max(...label.text.split("\n").map(line => {
+                lineMetrics.text = line
+                return lineMetrics.advanceWidth
+            }))
+        }
+
         // Proves that a tip which was pending or dismissed stays shut: the
         // witness, started now with the same delay, opens after the tip's own
         // delay would have run out.
@@ -187,6 +199,8 @@ Rectangle {
                   wrapped: false },
                 { tag: "short hint below", hint: root.shortHint, below: true, max: 320,
                   wrapped: false },
+                { tag: "two lines as wide as the longer", hint: "New Web\nAcquisition",
+                  below: true, max: 320, wrapped: false, lines: 2 },
                 { tag: "long hint wraps at 320", hint: root.longHint, below: false, max: 320,
                   wrapped: true },
                 { tag: "plain variant wraps at 440", hint: root.longHint + " " + root.longHint,
@@ -209,8 +223,8 @@ Rectangle {
                 verify(label.lineCount > 1, "wrapped into " + label.lineCount + " lines")
                 verify(label.contentWidth <= data.max, "lines within " + data.max)
             } else {
-                compare(label.lineCount, 1)
-                fuzzyCompare(tip.width, label.implicitWidth + 20, 0.01)
+                compare(label.lineCount, data.lines || 1)
+                fuzzyCompare(tip.width, widestLine(label) + 20, 1)
             }
             compare(tip.height, label.implicitHeight + 14)
             compare(tip.x, Math.round((anchorBox.width - tip.width) / 2))
