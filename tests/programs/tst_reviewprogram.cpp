@@ -77,13 +77,28 @@ const QString ScreenshotId = QStringLiteral("E-20261216-101800000UTC");
 const QString RegionshotId = QStringLiteral("E-20261216-101700000UTC");
 
 const int TimelineIndex = 1;
-// The timeline's tick labels under its axis, at the top of the maximised window's page above
-// the selection's panes, on the page's background.
-const QRect TickLabels(87, 184, 1305, 28);
-const QColor TimelineBackground(0x06, 0x11, 0x1F);
-// The first cluster's marker above the axis, and the panes of a selection below it.
-const QPoint FirstMarker(135, 156);
-const QRect Selection(87, 240, 1305, 640);
+// The TIMELINE page of the maximised window, from its top: the toolbar's row through its
+// middle, the track below it with its markers' row on the track's fill, the tick labels under
+// the axis, and the panes of a selection below the track. The zoom buttons end the toolbar:
+// zoom out, the slider, zoom in and fit.
+const int ToolbarRow = 103;
+const int MarkerRow = 215;
+const QRect TrackArea(88, 160, 1303, 156);
+const QColor TrackFill(0x07, 0x14, 0x26);
+const QRect TickLabels(88, 250, 1303, 24);
+const QRect Selection(87, 325, 1305, 557);
+const QPoint ZoomOut(1163, ToolbarRow);
+const QPoint ZoomIn(1329, ToolbarRow);
+const QColor EvidenceColour(0xA9, 0x95, 0xD8);
+// The cluster list opens below its marker: its title bar right of its text, and the middle of
+// its first row.
+const QPoint ListTitle(600, 255);
+const QColor ListTitleFill(0x1A, 0x35, 0x5A);
+const QPoint FirstListRow(400, 333);
+// The list of a marker at the track's right end ends 8 px inside the window: its title bar's
+// right end. A tool tip's border.
+const QPoint RightListTitle(1360, 255);
+const QColor ToolTipBorder(0xF9, 0xC7, 0x12);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
 bool sameDrawing(const QImage &one, const QImage &other)
@@ -110,6 +125,48 @@ bool anyDrawn(const QImage &area, const QColor &background)
                 return true;
     return false;
 }
+// The middles of the markers on the track: runs across the markers' row, at least 40 pixels
+// long, of what is not the track's fill.
+QList<int> markerCentres(const QImage &screen)
+{
+    QList<int> centres;
+    int runStart = -1;
+    for (int x = TrackArea.left(); x <= TrackArea.right() + 1; ++x) {
+        const bool marker =
+            x <= TrackArea.right() && screen.pixelColor(x, MarkerRow) != TrackFill;
+        if (marker && runStart < 0) {
+            runStart = x;
+        } else if (!marker && runStart >= 0) {
+            if (x - runStart >= 40)
+                centres << (runStart + x - 1) / 2;
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+bool holdsColour(const QImage &area, const QColor &colour)
+{
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The first point of the toolbar's row in the colour, give or take a grab's smoothing; a null
+// point when there is none.
+QPoint firstInToolbar(const QImage &screen, const QColor &colour)
+{
+    for (int x = TrackArea.left(); x <= TrackArea.right(); ++x) {
+        const QColor at = screen.pixelColor(x, ToolbarRow);
+        if (std::abs(at.red() - colour.red()) <= 8 && std::abs(at.green() - colour.green()) <= 8
+            && std::abs(at.blue() - colour.blue()) <= 8)
+            return QPoint(x, ToolbarRow);
+    }
+    return {};
+}
+
 const int VideoIndex = 3;
 const int ScreenshotsIndex = 4;
 const int DownloadsIndex = 7;
@@ -192,6 +249,17 @@ struct SavedFiles
     QString download;
 };
 
+// The desktop recording's start and end in the chain of custody, each 200 ms after the first
+// and the last evidence: on the whole timeline each falls into a group with that evidence.
+void recordRecording(ReviewAcquisition &acquisition)
+{
+    const auto at = [](const QTime &time) {
+        return QDateTime(QDate(2026, 12, 16), time, Qt::UTC).toMSecsSinceEpoch();
+    };
+    acquisition.addCustodyEvent(at(QTime(10, 17, 0, 200)), QStringLiteral("Recording Started"));
+    acquisition.addCustodyEvent(at(QTime(10, 19, 0, 200)), QStringLiteral("Recording Ended"));
+}
+
 // The three evidences in their folders and in the acquisition database: a page shot with its
 // summary, a screenshot and a download beside it (a PDF the engine shows), a region shot.
 bool writeEvidences(ReviewAcquisition &acquisition, const QByteArray &invoice, SavedFiles &files)
@@ -200,6 +268,7 @@ bool writeEvidences(ReviewAcquisition &acquisition, const QByteArray &invoice, S
     const QString screenshot = ScreenshotId + QStringLiteral("-Screenshot.png");
     files.screenshot = acquisition.addFile(ScreenshotId, screenshot, TestBodies::png(7));
     files.download = acquisition.addDownload(ScreenshotId, "invoice.pdf", invoice);
+    recordRecording(acquisition);
     return addRecordedFile(acquisition, PageshotId, "Pageshot", "",
                            acquisition.addFile(PageshotId, pageshot, "%PDF-1.7"), QTime(10, 19))
            && !acquisition.addFile(PageshotId, pageshot + "-summary.json", "{}").isEmpty()
@@ -228,7 +297,8 @@ bool writeRecording(const ReviewAcquisition &acquisition)
 // openbox manages, driven by the X server's pointer: the window's frame, its header's move,
 // maximise and restore, its least size, its tabs, the evidences and their files on the
 // EVIDENCES tab, a recording played on VIDEO, a screenshot and a download saved through the
-// program's own save dialog, the TIMELINE zoomed and fitted by its keys, and EXIT.
+// program's own save dialog, the TIMELINE's events picked, zoomed, panned and filtered, and
+// EXIT.
 class TestReviewProgram : public QObject
 {
     Q_OBJECT
@@ -258,8 +328,14 @@ private:
     void browseEvidences();
     bool showTab(int tab, const QString &name);
     // The TIMELINE tab of the maximised window: its keys zoom in and fit the span again, a
-    // marker selects its event.
+    // group's list selects one of its events, the pointer hands the list over from group to
+    // group, the wheel, the buttons and a drag move the window, the evidence toggle hides and
+    // shows the evidence's markers.
     void browseTimeline();
+    void pickFromGroup();
+    void handOverHover();
+    void zoomAndPan(const QImage &whole);
+    void toggleEvidence();
     // Types the target into the save dialog the program opened; true once it holds expected.
     bool saveThroughDialog(const QString &target, const QByteArray &expected);
     // The VIDEO, SCREENSHOTS and DOWNLOADS tabs of the maximised window: a recording played,
@@ -453,7 +529,7 @@ void TestReviewProgram::browseTimeline()
             const QImage now = labels(QStringLiteral("review-timeline"));
             const bool settled = !now.isNull() && sameDrawing(now, whole);
             whole = now;
-            return settled && anyDrawn(now, TimelineBackground);
+            return settled && anyDrawn(now, TrackFill);
         },
         30000, 250));
     QVERIFY(m_driver.keys({QStringLiteral("plus")}));
@@ -464,15 +540,126 @@ void TestReviewProgram::browseTimeline()
     QVERIFY(SignalWait::polling(
         [&] { return sameDrawing(labels(QStringLiteral("review-timeline-fitted")), whole); },
         30000, 250));
-    // The first marker, the region shot's, selects it: its record and its picture below.
-    const QImage unselected = grab(QStringLiteral("review-timeline-selected")).copy(Selection);
-    QVERIFY(m_driver.click(FirstMarker));
+    pickFromGroup();
+    if (QTest::currentTestFailed())
+        return;
+    handOverHover();
+    if (QTest::currentTestFailed())
+        return;
+    zoomAndPan(whole);
+    if (QTest::currentTestFailed())
+        return;
+    toggleEvidence();
+}
+
+void TestReviewProgram::pickFromGroup()
+{
+    // The region shot and the recording's start fall into the first marker: the pointer on
+    // it opens their list, whose first row, the region shot's, selects it.
+    const QList<int> markers = markerCentres(grab(QStringLiteral("review-timeline-markers")));
+    QVERIFY2(markers.size() >= 2, qPrintable(QString::number(markers.size())));
+    const QImage unselected = grab(QStringLiteral("review-timeline-unselected")).copy(Selection);
+    QVERIFY(m_driver.moveTo(QPoint(markers.first(), MarkerRow)));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-timeline-group")).pixelColor(ListTitle)
+                   == ListTitleFill;
+        },
+        30000, 250));
+    QVERIFY(m_driver.click(FirstListRow));
     QVERIFY(m_driver.moveTo(HeaderPoint));
     QVERIFY(SignalWait::polling(
         [&] {
-            return !sameDrawing(grab(QStringLiteral("review-timeline-selected")).copy(Selection),
-                                unselected);
+            const QImage screen = grab(QStringLiteral("review-timeline-selected"));
+            return screen.pixelColor(ListTitle) != ListTitleFill
+                   && !sameDrawing(screen.copy(Selection), unselected);
         },
+        30000, 250));
+}
+
+void TestReviewProgram::handOverHover()
+{
+    // From the first group to the last, the list follows the pointer; the single screenshot's
+    // marker between them leaves it open and shows its own tool tip after the delay; a click
+    // on the empty track, left of the list, closes it.
+    const QList<int> markers = markerCentres(grab(QStringLiteral("review-timeline-markers")));
+    QVERIFY2(markers.size() >= 3, qPrintable(QString::number(markers.size())));
+    QVERIFY(m_driver.moveTo(QPoint(markers.last(), MarkerRow)));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-timeline-other-group")).pixelColor(RightListTitle)
+                   == ListTitleFill;
+        },
+        30000, 250));
+    const int single = markers.at(1);
+    QVERIFY(m_driver.moveTo(QPoint(single, MarkerRow)));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            const QImage screen = grab(QStringLiteral("review-timeline-tool-tip"));
+            return screen.pixelColor(RightListTitle) == ListTitleFill
+                   && holdsColour(screen.copy(QRect(single - 100, TrackArea.top() - 32, 200, 64)),
+                                  ToolTipBorder);
+        },
+        30000, 250));
+    QVERIFY(m_driver.click(QPoint(single - 150, TrackArea.bottom() - 20)));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-timeline-list-closed")).pixelColor(RightListTitle)
+                   != ListTitleFill;
+        },
+        30000, 250));
+}
+
+void TestReviewProgram::zoomAndPan(const QImage &whole)
+{
+    const auto labels = [this](const QString &name) { return grab(name).copy(TickLabels); };
+    const auto changes = [&](const QString &name, const QImage &from) {
+        QImage now;
+        const bool changed = SignalWait::polling(
+            [&] { return !sameDrawing(now = labels(name), from); }, 30000, 250);
+        return changed ? now : QImage();
+    };
+    // Two wheel steps up zoom in about the pointer, the buttons zoom in and out again.
+    const QPoint emptyTrack(TrackArea.center().x(), TrackArea.bottom() - 20);
+    QVERIFY(m_driver.wheel(emptyTrack, 2));
+    const QImage wheeled = changes(QStringLiteral("review-timeline-wheel"), whole);
+    QVERIFY(!wheeled.isNull());
+    QVERIFY(m_driver.click(ZoomIn));
+    const QImage zoomedIn = changes(QStringLiteral("review-timeline-zoom-in"), wheeled);
+    QVERIFY(!zoomedIn.isNull());
+    QVERIFY(m_driver.click(ZoomOut));
+    const QImage zoomedOut = changes(QStringLiteral("review-timeline-zoom-out"), zoomedIn);
+    QVERIFY(!zoomedOut.isNull());
+    // A drag to the right shows earlier times.
+    QVERIFY(m_driver.drag(emptyTrack, emptyTrack + QPoint(200, 0)));
+    QVERIFY(!changes(QStringLiteral("review-timeline-dragged"), zoomedOut).isNull());
+    QVERIFY(m_driver.keys({QStringLiteral("Home")}));
+    QVERIFY(SignalWait::polling(
+        [&] { return sameDrawing(labels(QStringLiteral("review-timeline-refitted")), whole); },
+        30000, 250));
+}
+
+void TestReviewProgram::toggleEvidence()
+{
+    // The evidence toggle's border is the evidence colour while its events show; hidden,
+    // only the recording's two markers stay on the track.
+    const QImage shown = grab(QStringLiteral("review-timeline-all-sources"));
+    const QList<int> markers = markerCentres(shown);
+    const QPoint toggle = firstInToolbar(shown, EvidenceColour) + QPoint(40, 0);
+    QVERIFY(toggle.x() > 40);
+    QVERIFY(m_driver.click(toggle));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QList<int> withoutEvidence;
+    QVERIFY(SignalWait::polling(
+        [&] {
+            withoutEvidence = markerCentres(grab(QStringLiteral("review-timeline-no-evidence")));
+            return withoutEvidence.size() == 2;
+        },
+        30000, 250));
+    QVERIFY(m_driver.click(toggle));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] { return markerCentres(grab(QStringLiteral("review-timeline-evidence-again"))) == markers; },
         30000, 250));
 }
 
