@@ -7,9 +7,9 @@ import "qrc:/AcquisitionTimelineDetails.js" as TimelineDetails
 // The review's timeline of one finished acquisition: the acquisition's span on a UTC axis
 // with a zoomable, pannable window into it, the events of the window grouped into clusters
 // and the axis's tick marks. Every change of window, width, filter or model is funnelled into
-// one rebuild on the next turn of the event loop. The toolbar and the track are documents of
-// their own beside this one; below the track, the selected event's complete record, the
-// preview of its evidence artifact and the recording around it.
+// one rebuild on the next turn of the event loop. Each area is a document of its own beside
+// this one: the toolbar, the track, and below the track the selected event's complete record,
+// the preview of its evidence artifact and the dialog of the recording around it.
 Item {
     id: root
 
@@ -46,6 +46,12 @@ Item {
 
     // The track's axis: its width is the scale from pixels to time.
     readonly property Item timelineAxis: timelineTrack.axis
+    // The selection's text panes and the preview's player, in the documents of their areas.
+    readonly property Item detailsFlick: detailsPanel.flick
+    readonly property Item detailsEditorLoader: detailsPanel.editorLoader
+    readonly property Item previewTextFlick: detailsPanel.preview.textFlick
+    readonly property Item previewEditorLoader: detailsPanel.preview.editorLoader
+    readonly property Item artifactPreviewVideo: detailsPanel.preview.video
 
     property var displayClusters: []
     property var tickMarks: []
@@ -806,281 +812,10 @@ Item {
                 Layout.fillHeight: true
                 Layout.minimumHeight: 180
 
-                Rectangle {
+                TimelineDetailsPanel {
                     id: detailsPanel
-                    objectName: "detailsPanel"
-                    visible: root.hasSelection
-                    anchors.left: parent.left
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    width: parent.width - (artifactPreviewPane.visible ? artifactPreviewPane.width + 8 : 0)
-                    radius: 7
-                    color: "#08172A"
-                    border.width: 1
-                    border.color: "#315783"
-                    clip: true
-
-                    Row {
-                        id: detailsHeader
-                        x: 9
-                        y: 6
-                        width: parent.width - 18
-                        height: 24
-                        spacing: 8
-
-                        Text {
-                            width: parent.width - copyButton.width - videoButton.width
-                                   - (videoButton.visible ? 2 : 1) * parent.spacing
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: root.actionMessage !== ""
-                                  ? root.actionMessage
-                                  : root.safeText(TimelineScale.field(root.selectedSummary, "title"))
-                            color: root.actionMessage !== "" ? "#68C5A1" : "#D8E5F7"
-                            font.pixelSize: root.bodyFontSize
-                            font.bold: root.actionMessage === ""
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                        }
-                        Button {
-                            id: copyButton
-                            objectName: "copyDetailsButton"
-                            height: parent.height
-                            text: qsTr("COPY ALL")
-                            focusPolicy: Qt.NoFocus
-                            enabled: root.selectedDetailText !== "" && detailsEditorLoader.editor !== null
-                            onClicked: root.copyDetails()
-                        }
-                        Button {
-                            id: videoButton
-                            objectName: "videoButton"
-                            height: parent.height
-                            text: qsTr("VIDEO")
-                            focusPolicy: Qt.NoFocus
-                            visible: root.selectedVideoAvailable
-                            onClicked: root.openSelectedVideo()
-                        }
-                    }
-
-                    Item {
-                        id: detailRecordPane
-                        anchors.fill: parent
-                        anchors.topMargin: 36
-                        anchors.margins: 1
-
-                        Flickable {
-                            id: detailsFlick
-                            objectName: "detailsFlick"
-                            anchors.fill: parent
-                            anchors.rightMargin: 12
-                            clip: true
-                            boundsBehavior: Flickable.StopAtBounds
-                            flickableDirection: Flickable.VerticalFlick
-                            contentWidth: width
-                            contentHeight: detailsEditorLoader.editor
-                                           ? Math.max(height, detailsEditorLoader.editor.height) : height
-
-                            Loader {
-                                id: detailsEditorLoader
-                                objectName: "detailsEditorLoader"
-                                readonly property Item editor: item
-                                width: detailsFlick.width
-                                active: false
-                                sourceComponent: TimelineReadOnlyEditor {
-                                    objectName: "detailsEditor"
-                                    width: detailsFlick.width
-                                    height: Math.max(detailsFlick.height, implicitHeight)
-                                    text: root.selectedDetailText
-                                    font.family: root.monospaceFontFamily
-                                    font.pixelSize: root.bodyFontSize
-                                    leftPadding: 12
-                                    rightPadding: 12
-                                    topPadding: 10
-                                    bottomPadding: 10
-                                    activeFocusOnTab: false
-                                    Accessible.name: qsTr("Complete selected timeline event details")
-                                }
-                            }
-                        }
-                        ReviewFlickScrollBar {
-                            anchors.top: parent.top
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            width: 12
-                            target: detailsFlick
-                            visible: root.hasSelection
-                        }
-                    }
-                }
-
-                Rectangle {
-                    id: artifactPreviewPane
-                    objectName: "artifactPreviewPane"
-                    readonly property bool imageShown: root.selectedPreviewKind === "image"
-                                                       && root.selectedPreviewAvailable
-                    readonly property bool videoShown: root.selectedPreviewKind === "video"
-                                                       && root.selectedPreviewAvailable
-                    readonly property bool textShown: root.selectedPreviewKind === "text"
-                                                      && root.selectedPreviewAvailable
-                    readonly property bool imageFailed: imageShown
-                        && (root.selectedPreviewSource === "" || artifactPreviewImage.status === Image.Error)
-                    readonly property bool videoFailed: videoShown && artifactPreviewVideo.lastError !== ""
-                    visible: root.selectedPreviewRecognized
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    width: Math.min(680, Math.max(root.selectedPreviewKind === "video" ? 520 : 340,
-                                                  0.4 * parent.width))
-                    radius: 7
-                    color: "#08172A"
-                    border.width: 1
-                    border.color: "#315783"
-                    clip: true
-                    Accessible.role: Accessible.Pane
-                    Accessible.name: qsTr("Selected evidence artifact preview")
-
-                    Row {
-                        x: 9
-                        width: parent.width - 18
-                        height: 36
-                        spacing: 7
-
-                        Text {
-                            id: previewTitle
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("ARTIFACT PREVIEW")
-                            color: "#D8E5F7"
-                            font.pixelSize: root.bodyFontSize
-                            font.bold: true
-                        }
-                        Text {
-                            width: parent.width - previewTitle.width - parent.spacing
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: root.selectedPreviewFileName
-                            color: "#8AA0BF"
-                            font.family: root.monospaceFontFamily
-                            font.pixelSize: root.secondaryFontSize
-                            horizontalAlignment: Text.AlignRight
-                            elide: Text.ElideMiddle
-                            textFormat: Text.PlainText
-                            Accessible.name: qsTr("Preview file: %1").arg(root.selectedPreviewFileName)
-                        }
-                    }
-
-                    Item {
-                        id: previewBody
-                        anchors.fill: parent
-                        anchors.topMargin: 37
-                        anchors.margins: 1
-
-                        Image {
-                            id: artifactPreviewImage
-                            objectName: "artifactPreviewImage"
-                            anchors.fill: parent
-                            anchors.margins: 8
-                            visible: artifactPreviewPane.imageShown
-                            source: visible ? root.selectedPreviewSource : ""
-                            fillMode: Image.PreserveAspectFit
-                            smooth: true
-                            asynchronous: true
-                            cache: false
-                            Accessible.role: Accessible.Graphic
-                            Accessible.name: qsTr("Image preview of %1").arg(root.selectedPreviewFileName)
-                        }
-                        ReviewVideoPlayer {
-                            id: artifactPreviewVideo
-                            objectName: "artifactPreviewVideo"
-                            anchors.fill: parent
-                            anchors.margins: 8
-                            visible: artifactPreviewPane.videoShown
-                            Accessible.role: Accessible.Pane
-                            Accessible.name: qsTr("Video artifact preview of %1")
-                                             .arg(root.selectedPreviewFileName)
-                        }
-                        Flickable {
-                            id: previewTextFlick
-                            objectName: "previewTextFlick"
-                            anchors.fill: parent
-                            anchors.rightMargin: 12
-                            visible: artifactPreviewPane.textShown
-                            clip: true
-                            boundsBehavior: Flickable.StopAtBounds
-                            flickableDirection: Flickable.VerticalFlick
-                            contentWidth: width
-                            contentHeight: previewEditorLoader.editor
-                                           ? Math.max(height, previewEditorLoader.editor.height) : height
-
-                            Loader {
-                                id: previewEditorLoader
-                                objectName: "previewEditorLoader"
-                                readonly property Item editor: item
-                                width: previewTextFlick.width
-                                active: false
-                                sourceComponent: TimelineReadOnlyEditor {
-                                    objectName: "previewEditor"
-                                    width: previewTextFlick.width
-                                    height: Math.max(previewTextFlick.height, implicitHeight)
-                                    text: root.selectedPreviewText
-                                    font.family: root.monospaceFontFamily
-                                    font.pixelSize: root.bodyFontSize
-                                    leftPadding: 10
-                                    rightPadding: 10
-                                    topPadding: 9
-                                    bottomPadding: 9
-                                    activeFocusOnTab: true
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: qsTr("Plain text preview of %1")
-                                                     .arg(root.selectedPreviewFileName)
-                                }
-                            }
-                        }
-                        ReviewFlickScrollBar {
-                            anchors.top: parent.top
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            width: 12
-                            target: previewTextFlick
-                            visible: previewTextFlick.visible
-                                     && previewTextFlick.contentHeight > previewTextFlick.height + 1
-                        }
-                        Column {
-                            objectName: "previewStatus"
-                            anchors.centerIn: parent
-                            width: Math.min(parent.width - 40, 430)
-                            spacing: 7
-                            visible: root.selectedPreviewLoading || !root.selectedPreviewAvailable
-                                     || artifactPreviewPane.imageFailed || artifactPreviewPane.videoFailed
-
-                            Text {
-                                objectName: "previewStatusTitle"
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: root.selectedPreviewLoading
-                                      ? qsTr("LOADING ARTIFACT PREVIEW")
-                                      : root.selectedPreviewIntegrity === "mismatch"
-                                        ? qsTr("ARTIFACT INTEGRITY MISMATCH")
-                                        : qsTr("ARTIFACT PREVIEW UNAVAILABLE")
-                                color: root.selectedPreviewIntegrity === "mismatch" ? "#FF9B96"
-                                                                                    : "#8AA0BF"
-                                font.pixelSize: root.sectionFontSize
-                                font.bold: true
-                            }
-                            Text {
-                                objectName: "previewStatusMessage"
-                                width: parent.width
-                                visible: !root.selectedPreviewLoading
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                                textFormat: Text.PlainText
-                                text: artifactPreviewPane.videoFailed
-                                      ? artifactPreviewVideo.lastError
-                                      : artifactPreviewPane.imageFailed
-                                        ? qsTr("The evidence image could not be decoded.")
-                                        : root.selectedPreviewError
-                                color: "#6F819D"
-                                font.pixelSize: root.secondaryFontSize
-                            }
-                        }
-                    }
+                    anchors.fill: parent
+                    timeline: root
                 }
             }
         }
@@ -1088,82 +823,8 @@ Item {
 
     // The recording's stretch around the selected event, played as a range in a player of
     // its own; the preview's player is empty while it is open and loaded again after.
-    Popup {
+    TimelineVideoDialog {
         id: eventVideoDialog
-        objectName: "eventVideoDialog"
-        parent: Overlay.overlay
-        x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: parent ? Math.round((parent.height - height) / 2) : 0
-        width: parent ? Math.min(parent.width - 40, 900) : 900
-        height: parent ? Math.min(parent.height - 40, 620) : 620
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        padding: 12
-
-        background: Rectangle {
-            radius: 8
-            color: "#08172A"
-            border.width: 1
-            border.color: "#315783"
-        }
-
-        contentItem: Column {
-            spacing: 8
-
-            Row {
-                width: parent.width
-                height: 28
-                spacing: 8
-
-                Text {
-                    width: parent.width - closeVideoButton.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: eventVideoDialog.opened ? root.videoContextDescription() : ""
-                    color: "#8AA0BF"
-                    font.pixelSize: root.secondaryFontSize
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                }
-                Button {
-                    id: closeVideoButton
-                    objectName: "closeVideoButton"
-                    height: parent.height
-                    text: "×"
-                    Accessible.name: qsTr("Close video context")
-                    onClicked: eventVideoDialog.close()
-                }
-            }
-            Text {
-                objectName: "eventVideoError"
-                width: parent.width
-                visible: text !== ""
-                text: eventVideoPlayer.lastError
-                color: "#FF9B96"
-                font.pixelSize: root.bodyFontSize
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                textFormat: Text.PlainText
-            }
-            ReviewVideoPlayer {
-                id: eventVideoPlayer
-                objectName: "eventVideoPlayer"
-                width: parent.width
-                height: eventVideoDialog.availableHeight - y
-            }
-        }
-
-        onOpened: {
-            const clip = root.selectedVideoClip
-            eventVideoPlayer.loadRange(root.safeText(TimelineScale.field(clip, "filePath")),
-                                       Number(TimelineScale.field(clip, "clipStartMs")),
-                                       Number(TimelineScale.field(clip, "clipEndMs")),
-                                       Number(TimelineScale.field(clip, "eventPositionMs")),
-                                       true)
-            eventVideoDialog.forceActiveFocus()
-        }
-        onClosed: {
-            eventVideoPlayer.clear()
-            Qt.callLater(root.syncArtifactVideoPreview, root.previewRequestGeneration)
-        }
+        timeline: root
     }
 }
