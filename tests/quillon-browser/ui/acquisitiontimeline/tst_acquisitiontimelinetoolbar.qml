@@ -190,6 +190,17 @@ Item {
             compare(timeline.expandedClusterId, "")
         }
 
+        // The toggle shows its flag whatever set it, also after a click of its own.
+        function test_toggleFollowsFlag() {
+            const item = toggle("video")
+            mouseClick(item)
+            compare(timeline.showVideoEvents, false)
+            timeline.showVideoEvents = true
+            compare(item.checked, true)
+            timeline.showVideoEvents = false
+            compare(item.checked, false)
+        }
+
         function test_spaceToggles() {
             timeline.forceActiveFocus()
             keyClick(Qt.Key_Tab)
@@ -225,6 +236,26 @@ Item {
                 verify(item.activeFocus, "Tab reaches " + name)
                 verify(item.visualFocus, name + " shows its focus")
             }
+        }
+
+        // A pressed toggle darkens whatever its flag.
+        function test_pressedToggle_data() {
+            return [
+                { tag: "shown", hide: false },
+                { tag: "hidden", hide: true },
+            ]
+        }
+
+        function test_pressedToggle(data) {
+            const item = toggle("evidence")
+            if (data.hide)
+                mouseClick(item)
+            mousePress(item)
+            waitForRendering(timeline)
+            expectPixel(grabScene(), item, item.width - 5, item.height / 2, "#1B2D48",
+                        "pressed fill")
+            mouseRelease(item)
+            compare(item.checked, data.hide, "the release toggled it")
         }
 
         // Keyboard focus is drawn, focus taken by a click is not; the second click shows the
@@ -468,6 +499,70 @@ Item {
             // Its own moves leave the slider following the zoom.
             timeline.fitAll()
             compare(item.value, 0)
+        }
+
+        // The track is filled up to the handle; the handle lights while pressed and draws
+        // keyboard focus only when reached by Tab.
+        function test_sliderDrawn_data() {
+            return [
+                { tag: "at rest", act: item => {}, focused: false, fill: "#9CB9DE",
+                  borderWidth: 1 },
+                { tag: "reached by Tab", act: item => {
+                    toolbarItem("zoomOutButton").forceActiveFocus()
+                    keyClick(Qt.Key_Tab)
+                  }, focused: true, fill: "#9CB9DE", borderWidth: 2 },
+                { tag: "clicked", act: item => {
+                    mouseClick(item, item.handle.x + 7, item.handle.y + 7)
+                  }, focused: true, fill: "#9CB9DE", borderWidth: 1 },
+                { tag: "pressed", act: item => {
+                    mousePress(item, item.handle.x + 7, item.handle.y + 7)
+                  }, focused: true, fill: "#EAF2FF", borderWidth: 1, release: true },
+            ]
+        }
+
+        function test_sliderDrawn(data) {
+            const item = slider()
+            timeline.setZoomPosition(0.5)
+            fuzzyCompare(item.value, 0.5, 1e-6)
+            data.act(item)
+            waitForRendering(timeline)
+            const image = grabScene()
+            const handle = item.handle
+            const track = item.background
+            compare(handle.width, 14)
+            compare(handle.height, 14)
+            compare(track.height, 4)
+            compare(track.width, item.availableWidth)
+            compare(item.activeFocus, data.focused, "the slider has focus")
+            compare(handle.border.width, data.borderWidth, "handle border")
+            expectPixel(image, handle, 7, 7, data.fill, "handle")
+            expectPixel(image, handle, 7, data.borderWidth - 0.5, "#315783", "handle border")
+            expectPixel(image, track, 3, 2, "#7FA2D0", "track before the handle")
+            expectPixel(image, track, track.width - 3, 2, "#203957", "track after the handle")
+            if (data.release)
+                mouseRelease(item, handle.x + 7, handle.y + 7)
+        }
+
+        // Under a right-to-left layout the handle and the arrow keys are mirrored.
+        function test_mirroredSlider() {
+            const item = slider()
+            timeline.setZoomPosition(0.25)
+            item.LayoutMirroring.enabled = true
+            try {
+                const before = item.value
+                fuzzyCompare(item.handle.x,
+                             item.leftPadding + 0.75 * (item.availableWidth - item.handle.width),
+                             1e-3, "the handle from the right")
+                item.forceActiveFocus()
+                keyClick(Qt.Key_Left)
+                fuzzyCompare(item.value, before + 0.01, 1e-6, "left zooms in")
+                keyClick(Qt.Key_Right)
+                keyClick(Qt.Key_Right)
+                fuzzyCompare(item.value, before - 0.01, 1e-6, "right zooms out")
+                fuzzyCompare(timeline.zoomPosition(), item.value, 1e-6, "the view follows")
+            } finally {
+                item.LayoutMirroring.enabled = false
+            }
         }
 
         // The zoom buttons work about the middle of the axis by the keys' factor.
