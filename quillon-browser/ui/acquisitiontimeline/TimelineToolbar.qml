@@ -13,6 +13,8 @@ RowLayout {
     required property Item timeline
 
     spacing: 8
+    // What does not fit a narrow screen is cut at its edge rather than drawn past its frame.
+    clip: true
 
     // Shows or hides one source's events; its checked state is the screen's flag.
     component SourceToggle: Button {
@@ -145,11 +147,24 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         from: 0
         to: 1
-        stepSize: 0.01
+        // The step is the arrow keys'. The control rounds every pointer position to it, so
+        // a drag or a click on the track would land beside the pointer: no step while pressed.
+        // The control presses itself for its keys too, so the keys are handled here.
+        stepSize: pressed ? 0 : 0.01
         live: true
         focusPolicy: Qt.StrongFocus
         value: toolbar.timeline.zoomPosition()
         onMoved: toolbar.timeline.setZoomPosition(value)
+        Keys.onLeftPressed: step(mirrored ? 1 : -1)
+        Keys.onRightPressed: step(mirrored ? -1 : 1)
+
+        function step(direction) {
+            if (direction > 0)
+                increase()
+            else
+                decrease()
+            moved()
+        }
 
         Accessible.name: qsTranslate("AcquisitionTimeline", "Timeline zoom")
         Accessible.description: qsTranslate("AcquisitionTimeline",
