@@ -420,6 +420,35 @@ Item {
                 mouseRelease(row, -20, -20)
         }
 
+        // Each line of a row in its colour, size and weight, drawn: the first lines light,
+        // the type's bold, the second lines dim and smaller, the time in the fixed-width font.
+        function test_rowLines_data() {
+            return [
+                { tag: "type", cell: "typeCell", line: 0, colour: "#D8E5F7", size: 12,
+                  bold: true },
+                { tag: "subtype", cell: "typeCell", line: 1, colour: "#8AA0BF", size: 11 },
+                { tag: "title", cell: "eventCell", line: 0, colour: "#D8E5F7", size: 12 },
+                { tag: "secondary", cell: "eventCell", line: 1, colour: "#8AA0BF", size: 11 },
+                { tag: "host", cell: "contextCell", line: 0, colour: "#D8E5F7", size: 12 },
+                { tag: "time", cell: "timeCell", colour: "#8AA0BF", size: 12, fixed: true }
+            ]
+        }
+
+        function test_rowLines(data) {
+            const open = openGroup("six", "call")
+            verify(open.panel.showContextColumn, "the context column")
+            const cell = findChild(rowOf(open.list, 0), data.cell)
+            const text = data.line === undefined ? cell : cell.children[data.line]
+            verify(text.text !== "", "a text to draw")
+            compare(text.font.pixelSize, data.size)
+            compare(text.font.bold, data.bold === true)
+            if (data.fixed)
+                compare(text.font.family, timeline.monospaceFontFamily)
+            waitForRendering(open.list)
+            expectTextColour(grabScene(), text, Qt.rect(0, 0, text.width, text.height),
+                             data.colour, data.tag)
+        }
+
         // Choosing an event and coming back to the marker shows its row as selected.
         function test_chosenRowAgain() {
             let open = openGroup("six", "hover")
