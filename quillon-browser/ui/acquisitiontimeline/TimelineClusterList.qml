@@ -208,10 +208,10 @@ Popup {
             ScrollBar.vertical: ScrollBar {
                 objectName: "groupTableScrollBar"
                 policy: ScrollBar.AsNeeded
+                // The style leaves the bar visible and fades its handle out while the rows
+                // fit; this handle never fades, so the bar itself goes.
+                visible: size < 1.0
                 width: groupTablePanel.scrollBarWidth
-                // Opaque whenever shown: the style's fading is left out.
-                states: []
-                transitions: []
                 contentItem: Rectangle {
                     implicitWidth: 5
                     implicitHeight: 30

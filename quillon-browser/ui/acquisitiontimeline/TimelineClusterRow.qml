@@ -99,6 +99,7 @@ Button {
             iconKey: groupTableRow.field("iconKey")
         }
         TwoLines {
+            objectName: "typeCell"
             width: groupTableRow.panel.typeColumnWidth
             first: groupTableRow.timeline.sourceLabel(groupTableRow.source)
             second: groupTableRow.field("subtype")
