@@ -43,6 +43,7 @@ Rectangle {
 
                 Text {
                     id: timelineTitle
+                    objectName: "timelineTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTranslate("AcquisitionTimeline", "ACQUISITION TIMELINE")
                     color: "#D8E5F7"
