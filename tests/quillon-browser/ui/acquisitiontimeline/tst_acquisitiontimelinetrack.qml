@@ -399,6 +399,8 @@ Item {
                   closes: false },
                 { tag: "10 px right at once", button: left, moves: [[10, 0]], pan: 10,
                   closes: false },
+                { tag: "3 px, then 10 px", button: left, moves: [[3, 0], [10, 0]], pan: 7,
+                  closes: false },
                 { tag: "10 px left in steps", button: left, moves: steps(-10, -1), pan: -7,
                   closes: false },
                 { tag: "out and back", button: left, moves: [[6, 0], [0, 0]], pan: 0,
@@ -536,7 +538,8 @@ Item {
             verify(!listViewOf(six).activeFocus, "the list took no focus")
             verify(timeline.activeFocus, "the focus stays on the screen")
 
-            mouseMove(seven.button, 20, 30)
+            // The marker's whole square, not only its circle.
+            mouseMove(seven.button, 2, 44)
             tryCompare(timeline, "expandedClusterId", seven.cluster.clusterId)
             tryVerify(() => !listOf(six).visible && listOf(seven).opened, 5000, "switched")
 
@@ -544,6 +547,30 @@ Item {
             tryVerify(() => single.button.hovered)
             compare(timeline.expandedClusterId, seven.cluster.clusterId, "left open")
             compare(timeline.selectedStableId, "", "hovering selects nothing")
+        }
+
+        // Each row: the wheel's deltas over the marker whose list the hover opened; the zoom's
+        // rebuild closes the list, and the pointer resting on a marker is no new entry.
+        function test_wheelOverOpenList_data() {
+            return [
+                { tag: "in", deltas: [[0, 120]] },
+                { tag: "in three times", deltas: [[0, 120], [0, 120], [0, 120]] },
+                { tag: "out", deltas: [[0, -120]] },
+            ]
+        }
+
+        function test_wheelOverOpenList(data) {
+            show(clusterTimes.six - 1500, clusterTimes.six + 1500)
+            const six = markerAt(clusterTimes.six)
+            mouseMove(six.button, 23, 23)
+            tryCompare(timeline, "expandedClusterId", six.cluster.clusterId)
+            const at = six.mapToItem(axis(), 23, 23)
+            for (const delta of data.deltas) {
+                mouseWheel(axis(), at.x, at.y, delta[0], delta[1])
+                settle()
+            }
+            compare(timeline.expandedClusterId, "", "the list closed")
+            verify(markers().every(marker => !listOf(marker).visible), "no list shown")
         }
 
         // Each row: the marker, how it is activated and whether a list of its events takes
@@ -683,6 +710,30 @@ Item {
             tryVerify(() => !marker.button.hovered)
             mouseMove(marker.button, 23, 23)
             tryVerify(() => tip.opened, 5000, "back after entering again")
+        }
+
+        // Each row: a point of a group's badge (in the badge's coordinates) and whether a
+        // click there reaches the marker beneath or the track beyond it.
+        function test_badgeInput_data() {
+            return [
+                { tag: "over the marker", point: [6, 16], marker: true },
+                { tag: "beyond the marker's top", point: [6, 2], marker: false },
+                { tag: "beyond the marker's right", point: [18, 14], marker: false },
+            ]
+        }
+
+        function test_badgeInput(data) {
+            showGroups()
+            const six = markerAt(clusterTimes.six)
+            const badge = findChild(six, "clusterCountBadge")
+            timeline.openCluster(markerAt(clusterTimes.seven).cluster)
+            const point = badge.mapToItem(six, data.point[0], data.point[1])
+            compare(point.x >= 0 && point.x < 46 && point.y >= 0 && point.y < 46, data.marker,
+                    "the point lies over the marker")
+            mouseClick(badge, data.point[0], data.point[1])
+            compare(timeline.expandedClusterId, data.marker ? six.cluster.clusterId : "",
+                    data.marker ? "the marker activated" : "the track's click closed the list")
+            compare(timeline.activeFocus, !data.marker, "the track gave the screen the focus")
         }
 
         // Each row: the marker and its accessible name and description.
