@@ -132,7 +132,9 @@ Item {
                 return
             timeline.timelineModel = model
             nextTurn()
-            tryVerify(() => timeline.acquisitionStartMs === model.acquisitionStartUtcMs)
+            // A model that cannot be read has no span of its own.
+            if (model.available)
+                tryVerify(() => timeline.acquisitionStartMs === model.acquisitionStartUtcMs)
             settle()
         }
 
@@ -213,6 +215,73 @@ Item {
             verify(markers().length > 0, "markers")
             for (const marker of markers())
                 compare([marker.y, marker.width, marker.height], [32, 46, 46], "marker")
+        }
+
+        // The panel's drawing: its frame, the header's band with only its top corners
+        // rounded, the texts' fonts and colours, the baseline, tick lines and labels.
+        function test_panelLook() {
+            const track = panel()
+            compare([track.radius, track.color, track.border.width, track.border.color],
+                     [8, Qt.color("#071426"), 1, Qt.color("#315783")])
+            verify(track.clip, "the panel clips")
+            const title = findChild(track, "timelineTitle")
+            compare([title.color, title.font.pixelSize, title.font.bold],
+                    [Qt.color("#D8E5F7"), 12, true])
+            const range = findChild(track, "timelineRangeText")
+            compare([range.color, range.font.pixelSize, range.font.family],
+                    [Qt.color("#8AA0BF"), 12, timeline.monospaceFontFamily])
+            compare(range.horizontalAlignment, Text.AlignRight)
+            const tick = Array.from(axis().children).find(item => item.objectName === "timelineTick")
+            const label = tick.children[1]
+            compare([label.color, label.font.pixelSize, label.font.family, label.textFormat,
+                     label.horizontalAlignment],
+                    [Qt.color("#8AA0BF"), 12, timeline.monospaceFontFamily, Text.PlainText,
+                     Text.AlignHCenter])
+            verify(findChild(track, "timelineViewport").clip, "the viewport clips")
+
+            const image = grabScene()
+            const header = findChild(track, "timelineHeader")
+            const middle = header.width / 2
+            expectPixel(image, header, middle, 3, "#142A4B", "header")
+            expectPixel(image, header, 0, header.height - 1, "#142A4B", "header's square corner")
+            expectPixel(image, header, header.width - 1, header.height - 1, "#142A4B",
+                        "header's other square corner")
+            expectPixel(image, findChild(track, "timelineViewport"), middle, 150, "#071426",
+                        "viewport")
+            const baseline = findChild(axis(), "timelineBaseline")
+            expectPixel(image, baseline, baseline.width / 3, 1, "#4F6F9A", "baseline")
+            // A line one pixel wide at a fractional x is drawn on one of its two pixels.
+            expectColourIn(image, tick, Qt.rect(-1, 2, 3, 1), "#4F6F9A", "tick line")
+            expectColourIn(image, tick, Qt.rect(-1, 12, 3, 1), "#4F6F9A",
+                           "tick line below the baseline")
+            expectTextColour(image, label, Qt.rect(0, 0, label.width, label.height), "#8AA0BF",
+                             "tick label")
+        }
+
+        // Each row: the model and window of a track without markers; ticks only while the
+        // model can be read, the header's window always.
+        function test_emptyTrack_data() {
+            return [
+                { tag: "no events in the window", model: clusterTimelineModel,
+                  window: ["recordingEnd", 500, 1500], ticks: true },
+                { tag: "damaged database", model: damagedTimelineModel, ticks: false },
+            ]
+        }
+
+        function test_emptyTrack(data) {
+            useModel(data.model)
+            if (data.window)
+                show(clusterTimes[data.window[0]] + data.window[1],
+                     clusterTimes[data.window[0]] + data.window[2])
+            compare(markers().length, 0, "no markers")
+            const ticks = Array.from(axis().children).filter(item => item.objectName === "timelineTick")
+            compare(ticks.length > 0, data.ticks, "ticks")
+            verify(findChild(axis(), "timelineBaseline").visible, "the baseline")
+            compare(findChild(panel(), "timelineRangeText").text,
+                    timeline.formatUtc(timeline.visibleStartMs, true) + " — "
+                    + timeline.formatUtc(timeline.visibleEndMs, true))
+            compare(findChild(panel(), "unavailableNotice").visible, !data.ticks,
+                    "the unavailable notice")
         }
 
         // Each row: the window (ms about a named time), the cluster at one end of the axis
@@ -432,12 +501,17 @@ Item {
             // Above the markers and their badges.
             const x = width / 2 + 10
             const y = 12
+            const panArea = findChild(axis(), "panArea")
+            compare(panArea.cursorShape, Qt.OpenHandCursor)
             mousePress(axis(), x, y, data.button)
             compare(timeline.activeFocus, !data.ignored, "the screen took the focus")
+            compare(panArea.cursorShape, data.ignored ? Qt.OpenHandCursor : Qt.ClosedHandCursor,
+                    "the hand closed")
             for (const move of data.moves)
                 mouseMove(axis(), x + move[0], y + move[1], -1, data.button)
             const last = data.moves.length > 0 ? data.moves[data.moves.length - 1] : [0, 0]
             mouseRelease(axis(), x + last[0], y + last[1], data.button)
+            compare(panArea.cursorShape, Qt.OpenHandCursor, "the hand open again")
             fuzzyCompare(timeline.visibleStartMs, start - data.pan * span / width, 1e-6)
             fuzzyCompare(timeline.visibleSpanMs, span, 1e-6)
             if (data.pan === 0 && !data.closes)
@@ -547,6 +621,45 @@ Item {
             tryVerify(() => single.button.hovered)
             compare(timeline.expandedClusterId, seven.cluster.clusterId, "left open")
             compare(timeline.selectedStableId, "", "hovering selects nothing")
+
+            // Opened by a click, the list has the keys; entering its marker again gives
+            // them back, the list staying.
+            mouseClick(seven.button, 23, 23)
+            tryVerify(() => listViewOf(seven).activeFocus, 5000, "the list took the focus")
+            verify(listOf(seven).keyboardMode, "keyboard mode")
+            mouseMove(axis(), seven.x + 23, 12)
+            tryVerify(() => !seven.button.hovered)
+            mouseMove(seven.button, 23, 23)
+            tryVerify(() => !listOf(seven).keyboardMode, 5000, "no keyboard mode")
+            compare(timeline.expandedClusterId, seven.cluster.clusterId, "still open")
+        }
+
+        // Each row: a key pressed on a marker focused by Tab, which the marker leaves to the
+        // screen, and what it does to the window (span factor, pan in tenths of the axis).
+        function test_keysFromMarker_data() {
+            return [
+                { tag: "plus", key: Qt.Key_Plus, span: 1 / 1.5, pan: 0 },
+                { tag: "minus", key: Qt.Key_Minus, span: 1.5, pan: 0 },
+                { tag: "right", key: Qt.Key_Right, span: 1, pan: 1 },
+                { tag: "left", key: Qt.Key_Left, span: 1, pan: -1 },
+                { tag: "Escape closes the list", key: Qt.Key_Escape, span: 1, pan: 0,
+                  closes: true },
+            ]
+        }
+
+        function test_keysFromMarker(data) {
+            show(clusterTimes.six - 2000, clusterTimes.six + 2000)
+            const marker = markerAt(clusterTimes.seven)
+            timeline.openCluster(markerAt(clusterTimes.six).cluster)
+            marker.button.forceActiveFocus(Qt.TabFocusReason)
+            const start = timeline.visibleStartMs
+            const span = timeline.visibleSpanMs
+            keyClick(data.key)
+            fuzzyCompare(timeline.visibleSpanMs, span * data.span, 1e-3)
+            if (data.span === 1)
+                fuzzyCompare(timeline.visibleStartMs, start + data.pan * span / 10, 1e-3)
+            if (data.closes)
+                compare(timeline.expandedClusterId, "", "the list closed")
         }
 
         // Each row: the wheel's deltas over the marker whose list the hover opened; the zoom's
