@@ -621,6 +621,7 @@ Item {
             tryVerify(() => single.button.hovered)
             compare(timeline.expandedClusterId, seven.cluster.clusterId, "left open")
             compare(timeline.selectedStableId, "", "hovering selects nothing")
+            tryVerify(() => toolTipOf(single).opened, 5000, "the single's tool tip over the list")
 
             // Opened by a click, the list has the keys; entering its marker again gives
             // them back, the list staying.
