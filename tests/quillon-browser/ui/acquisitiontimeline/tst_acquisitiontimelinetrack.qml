@@ -525,8 +525,9 @@ Item {
 
         // Each row: the window (null: the one of four seconds), where the pointer is (a
         // fraction of the axis, or a named marker's centre), the deltas of the events
-        // (pixel deltas of a touchpad or angle deltas of a wheel) and the steps of 1.35 they
-        // zoom in by (negative: out). Every event stops at the track.
+        // (pixel deltas of a touchpad or angle deltas of a wheel, or the updates of a phased
+        // touchpad gesture) and the steps of 1.35 they zoom in by (negative: out). Every event
+        // stops at the track.
         function test_wheel_data() {
             const four = ["seven", -2000, 2000]
             return [
@@ -558,6 +559,12 @@ Item {
                   deltas: [[0, 3]], steps: 1 },
                 { tag: "touchpad on 80 ms", model: shortTimelineModel, at: 0.5, pixel: true,
                   deltas: [[0, 40]], steps: 0 },
+                { tag: "touchpad gesture in", window: four, at: 0.45, gesture: [10, 10, 10],
+                  steps: 3 },
+                { tag: "touchpad gesture out", window: four, at: 0.5, gesture: [-10, -10],
+                  steps: -2 },
+                { tag: "touchpad gesture that moves nothing", window: four, at: 0.5,
+                  gesture: [], steps: 0 },
             ]
         }
 
@@ -579,7 +586,9 @@ Item {
             const start = timeline.visibleStartMs
             const span = timeline.visibleSpanMs
             const pointed = start + x / width * span
-            for (const delta of data.deltas) {
+            if (data.gesture)
+                verify(pixelWheel.gesture(axis(), x, y, data.gesture), "the gesture taken")
+            for (const delta of data.deltas || []) {
                 if (data.pixel)
                     verify(pixelWheel.scroll(axis(), x, y, delta[1]), "the scroll taken")
                 else
@@ -679,7 +688,9 @@ Item {
             mouseMove(six.button, 23, 23)
             tryCompare(timeline, "expandedClusterId", six.cluster.clusterId)
             const at = six.mapToItem(axis(), 23, 23)
-            for (const delta of data.deltas) {
+            if (data.gesture)
+                verify(pixelWheel.gesture(axis(), x, y, data.gesture), "the gesture taken")
+            for (const delta of data.deltas || []) {
                 mouseWheel(axis(), at.x, at.y, delta[0], delta[1])
                 settle()
             }
