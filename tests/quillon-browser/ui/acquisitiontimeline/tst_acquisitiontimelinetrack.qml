@@ -76,6 +76,11 @@ Item {
         function axis() { return timelineAxisOf(timeline) }
         function panel() { return findChild(timeline, "timelinePanel") }
 
+        // The tick marks drawn, in the order of the screen's ticks.
+        function ticks() {
+            return Array.from(axis().children).filter(item => item.objectName === "timelineTick")
+        }
+
         // The markers drawn, left to right.
         function markers() {
             return Array.from(axis().children)
@@ -198,11 +203,11 @@ Item {
 
             const baseline = findChild(a, "timelineBaseline")
             compare([baseline.y, baseline.height, baseline.width], [84, 2, a.width])
-            const ticks = Array.from(a.children).filter(item => item.objectName === "timelineTick")
-            verify(ticks.length >= 2, "ticks")
-            compare(ticks.length, timeline.tickMarks.length)
-            for (let i = 0; i < ticks.length; ++i) {
-                const tick = ticks[i]
+            const shown = ticks()
+            verify(shown.length >= 2, "ticks")
+            compare(shown.length, timeline.tickMarks.length)
+            for (let i = 0; i < shown.length; ++i) {
+                const tick = shown[i]
                 const line = tick.children[0]
                 const label = tick.children[1]
                 compare(tick.x, timeline.tickMarks[i].pixelX)
@@ -231,7 +236,7 @@ Item {
             compare([range.color, range.font.pixelSize, range.font.family],
                     [Qt.color("#8AA0BF"), 12, timeline.monospaceFontFamily])
             compare(range.horizontalAlignment, Text.AlignRight)
-            const tick = Array.from(axis().children).find(item => item.objectName === "timelineTick")
+            const tick = ticks()[0]
             const label = tick.children[1]
             compare([label.color, label.font.pixelSize, label.font.family, label.textFormat,
                      label.horizontalAlignment],
@@ -274,8 +279,7 @@ Item {
                 show(clusterTimes[data.window[0]] + data.window[1],
                      clusterTimes[data.window[0]] + data.window[2])
             compare(markers().length, 0, "no markers")
-            const ticks = Array.from(axis().children).filter(item => item.objectName === "timelineTick")
-            compare(ticks.length > 0, data.ticks, "ticks")
+            compare(ticks().length > 0, data.ticks, "ticks")
             verify(findChild(axis(), "timelineBaseline").visible, "the baseline")
             compare(findChild(panel(), "timelineRangeText").text,
                     timeline.formatUtc(timeline.visibleStartMs, true) + " — "
