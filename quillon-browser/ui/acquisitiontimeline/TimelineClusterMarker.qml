@@ -91,12 +91,6 @@ Item {
             iconOpacity: markerDelegate.grouped ? 0.82 : 1
         }
 
-        onHoveredChanged: {
-            if (!hovered || !markerDelegate.grouped)
-                return
-            groupTablePanel.keyboardMode = false
-            markerDelegate.timeline.openCluster(markerDelegate.cluster)
-        }
         onClicked: markerDelegate.activate()
 
         // Plain text: an event's title is the acquisition's, shown as written.
@@ -130,6 +124,19 @@ Item {
             color: "#071426"
             font.pixelSize: markerDelegate.timeline.secondaryFontSize
             font.bold: true
+        }
+    }
+
+    // Only the pointer's entry opens a group's list: a rebuild that brings a marker up under
+    // the resting pointer would reopen the list it has just closed.
+    HoverHandler {
+        id: markerHover
+        onHoveredChanged: {
+            if (!hovered || !markerDelegate.grouped
+                    || !markerDelegate.axis.pointerEntered(point.scenePosition))
+                return
+            groupTablePanel.keyboardMode = false
+            markerDelegate.timeline.openCluster(markerDelegate.cluster)
         }
     }
 

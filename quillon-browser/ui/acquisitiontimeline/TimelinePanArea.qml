@@ -1,8 +1,8 @@
 import QtQuick
 
 // The track's own pointer work: a drag pans the window once it has left a 3-pixel dead zone,
-// a click closes an open cluster list, and every wheel event is one zoom step about the
-// pointer. The markers above it take no wheel, so the wheel zooms over them too.
+// a click closes an open cluster list, and every wheel event that scrolls is one zoom step
+// about the pointer. The markers above it take no wheel, so the wheel zooms over them too.
 MouseArea {
     id: panArea
 
@@ -42,10 +42,13 @@ MouseArea {
             timeline.closeCluster()
     }
 
-    // A purely horizontal scroll has no vertical delta at all and zooms in.
+    // A purely horizontal scroll has no vertical delta at all and zooms in. A touchpad
+    // gesture's beginning and end scroll no distance: counted as steps, each would zoom in.
     onWheel: wheel => {
+        wheel.accepted = true
+        if (wheel.phase === Qt.ScrollBegin || wheel.phase === Qt.ScrollEnd)
+            return
         const delta = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.pixelDelta.y
         timeline.zoomAt(wheel.x, delta >= 0 ? zoomStep : 1 / zoomStep)
-        wheel.accepted = true
     }
 }

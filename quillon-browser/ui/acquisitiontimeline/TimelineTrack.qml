@@ -43,6 +43,7 @@ Rectangle {
 
                 Text {
                     id: timelineTitle
+                    objectName: "timelineTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTranslate("AcquisitionTimeline", "ACQUISITION TIMELINE")
                     color: "#D8E5F7"
@@ -72,6 +73,11 @@ Rectangle {
             height: Math.max(0, parent.height - 32)
             clip: true
 
+            // Over the whole viewport: a marker at either end reaches beyond the axis.
+            HoverHandler {
+                id: restingPointer
+            }
+
             // Wide enough a margin that a marker with its badge, or a label centred, at either
             // end of the axis stays inside.
             Item {
@@ -80,12 +86,29 @@ Rectangle {
                 readonly property real margin: Math.max(28,
                                                         timelinePanel.timeline.tickLabelWidth / 2 + 4)
                 readonly property real baselineY: Math.max(76, Math.min(84, height - 56))
+                // Where the pointer rested when the markers last changed: a marker that comes
+                // up under a resting pointer was not entered by it.
+                property point pointerAtRebuild: Qt.point(NaN, NaN)
+
+                function pointerEntered(scenePosition) {
+                    return scenePosition.x !== pointerAtRebuild.x
+                           || scenePosition.y !== pointerAtRebuild.y
+                }
 
                 objectName: "timelineAxis"
                 x: margin
                 width: Math.max(0, parent.width - 2 * margin)
                 height: parent.height
                 onWidthChanged: timelinePanel.timeline.scheduleRebuild()
+
+                Connections {
+                    target: timelinePanel.timeline
+
+                    function onDisplayClustersChanged() {
+                        timelineAxis.pointerAtRebuild = restingPointer.hovered
+                            ? restingPointer.point.scenePosition : Qt.point(NaN, NaN)
+                    }
+                }
 
                 Rectangle {
                     objectName: "timelineBaseline"

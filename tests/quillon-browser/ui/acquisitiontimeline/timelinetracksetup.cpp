@@ -8,8 +8,10 @@
 // - `damagedTimelineModel`: an evidence database that is no database, unavailable with its
 //   error.
 // The review video player plays over FFmpeg's media back end as the program chooses it, with
-// the controller's members it calls published as `quillon`.
+// the controller's members it calls published as `quillon`. A touchpad's pixel scroll, which
+// Qt Quick Test cannot send, goes through `pixelWheel`.
 #include "clusteracquisition.h"
+#include "pixelwheel.h"
 #include "quicktestsetup.h"
 #include "reviewmediaquillon.h"
 #include "testfiles.h"
@@ -54,6 +56,7 @@ public:
         context->setContextProperty(QStringLiteral("clusterTimes"), m_times);
         context->setContextProperty(QStringLiteral("shortStart"), m_shortStart);
         context->setContextProperty(QStringLiteral("quillon"), &m_quillon);
+        context->setContextProperty(QStringLiteral("pixelWheel"), &m_pixelWheel);
     }
 
     void afterTests() override
@@ -101,6 +104,7 @@ private:
     AcquisitionTimelineModel m_short;
     AcquisitionTimelineModel m_damaged;
     ReviewMediaQuillon m_quillon;
+    PixelWheel m_pixelWheel;
     QVariantMap m_times;
     qint64 m_shortStart = 0;
 };
