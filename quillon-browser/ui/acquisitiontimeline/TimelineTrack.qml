@@ -169,7 +169,17 @@ Rectangle {
                 }
             }
 
+            // The notice lies over the axis: the baseline passes under it, not through its
+            // text.
+            Rectangle {
+                objectName: "unavailableNoticeBacking"
+                anchors.fill: unavailableNotice
+                anchors.margins: -8
+                visible: unavailableNotice.visible
+                color: timelinePanel.color
+            }
             TimelineUnavailableNotice {
+                id: unavailableNotice
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 50, 580)
                 timeline: timelinePanel.timeline
