@@ -387,9 +387,25 @@ ApplicationWindow {
                             reviewWindow: window
                             fileMenu: reviewFileMenu
                         }
+                        // The acquisition's HAR, loaded the first time the page is seen and
+                        // again (a no-op once loaded) each time it is shown.
                         Item {
                             id: resTab
                             objectName: "resTab"
+
+                            function requestHar() {
+                                if (visible && quillon.applicationNetworkHarAvailable)
+                                    quillon.loadApplicationNetworkHarForReview()
+                            }
+
+                            onVisibleChanged: requestHar()
+                            Component.onCompleted: requestHar()
+
+                            HarReview {
+                                objectName: "harReview"
+                                anchors.fill: parent
+                                harModel: quillon.harReviewModel
+                            }
                         }
                         Item {
                             id: tlsCertificateReviewTab
