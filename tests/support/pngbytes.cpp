@@ -57,6 +57,18 @@ QByteArray withDimensions(const QByteArray &png, quint32 width, quint32 height)
     return changed;
 }
 
+QByteArray withUndecodablePixels(const QByteArray &png)
+{
+    const qsizetype type = png.indexOf("IDAT");
+    if (type < 4)
+        return {};
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + type - 4);
+    QByteArray changed = png;
+    changed.replace(type + 4, length, QByteArray(length, '\xFF'));
+    changed.replace(type + 4 + length, 4, chunkCrc(changed.mid(type, 4 + length)));
+    return changed;
+}
+
 QByteArray paddedTo(const QByteArray &png, qint64 totalBytes)
 {
     const qint64 padding = totalBytes - png.size() - ChunkFrame;

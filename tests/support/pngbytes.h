@@ -15,6 +15,9 @@ QImage pattern(const QSize &size);
 QByteArray written(const QImage &image);
 // The PNG with its header claiming width × height; the pixel data stays as it was.
 QByteArray withDimensions(const QByteArray &png, quint32 width, quint32 height);
+// The PNG with the compressed data of its first IDAT chunk overwritten by bytes that are no
+// zlib stream: the header stays sound, the pixels cannot be decoded.
+QByteArray withUndecodablePixels(const QByteArray &png);
 // The PNG grown to exactly totalBytes by a private ancillary chunk before its end, which
 // decoders skip; empty when it would have to shrink.
 QByteArray paddedTo(const QByteArray &png, qint64 totalBytes);
