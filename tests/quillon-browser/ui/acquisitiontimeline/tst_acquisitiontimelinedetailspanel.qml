@@ -95,6 +95,7 @@ Item {
         }
 
         function init() {
+            scene.width = 1020
             mouseMove(scene, scene.width - 2, scene.height - 2)
             useModel(acquisitionTimelineModel)
             timeline.clearSelection()
@@ -145,6 +146,8 @@ Item {
             if (!data.select || data.turn === false) {
                 compare(editor(), null)
                 compare(flick().contentHeight, flick().height, "an empty record pane")
+                if (shown.record)
+                    compare(thumb().height, scrollBar().height - 4, "the thumb fills its track")
                 return
             }
             compare(editor().text, timeline.selectedDetailText)
@@ -432,17 +435,24 @@ Item {
                 { tag: "image", select: shot, preview: 400, record: 590 },
                 { tag: "no preview", select: cookie, preview: 0, record: 998 },
                 { tag: "nothing selected", select: null, preview: 0, record: 998 },
+                // Narrower than both panes' least widths: the preview's end is cut off.
+                { tag: "narrow, video", width: 800, select: videoEvidence, preview: 520,
+                  record: 360 },
+                { tag: "narrow, image", width: 600, select: shot, preview: 340, record: 360 },
             ]
         }
 
         function test_rowSharing(data) {
+            const panelWidth = data.width || 1000
+            scene.width = panelWidth + 20
+            tryCompare(panel(), "width", panelWidth)
             if (data.select)
                 selectReady(data.select())
             nextTurn()
             const body = item("detailsBody")
             const record = item("detailRecordPane")
             const preview = item("artifactPreviewPane")
-            compare(body.width, 998)
+            compare(body.width, panelWidth - 2)
             compare(preview.visible, data.preview > 0)
             compare(record.width, data.record)
             if (data.preview === 0)
@@ -452,7 +462,10 @@ Item {
             compare(left.x, data.record + 8)
             compare(left.y, 0)
             compare(preview.height, body.height)
-            compare(left.x + preview.width, body.width, "flush with the row's end")
+            if (data.width)
+                verify(left.x + preview.width > body.width && panel().clip, "cut off")
+            else
+                compare(left.x + preview.width, body.width, "flush with the row's end")
         }
 
         // Closing the clip's dialog gives the preview's player its video back a turn later,

@@ -121,6 +121,7 @@ Item {
             fuzzyCompare(dimmed.pixel(40, 40), over(under, "#B306111F"), tolerance, "dimmed")
             data.close()
             compare(dialog().opened, data.open)
+            compare(timeline.hasSelection, true, "only the dialog closes")
             if (!data.open) {
                 tryCompare(dialog(), "visible", false)
                 compare(player().currentFile, "", "the recording let go")
@@ -160,6 +161,22 @@ Item {
             tryCompare(video, "playbackPositionMs", data.clip[1], 5000)
             compare(slider.value, data.clip[1])
             compare(video.lastError, "")
+        }
+
+        // Each opening loads the clip afresh, also the same clip after it played to its end.
+        function test_reopeningPlaysAgain() {
+            openFor(recordedTimelineModel, pageSource)
+            const video = player()
+            tryCompare(video, "isPlaying", true, 10000)
+            video.seekMedia(7100)
+            tryCompare(video, "isPlaying", false, 10000)
+            dialog().close()
+            compare(video.rangeActive, false)
+            mouseClick(item("videoButton"))
+            tryCompare(dialog(), "opened", true)
+            tryCompare(video, "isPlaying", true, 10000)
+            compare([video.rangeStartMs, video.rangeEndMs], [2500, 7500])
+            verify(video.playbackPositionMs < 7000, "from the clip's start")
         }
 
         // What the dialog cannot play it says in the box over the player, and plays nothing.
