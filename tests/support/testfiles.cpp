@@ -161,6 +161,16 @@ bool writeTestVideoWithSound(const QString &path, double seconds, const QStringL
     return QProcess::execute(QStringLiteral("ffmpeg"), arguments) == 0;
 }
 
+bool writeRecorderTestVideo(const QString &path, double seconds)
+{
+    return writeTestVideoWithSound(
+        path, seconds,
+        {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+         QStringLiteral("aac"), QStringLiteral("-movflags"),
+         QStringLiteral("+empty_moov+default_base_moof+frag_keyframe"),
+         QStringLiteral("-frag_duration"), QStringLiteral("1000000")});
+}
+
 bool writeTestPdf(const QString &path, const QColor &colour)
 {
     QPdfWriter writer(path);

@@ -56,6 +56,9 @@ bool writeTestVideo(const QString &path, double seconds = 1.0);
 // The same with a 440 Hz tone as its sound, encoded with the output options given (codecs,
 // muxer flags) before the path.
 bool writeTestVideoWithSound(const QString &path, double seconds, const QStringList &options = {});
+// The same as the desktop recorder writes its recording: MPEG-4 part 2 and AAC in one-second
+// fragments of a fragmented MP4.
+bool writeRecorderTestVideo(const QString &path, double seconds);
 
 // A one-page PDF of a single colour, as Qt's PDF writer writes one; false when it could not.
 bool writeTestPdf(const QString &path, const QColor &colour);

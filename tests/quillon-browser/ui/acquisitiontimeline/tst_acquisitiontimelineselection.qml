@@ -335,7 +335,8 @@ Item {
             compare(timeline.selectedVideoClip, {})
             compare(detailsEditor(), null)
             compare(previewEditor(), null)
-            compare(item("detailsPanel").visible, false)
+            compare(item("detailsEmptyState").visible, true)
+            compare(item("detailsFlick").visible, false)
         }
 
         // VIDEO: the recording's clip plays in the dialog while the preview's player is empty;
@@ -428,7 +429,7 @@ Item {
             timeline.openSelectedVideo()
             compare(dialog().opened || dialog().visible, data.video)
             dialog().close()
-            verify(item("detailsPanel").visible, "the record is shown either way")
+            verify(item("detailsFlick").visible, "the record is shown either way")
         }
 
         // The preview of an evidence whose model lacks an operation, throws or fails; the

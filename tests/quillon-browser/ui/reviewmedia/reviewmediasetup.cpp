@@ -58,16 +58,6 @@ private:
     bool m_present = false;
 };
 
-// The recorder's own output options: MPEG-4 part 2 and AAC in one-second fragments.
-const QStringList RecorderOptions{QStringLiteral("-c:v"),
-                                  QStringLiteral("mpeg4"),
-                                  QStringLiteral("-c:a"),
-                                  QStringLiteral("aac"),
-                                  QStringLiteral("-movflags"),
-                                  QStringLiteral("+empty_moov+default_base_moof+frag_keyframe"),
-                                  QStringLiteral("-frag_duration"),
-                                  QStringLiteral("1000000")};
-
 class ReviewMediaSetUp : public QuickTestSetUp
 {
 public:
@@ -80,7 +70,7 @@ public:
         MediaBackend::choose();
         const bool written =
             writeTestVideoWithSound(path(QStringLiteral("clip.mp4")), 4.0)
-            && writeTestVideoWithSound(path(QStringLiteral("recording.mp4")), 6.0, RecorderOptions)
+            && writeRecorderTestVideo(path(QStringLiteral("recording.mp4")), 6.0)
             && writeTestVideo(path(QStringLiteral("clip.webm")), 4.0)
             && writeTestVideo(path(QStringLiteral("silent.mp4")), 4.0);
         if (!written)
