@@ -101,16 +101,19 @@ const QPoint RightListTitle(1360, 255);
 const QColor ToolTipBorder(0xF9, 0xC7, 0x12);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
+bool nearColour(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+           && std::abs(a.blue() - b.blue()) <= 8;
+}
+
 bool sameDrawing(const QImage &one, const QImage &other)
 {
     if (one.size() != other.size())
         return false;
     for (int y = 0; y < one.height(); ++y) {
         for (int x = 0; x < one.width(); ++x) {
-            const QColor a = one.pixelColor(x, y);
-            const QColor b = other.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) > 8 || std::abs(a.green() - b.green()) > 8
-                || std::abs(a.blue() - b.blue()) > 8)
+            if (!nearColour(one.pixelColor(x, y), other.pixelColor(x, y)))
                 return false;
         }
     }
@@ -154,14 +157,11 @@ bool holdsColour(const QImage &area, const QColor &colour)
     return false;
 }
 
-// The first point of the toolbar's row in the colour, give or take a grab's smoothing; a null
-// point when there is none.
+// The first point of the toolbar's row near the colour; a null point when there is none.
 QPoint firstInToolbar(const QImage &screen, const QColor &colour)
 {
     for (int x = TrackArea.left(); x <= TrackArea.right(); ++x) {
-        const QColor at = screen.pixelColor(x, ToolbarRow);
-        if (std::abs(at.red() - colour.red()) <= 8 && std::abs(at.green() - colour.green()) <= 8
-            && std::abs(at.blue() - colour.blue()) <= 8)
+        if (nearColour(screen.pixelColor(x, ToolbarRow), colour))
             return QPoint(x, ToolbarRow);
     }
     return {};
@@ -178,6 +178,8 @@ const int DownloadsIndex = 7;
 const QPoint PlayPoint(424, 852);
 const QPoint KnobAtStart(538, 852);
 const QColor Knob(0xF9, 0xC7, 0x12);
+// A row through the knob above the bar's played part, which has the knob's colour too.
+const int KnobTopRow = KnobAtStart.y() - 5;
 const QPoint PicturePoint(800, 400);
 const QPoint SecondScreenshotRow(150, 116);
 const QPoint ViewerDownload(1034, 100);
@@ -186,6 +188,20 @@ const QColor EmptyViewer(0x07, 0x14, 0x26);
 const QPoint FirstDownloadRow(150, 96);
 const QPoint PdfPagePoint(1137, 306);
 const QPoint MenuFirstEntry(40, 16);
+
+// The middle of the knob on its row above the bar; -1 when it is not drawn.
+int knobCentre(const QImage &screen)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < screen.width(); ++x) {
+        if (nearColour(screen.pixelColor(x, KnobTopRow), Knob)) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
 
 QPoint evidenceRowPoint(int row)
 {
@@ -466,7 +482,8 @@ bool TestReviewProgram::saveThroughDialog(const QString &target, const QByteArra
 
 void TestReviewProgram::reviewMedia(const SavedFiles &files)
 {
-    // VIDEO: the recording loaded, not playing; Play plays it, its picture drawn.
+    // VIDEO: the recording loaded, not playing; Play plays it, its knob moving on and its
+    // picture drawn.
     QVERIFY(showTab(VideoIndex, QStringLiteral("review-video")));
     QVERIFY(SignalWait::polling(
         [&] { return grab(QStringLiteral("review-video")).pixelColor(KnobAtStart) == Knob; },
@@ -476,7 +493,7 @@ void TestReviewProgram::reviewMedia(const SavedFiles &files)
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grab(QStringLiteral("review-video-playing"));
-            return screen.pixelColor(KnobAtStart) != Knob
+            return knobCentre(screen) > KnobAtStart.x() + 3
                    && screen.pixelColor(PicturePoint) != QColor(Qt::black);
         },
         30000, 250));
