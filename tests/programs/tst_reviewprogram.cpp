@@ -13,6 +13,7 @@
 #include "xvfbserver.h"
 
 #include <QDateTime>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -99,6 +100,13 @@ const QPoint FirstListRow(400, 333);
 // right end. A tool tip's border.
 const QPoint RightListTitle(1360, 255);
 const QColor ToolTipBorder(0xF9, 0xC7, 0x12);
+// Below the track, the selection's header with VIDEO and COPY ALL at its right end, and the
+// preview's header, whose hash badge is filled so; a corner the clip dialog dims.
+const QPoint VideoButton(1242, 348);
+const QPoint CopyAll(1331, 348);
+const QRect PreviewHeader(700, 370, 682, 50);
+const QColor HashVerifiedFill(0x14, 0x37, 0x2F);
+const QPoint DimmedCorner(20, 880);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
 bool nearColour(const QColor &a, const QColor &b)
@@ -266,7 +274,10 @@ struct SavedFiles
 };
 
 // The desktop recording's start and end in the chain of custody, each 200 ms after the first
-// and the last evidence: on the whole timeline each falls into a group with that evidence.
+// and the last evidence: on the whole timeline each falls into a group with that evidence. Its
+// length in milliseconds stored as the controller stores it.
+const int RecordingMs = 120000;
+
 void recordRecording(ReviewAcquisition &acquisition)
 {
     const auto at = [](const QTime &time) {
@@ -274,6 +285,7 @@ void recordRecording(ReviewAcquisition &acquisition)
     };
     acquisition.addCustodyEvent(at(QTime(10, 17, 0, 200)), QStringLiteral("Recording Started"));
     acquisition.addCustodyEvent(at(QTime(10, 19, 0, 200)), QStringLiteral("Recording Ended"));
+    acquisition.addVideoDuration(RecordingMs);
 }
 
 // The three evidences in their folders and in the acquisition database: a page shot with its
@@ -300,11 +312,13 @@ bool writeEvidences(ReviewAcquisition &acquisition, const QByteArray &invoice, S
                                         {{ScreenshotId, QStringLiteral("Price shown at 10:18")}});
 }
 
-// A recording of the acquisition as the recorder names it.
+// The acquisition's desktop recording as the recorder writes it, its first segment beside the
+// database, as long as its start and end in the chain of custody lie apart.
 bool writeRecording(const ReviewAcquisition &acquisition)
 {
-    return QDir().mkpath(acquisition.folder() + QStringLiteral("/Video"))
-           && writeTestVideo(acquisition.folder() + QStringLiteral("/Video/A-Video.mp4"), 20);
+    QString first = acquisition.storage->MultiVideoPath();
+    first.replace(QLatin1String("%03d"), QLatin1String("000"));
+    return writeRecorderTestVideo(first, RecordingMs / 1000.0);
 }
 
 } // namespace
@@ -352,6 +366,9 @@ private:
     void handOverHover();
     void zoomAndPan(const QImage &whole);
     void toggleEvidence();
+    // The single screenshot selected by its marker: its verified picture, its record copied
+    // whole, the recording around it played in the clip dialog and closed.
+    void inspectScreenshot();
     // Types the target into the save dialog the program opened; true once it holds expected.
     bool saveThroughDialog(const QString &target, const QByteArray &expected);
     // The VIDEO, SCREENSHOTS and DOWNLOADS tabs of the maximised window: a recording played,
@@ -567,6 +584,9 @@ void TestReviewProgram::browseTimeline()
     if (QTest::currentTestFailed())
         return;
     toggleEvidence();
+    if (QTest::currentTestFailed())
+        return;
+    inspectScreenshot();
 }
 
 void TestReviewProgram::pickFromGroup()
@@ -677,6 +697,44 @@ void TestReviewProgram::toggleEvidence()
     QVERIFY(m_driver.moveTo(HeaderPoint));
     QVERIFY(SignalWait::polling(
         [&] { return markerCentres(grab(QStringLiteral("review-timeline-evidence-again"))) == markers; },
+        30000, 250));
+}
+
+void TestReviewProgram::inspectScreenshot()
+{
+    const QList<int> markers = markerCentres(grab(QStringLiteral("review-timeline-markers")));
+    QVERIFY2(markers.size() >= 3, qPrintable(QString::number(markers.size())));
+    QVERIFY(m_driver.click(QPoint(markers.at(1), MarkerRow)));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return holdsColour(grab(QStringLiteral("review-timeline-screenshot")).copy(PreviewHeader),
+                               HashVerifiedFill);
+        },
+        30000, 250));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QVERIFY(m_driver.click(CopyAll));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] { return clipboard->text().startsWith(QLatin1String("EVIDENCE IDENTITY")); }, 30000,
+        250));
+    QVERIFY(clipboard->text().contains(QLatin1String("Evidence ID: ") + ScreenshotId));
+    grab(QStringLiteral("review-timeline-copied"));
+    const QColor undimmed = grab(QStringLiteral("review-timeline-before-video")).pixelColor(DimmedCorner);
+    QVERIFY(m_driver.click(VideoButton));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-timeline-video")).pixelColor(DimmedCorner).lightness()
+                   < undimmed.lightness();
+        },
+        30000, 250));
+    QVERIFY(m_driver.keys({QStringLiteral("Escape")}));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return grab(QStringLiteral("review-timeline-video-closed")).pixelColor(DimmedCorner)
+                   == undimmed;
+        },
         30000, 250));
 }
 
