@@ -174,6 +174,176 @@
         <source>Close video context</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>TRUNCATED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HASH VERIFIED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash-verified evidence image preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence image preview; no verification hash was available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading image preview…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash-verified evidence video playback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence video playback; no verification hash was available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The displayed artifact text is truncated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete artifact text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EMPTY TEXT ARTIFACT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected text artifact is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 events · %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CONTEXT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OBSERVED UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Events in timeline cluster</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 events
+%2
+Activate to show event table</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 events, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activate to show this event group as a table</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activate to inspect complete event details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show video for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy complete event details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SELECT AN EVENT ON THE TIMELINE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a cookie event, runtime TLS certificate observation, video recording boundary, or primary evidence artifact to inspect its complete source record. Visual proximity does not by itself establish causality.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No events available for this source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shown on timeline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hidden from timeline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wheel to zoom · drag to pan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Timeline zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Higher values show a shorter time span</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fit the complete acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQUISITION TIMELINE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQUISITION TIMELINE UNAVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The acquisition evidence database could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VIDEO CONTEXT · %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppOptions</name>
