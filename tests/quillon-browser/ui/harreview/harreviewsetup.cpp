@@ -53,9 +53,11 @@ QString record(const QString &path, const QList<RecordedRequest> &requests)
         const QString headers = QString::fromLatin1(request.statusLine)
                                 + QStringLiteral("\r\nContent-Type: %1\r\n")
                                       .arg(QString::fromLatin1(request.contentType));
-        if (!recorder.recordRequest(HarEvents::request(captureId, 0, requestId,
-                                                       QString::fromLatin1(request.url),
-                                                       QString::fromLatin1(request.method))))
+        const QString requestHeaders =
+            QStringLiteral("Accept: */*\r\nX-Request: %1\r\n").arg(requestId);
+        if (!recorder.recordRequest(
+                HarEvents::request(captureId, 0, requestId, QString::fromLatin1(request.url),
+                                   QString::fromLatin1(request.method), requestHeaders)))
             return {};
         if (request.answer == Answer::Nothing)
             continue;
