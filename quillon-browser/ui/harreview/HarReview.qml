@@ -653,6 +653,8 @@ Item {
                                 flickableDirection: Flickable.VerticalFlick
                                 boundsBehavior: Flickable.StopAtBounds
                                 currentIndex: root.selectedRow
+                                // Selection is by mouse alone.
+                                keyNavigationEnabled: false
                                 delegate: requestRowComponent
                             }
 
