@@ -306,6 +306,32 @@ Item {
             waitForRawResponse(harReviewModel)
         }
 
+        // A press that becomes a drag scrolls instead of selecting: up and down the rows,
+        // sideways the whole table.
+        function test_dragScrolls_data() {
+            return [
+                { tag: "vertical", dx: 0, dy: -150 },
+                { tag: "sideways", dx: -150, dy: 0 }
+            ]
+        }
+
+        function test_dragScrolls(data) {
+            scene.width = 800
+            showHar(harReviewModel, "many")
+            settle()
+            tryVerify(() => flick().contentWidth > flick().width + 1, 5000, "scrolls sideways")
+            rawLoadingSpy.clear()
+            mouseDrag(row(4), 200, 17, data.dx, data.dy)
+            if (data.dy !== 0)
+                tryVerify(() => list().contentY > list().originY + 50, 5000, "the rows moved")
+            else
+                tryVerify(() => flick().contentX > 50, 5000, "the table moved sideways")
+            compare(screen.selectedRow, -1)
+            compare(rawLoadingSpy.count, 0, "no body read")
+            list().cancelFlick()
+            flick().cancelFlick()
+        }
+
         // A wheel event flicks the rows, never the table sideways; no vertical delta flicks
         // towards the end.
         function test_wheel_data() {
