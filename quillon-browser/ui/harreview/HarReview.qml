@@ -43,6 +43,9 @@ Item {
         fixedColumnsWidth + effectiveUrlColumnWidth + 7 * columnSpacing
 
     readonly property bool modelSet: hasModel()
+    readonly property bool downloadEnabled: modelSet
+                                            && harModel.rawResponseDownloadAvailable === true
+                                            && harModel.rawResponseLoading !== true
 
     // A function, not the binding above, for handlers that may run before it is updated.
     function hasModel() {
@@ -112,6 +115,77 @@ Item {
     function clampRatio(value) {
         const ratio = Number(value)
         return isFinite(ratio) ? Math.min(1, Math.max(0, ratio)) : 0
+    }
+
+    // A bar starting at the very end still shows inside the cell, and no bar is too thin to
+    // see; the cell clips as well.
+    function waterfallBar(startRatio, widthRatio, cellWidth) {
+        const x = clampRatio(startRatio) * Math.max(0, cellWidth - 2)
+        return {
+            x: x,
+            width: Math.min(Math.max(0, cellWidth - x),
+                            Math.max(2, clampRatio(widthRatio) * cellWidth))
+        }
+    }
+
+    function statusColor(status, failed) {
+        if (failed)
+            return "#FF8A80"
+        return status >= 300 ? "#FFD166" : "#81C784"
+    }
+
+    function rowColor(index, hovered) {
+        if (index === selectedRow)
+            return "#29466F"
+        if (hovered)
+            return "#172D4B"
+        return index % 2 === 0 ? surfaceColor : "#0B1A2E"
+    }
+
+    function modelError() {
+        if (!hasModel())
+            return ""
+        const error = harModel.errorString
+        return error === undefined || error === null ? "" : String(error)
+    }
+
+    function emptyStateText() {
+        if (hasModel() && harModel.loading === true)
+            return qsTr("Loading HAR...")
+        if (modelError() !== "")
+            return modelError()
+        if (hasModel() && harModel.loaded === true)
+            return qsTr("No matching requests")
+        return qsTr("HAR is not available")
+    }
+
+    // A key the entry lacks shows as nothing, never as a word for an undefined value.
+    function entryText(key) {
+        const value = selectedRow >= 0 && selectedEntry ? selectedEntry[key] : undefined
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function modelText(name) {
+        const value = hasModel() ? harModel[name] : undefined
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function rawResponseAreaText() {
+        if (selectedRow < 0 || !hasModel())
+            return ""
+        if (harModel.rawResponseLoading === true)
+            return qsTr("Loading raw response...")
+        if (modelText("rawResponseError") !== "")
+            return modelText("rawResponseError")
+        const preview = modelText("rawResponseText")
+        return harModel.rawResponseTruncated === true
+            ? qsTr("[Response preview truncated]") + "\n\n" + preview : preview
+    }
+
+    // The controller asks about a partial body, picks the file and reports failures.
+    function downloadRawResponse() {
+        if (downloadEnabled && typeof quillon !== "undefined" && quillon)
+            quillon.saveHarRawResponse(selectedRow)
     }
 
     function clearSelection() {
@@ -320,12 +394,163 @@ Item {
         }
     }
 
+    component RowText: Text {
+        property int column: 0
+
+        Layout.preferredWidth: root.effectiveColumnWidth(column)
+        Layout.minimumWidth: root.effectiveColumnWidth(column)
+        Layout.maximumWidth: root.effectiveColumnWidth(column)
+        Layout.alignment: Qt.AlignVCenter
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        font.pointSize: 8
+        color: root.textColor
+    }
+
+    // One request; everything it shows is a role of the model, so a reused row carries
+    // nothing over.
+    Component {
+        id: requestRowComponent
+
+        Rectangle {
+            id: requestRow
+            objectName: "requestRow"
+
+            required property int index
+            required property string startedDateTime
+            required property string method
+            required property string url
+            required property int status
+            required property bool failed
+            required property string mimeType
+            required property double transferSize
+            required property double durationMs
+            required property double waterfallStartRatio
+            required property double waterfallWidthRatio
+
+            width: requestList.width
+            height: 34
+            color: root.rowColor(index, rowMouse.containsMouse)
+
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: "#1C3557"
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: root.columnSpacing
+
+                RowText {
+                    objectName: "timestampCell"
+                    column: 0
+                    text: requestRow.startedDateTime
+                    elide: Text.ElideRight
+                }
+                RowText {
+                    objectName: "statusCell"
+                    column: 1
+                    text: requestRow.status > 0 ? String(requestRow.status) : qsTr("ERR")
+                    font.pointSize: 9
+                    font.bold: true
+                    color: root.statusColor(requestRow.status, requestRow.failed)
+                }
+                RowText {
+                    objectName: "methodCell"
+                    column: 2
+                    text: requestRow.method
+                    font.pointSize: 9
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                RowText {
+                    objectName: "urlCell"
+                    column: 3
+                    text: requestRow.url
+                    font.pointSize: 9
+                    elide: Text.ElideMiddle
+                }
+                RowText {
+                    objectName: "typeCell"
+                    column: 4
+                    text: requestRow.mimeType
+                    color: root.mutedTextColor
+                    elide: Text.ElideRight
+                }
+                // Not elided: a longer text runs over the gap to its left.
+                RowText {
+                    objectName: "sizeCell"
+                    column: 5
+                    text: root.formatBytes(requestRow.transferSize)
+                    horizontalAlignment: Text.AlignRight
+                }
+                RowText {
+                    objectName: "timeCell"
+                    column: 6
+                    text: root.formatDuration(requestRow.durationMs)
+                    horizontalAlignment: Text.AlignRight
+                }
+
+                Item {
+                    id: waterfall
+                    objectName: "waterfall"
+
+                    readonly property real safeStart:
+                        root.clampRatio(requestRow.waterfallStartRatio)
+                    readonly property real safeWidth:
+                        root.clampRatio(requestRow.waterfallWidthRatio)
+                    readonly property var bar: root.waterfallBar(safeStart, safeWidth, width)
+
+                    Layout.preferredWidth: root.effectiveColumnWidth(7)
+                    Layout.minimumWidth: root.effectiveColumnWidth(7)
+                    Layout.maximumWidth: root.effectiveColumnWidth(7)
+                    Layout.preferredHeight: 18
+                    Layout.alignment: Qt.AlignVCenter
+                    clip: true
+
+                    Rectangle {
+                        objectName: "waterfallTrack"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 4
+                        radius: 2
+                        color: "#19304E"
+                    }
+
+                    Rectangle {
+                        objectName: "waterfallBar"
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: waterfall.bar.x
+                        width: waterfall.bar.width
+                        height: 8
+                        radius: 3
+                        color: requestRow.failed ? "#E57373" : root.accentColor
+                    }
+                }
+            }
+
+            MouseArea {
+                id: rowMouse
+                objectName: "rowMouse"
+                anchors.fill: parent
+                z: 1
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton
+                onClicked: root.selectEntry(requestRow.index)
+            }
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 6
 
         Rectangle {
             id: tableFrame
+            objectName: "tableFrame"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: 190
@@ -428,14 +653,83 @@ Item {
                                 flickableDirection: Flickable.VerticalFlick
                                 boundsBehavior: Flickable.StopAtBounds
                                 currentIndex: root.selectedRow
+                                // Selection is by mouse alone.
+                                keyNavigationEnabled: false
+                                delegate: requestRowComponent
+                            }
+
+                            // Wheel events become flicks of the rows alone, so the table's
+                            // sideways scrolling never takes them.
+                            MouseArea {
+                                id: requestWheelArea
+                                objectName: "requestWheelArea"
+                                anchors.fill: requestList
+                                z: 1
+                                acceptedButtons: Qt.NoButton
+                                onWheel: wheel => {
+                                    requestList.flick(0, wheel.angleDelta.y > 0 ? 500 : -500)
+                                    wheel.accepted = true
+                                }
                             }
                         }
                     }
                 }
             }
+
+            // In the frame, not in the flickable, so it stays put while the table scrolls
+            // sideways.
+            ReviewFlickScrollBar {
+                id: requestVerticalBar
+                objectName: "requestVerticalBar"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.bottom: tableHorizontalFlick.bottom
+                anchors.topMargin: harNoticeBanner.visible ? 59 : 34
+                anchors.rightMargin: 1
+                anchors.bottomMargin: 2
+                target: requestList
+                orientation: Qt.Vertical
+                visible: requestList.contentHeight > requestList.height + 1
+            }
+
+            ReviewFlickScrollBar {
+                id: tableHorizontalBar
+                objectName: "tableHorizontalBar"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: 10
+                anchors.rightMargin: 14
+                anchors.bottomMargin: 1
+                height: 12
+                target: tableHorizontalFlick
+                orientation: Qt.Horizontal
+                visible: tableHorizontalFlick.contentWidth > tableHorizontalFlick.width + 1
+            }
+
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: Math.min(tableFrame.width - 40, 520)
+                spacing: 6
+                visible: !root.modelSet || root.harModel.loaded !== true
+                         || requestList.count === 0
+
+                Text {
+                    objectName: "emptyStateText"
+                    width: parent.width
+                    text: root.emptyStateText()
+                    textFormat: Text.PlainText
+                    color: root.modelError() !== "" ? "#FF8A80" : root.mutedTextColor
+                    font.pointSize: 11
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+            }
         }
 
-        // The details of the selected request; for now its choice of header text.
+        // The selected request's headers or timings beside a preview of its response body.
         Rectangle {
             id: detailsPane
             objectName: "harDetailsPane"
@@ -447,42 +741,143 @@ Item {
             border.width: 1
             border.color: root.borderColor
 
-            RowLayout {
-                id: detailModeRow
-                objectName: "detailModeRow"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
+            SplitView {
+                id: detailsSplit
+                objectName: "detailsSplit"
+                anchors.fill: parent
                 anchors.margins: 6
-                anchors.leftMargin: 11
-                anchors.rightMargin: 11
-                height: 26
-                spacing: 6
+                orientation: Qt.Horizontal
+                handle: ReviewSplitHandle {}
 
-                Text {
-                    Layout.preferredWidth: 70
-                    Layout.fillHeight: true
-                    text: qsTr("Headers")
-                    textFormat: Text.PlainText
-                    color: root.textColor
-                    verticalAlignment: Text.AlignVCenter
-                }
+                ColumnLayout {
+                    id: headersSide
+                    objectName: "headersSide"
+                    SplitView.minimumWidth: 420
+                    SplitView.preferredWidth: 560
+                    spacing: 4
 
-                Repeater {
-                    model: [qsTr("REQUEST"), qsTr("RESPONSE"), qsTr("TIMINGS")]
+                    RowLayout {
+                        id: detailModeRow
+                        objectName: "detailModeRow"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 26
+                        Layout.minimumHeight: 26
+                        Layout.maximumHeight: 26
+                        Layout.leftMargin: 5
+                        Layout.rightMargin: 5
+                        spacing: 6
 
-                    DetailToggle {
-                        required property int index
-                        required property string modelData
+                        Text {
+                            Layout.preferredWidth: 70
+                            Layout.fillHeight: true
+                            text: qsTr("Headers")
+                            textFormat: Text.PlainText
+                            color: root.textColor
+                            verticalAlignment: Text.AlignVCenter
+                        }
 
-                        label: modelData
-                        checked: root.detailMode === index
-                        onClicked: root.detailMode = index
+                        Repeater {
+                            model: [qsTr("REQUEST"), qsTr("RESPONSE"), qsTr("TIMINGS")]
+
+                            DetailToggle {
+                                required property int index
+                                required property string modelData
+
+                                label: modelData
+                                checked: root.detailMode === index
+                                onClicked: root.detailMode = index
+                            }
+                        }
+
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                    }
+
+                    StackLayout {
+                        id: headerTextStack
+                        objectName: "headerTextStack"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.rightMargin: 5
+                        currentIndex: root.detailMode
+
+                        Repeater {
+                            model: ["requestHeaders", "responseHeaders", "timings"]
+
+                            ScrolledTextArea {
+                                required property int index
+                                required property string modelData
+
+                                objectName: "headerText" + index
+                                text: root.entryText(modelData)
+                            }
+                        }
                     }
                 }
 
-                Item {
-                    Layout.fillWidth: true
+                ColumnLayout {
+                    id: rawResponseSide
+                    objectName: "rawResponseSide"
+                    SplitView.minimumWidth: 250
+                    SplitView.fillWidth: true
+                    spacing: 4
+
+                    RowLayout {
+                        objectName: "rawResponseTitleRow"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 26
+                        Layout.minimumHeight: 26
+                        Layout.maximumHeight: 26
+                        Layout.leftMargin: 5
+                        Layout.rightMargin: 5
+                        spacing: 6
+
+                        Text {
+                            Layout.fillHeight: true
+                            text: qsTr("Raw Response")
+                            textFormat: Text.PlainText
+                            color: root.textColor
+                            verticalAlignment: Text.AlignVCenter
+                        }
+
+                        CustomButton {
+                            id: downloadButton
+                            objectName: "downloadButton"
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            Layout.alignment: Qt.AlignVCenter
+                            size: 18
+                            visualImageSource: "qrc:/svg/download.svg"
+                            toolTipText: qsTr("Download raw response")
+                            enabled: root.downloadEnabled
+                            onClicked: root.downloadRawResponse()
+                        }
+
+                        // Elided in the middle: the method and the end of the URL stay.
+                        Text {
+                            objectName: "requestLine"
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            text: root.selectedRow >= 0
+                                  ? root.entryText("method") + "  " + root.entryText("url")
+                                  : qsTr("Select a request")
+                            textFormat: Text.PlainText
+                            color: root.selectedRow >= 0 ? root.textColor : root.mutedTextColor
+                            font.pointSize: 9
+                            horizontalAlignment: Text.AlignRight
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideMiddle
+                        }
+                    }
+
+                    ScrolledTextArea {
+                        objectName: "rawResponseText"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.leftMargin: 5
+                        text: root.rawResponseAreaText()
+                    }
                 }
             }
         }

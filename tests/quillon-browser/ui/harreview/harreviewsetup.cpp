@@ -1,12 +1,18 @@
 // The set-up of the HAR review's cases: application HARs the real recorder wrote from
-// interceptor events ("requests" with four requests, "other" with two) and one with a header
-// longer than the review keeps ("limited"), which no recorder writes. The program's HAR review
+// interceptor events ("requests" with four requests, "other" with two, "statuses" with a
+// redirect, a response whose body never came and a request never answered, "bodies" with a
+// binary body and one longer than the preview, "many" with forty requests) and what no
+// recorder writes: a header longer than the review keeps ("limited"), a captured prefix with
+// its omitted bytes and reason, bodies without text, an unknown charset and a binary body not
+// in Base64 ("partial"), and a document that is no JSON ("broken"). The program's HAR review
 // model is published as `harReviewModel` and a second one as `spareHarModel`, both empty;
-// `harFiles` loads and clears them.
+// `harFiles` loads and clears them. `quillon` stands in for the controller, whose save opens
+// a file dialog: it keeps the rows it was asked to save.
 #include "hardocument.h"
 #include "harevents.h"
 #include "memorybodychunkreader.h"
 #include "quicktestsetup.h"
+#include "testfiles.h"
 
 #include "traffic/har/harrecorder.h"
 #include "traffic/har/harreviewmodel.h"
@@ -21,12 +27,17 @@
 
 namespace {
 
+// How far the server got: a body, only the headers, or no answer at all.
+enum class Answer { Body, HeadersOnly, Nothing };
+
 struct RecordedRequest
 {
     const char *url;
     const char *method;
     const char *statusLine;
     QByteArray body;
+    const char *contentType = "text/html";
+    Answer answer = Answer::Body;
 };
 
 QString record(const QString &path, const QList<RecordedRequest> &requests)
@@ -40,12 +51,20 @@ QString record(const QString &path, const QList<RecordedRequest> &requests)
         const QString captureId = QString::number(++requestId);
         bodies->add(captureId, HarRecorder::ResponseBody, 0, request.body);
         const QString headers = QString::fromLatin1(request.statusLine)
-                                + QStringLiteral("\r\nContent-Type: text/html\r\n");
-        if (!recorder.recordRequest(HarEvents::request(captureId, 0, requestId,
-                                                       QString::fromLatin1(request.url),
-                                                       QString::fromLatin1(request.method)))
-            || !recorder.recordResponse(HarEvents::response(captureId, 0, requestId, headers))
-            || !HarEvents::recordResponseBody(recorder, requestId,
+                                + QStringLiteral("\r\nContent-Type: %1\r\n")
+                                      .arg(QString::fromLatin1(request.contentType));
+        const QString requestHeaders =
+            QStringLiteral("Accept: */*\r\nX-Request: %1\r\n").arg(requestId);
+        if (!recorder.recordRequest(
+                HarEvents::request(captureId, 0, requestId, QString::fromLatin1(request.url),
+                                   QString::fromLatin1(request.method), requestHeaders)))
+            return {};
+        if (request.answer == Answer::Nothing)
+            continue;
+        if (!recorder.recordResponse(HarEvents::response(captureId, 0, requestId, headers)))
+            return {};
+        if (request.answer == Answer::Body
+            && !HarEvents::recordResponseBody(recorder, requestId,
                                               HarEvents::body(captureId, HarRecorder::ResponseBody,
                                                               0, request.body)))
             return {};
@@ -80,6 +99,83 @@ private:
     QVariantMap m_paths;
 };
 
+// The controller's capture flag and save slot as the screen calls them.
+class SavingQuillon : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isScreenshot READ isScreenshot CONSTANT)
+    Q_PROPERTY(QVariantList savedRows READ savedRows NOTIFY savedRowsChanged)
+
+public:
+    bool isScreenshot() const { return false; }
+    QVariantList savedRows() const { return m_savedRows; }
+
+    Q_INVOKABLE void saveHarRawResponse(int visibleRow)
+    {
+        m_savedRows.append(visibleRow);
+        emit savedRowsChanged();
+    }
+
+    Q_INVOKABLE void reset()
+    {
+        m_savedRows.clear();
+        emit savedRowsChanged();
+    }
+
+signals:
+    void savedRowsChanged();
+
+private:
+    QVariantList m_savedRows;
+};
+
+QList<RecordedRequest> manyRequests(QList<QByteArray> *urls)
+{
+    QList<RecordedRequest> requests;
+    // Reserved, so that the URLs the requests point into never move.
+    urls->reserve(40);
+    for (int i = 0; i < 40; ++i) {
+        urls->append(QByteArray("https://many.test/item-") + QByteArray::number(i));
+        requests.append({urls->last().constData(), "GET", "HTTP/1.1 200 OK", "item"});
+    }
+    return requests;
+}
+
+// Entries whose content the recorder never writes so: a captured prefix with the bytes it
+// left out and why, a content object without text but with a capture state, one without
+// either, a text in a charset nobody knows and a binary body stored as text.
+QJsonArray partialEntries()
+{
+    QJsonObject prefix = HarDocument::entry(QStringLiteral("https://partial.test/prefix.txt"));
+    HarDocument::set(&prefix, QStringLiteral("response.content._truncated"), true);
+    HarDocument::set(&prefix, QStringLiteral("response.content._omittedBytes"), 4096);
+    HarDocument::set(&prefix, QStringLiteral("response.content._truncationReason"),
+                     QStringLiteral("capture limit"));
+    HarDocument::set(&prefix, QStringLiteral("response.content._captureState"),
+                     QStringLiteral("captured-prefix"));
+    QJsonObject stated = HarDocument::entry(QStringLiteral("https://partial.test/stated"), 200,
+                                            HarDocument::BaseStartedMs + 20);
+    HarDocument::set(&stated, QStringLiteral("response.content.text"), QJsonValue::Undefined);
+    HarDocument::set(&stated, QStringLiteral("response.content._captureState"),
+                     QStringLiteral("not-captured"));
+    QJsonObject bare = HarDocument::entry(QStringLiteral("https://partial.test/bare"), 200,
+                                          HarDocument::BaseStartedMs + 40);
+    HarDocument::set(&bare, QStringLiteral("response.content.text"), QJsonValue::Undefined);
+    QJsonObject charset = HarDocument::entry(QStringLiteral("https://partial.test/charset.txt"),
+                                             200, HarDocument::BaseStartedMs + 60);
+    HarDocument::set(&charset, QStringLiteral("response.content.mimeType"),
+                     QStringLiteral("text/plain; charset=x-nobody-knows"));
+    HarDocument::set(&charset, QStringLiteral("response.content.encoding"),
+                     QStringLiteral("base64"));
+    HarDocument::set(&charset, QStringLiteral("response.content.text"),
+                     QStringLiteral("Ym9keQ=="));
+    QJsonObject unencoded = HarDocument::entry(QStringLiteral("https://partial.test/raw.png"), 200,
+                                               HarDocument::BaseStartedMs + 80);
+    HarDocument::set(&unencoded, QStringLiteral("response.content.mimeType"),
+                     QStringLiteral("image/png"));
+    return {prefix, stated, bare, charset, unencoded};
+}
+
 class HarReviewSetUp : public QuickTestSetUp
 {
 public:
@@ -102,12 +198,36 @@ public:
         const QString limitedPath = HarDocument::write(
             m_data, QStringLiteral("limited.har"),
             {limited, HarDocument::entry(QStringLiteral("https://short.test/"))});
-        if (requests.isEmpty() || other.isEmpty() || limitedPath.isEmpty())
+        const QString statuses = record(
+            m_data.filePath(QStringLiteral("statuses.har")),
+            {{"https://moved.test/", "GET", "HTTP/1.1 301 Moved Permanently", ""},
+             {"https://cut.test/", "GET", "HTTP/1.1 200 OK", "", "text/html", Answer::HeadersOnly},
+             {"https://silent.test/", "GET", "", "", "text/html", Answer::Nothing},
+             {"https://fine.test/", "GET", "HTTP/1.1 200 OK", "fine"}});
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        const QString bodies = record(
+            m_data.filePath(QStringLiteral("bodies.har")),
+            {{"https://bodies.test/pixel.png", "GET", "HTTP/1.1 200 OK", png, "image/png"},
+             {"https://bodies.test/long.txt", "GET", "HTTP/1.1 200 OK", QByteArray(300000, 'l'),
+              "text/plain"},
+             {"https://bodies.test/empty", "GET", "HTTP/1.1 204 No Content", "", "text/plain"}});
+        QList<QByteArray> manyUrls;
+        const QString many =
+            record(m_data.filePath(QStringLiteral("many.har")), manyRequests(&manyUrls));
+        const QString partial =
+            HarDocument::write(m_data, QStringLiteral("partial.har"), partialEntries());
+        const QString broken = writeTestFile(m_data, QStringLiteral("broken.har"), "{\"log\":");
+        if (requests.isEmpty() || other.isEmpty() || limitedPath.isEmpty() || statuses.isEmpty()
+            || bodies.isEmpty() || many.isEmpty() || partial.isEmpty() || broken.isEmpty())
             qFatal("The HAR files could not be written");
-        m_files =
-            std::make_unique<HarFiles>(QVariantMap{{QStringLiteral("requests"), requests},
-                                                   {QStringLiteral("other"), other},
-                                                   {QStringLiteral("limited"), limitedPath}});
+        m_files = std::make_unique<HarFiles>(QVariantMap{{QStringLiteral("requests"), requests},
+                                                         {QStringLiteral("other"), other},
+                                                         {QStringLiteral("limited"), limitedPath},
+                                                         {QStringLiteral("statuses"), statuses},
+                                                         {QStringLiteral("bodies"), bodies},
+                                                         {QStringLiteral("many"), many},
+                                                         {QStringLiteral("partial"), partial},
+                                                         {QStringLiteral("broken"), broken}});
     }
 
     void engineAvailable(QQmlEngine *engine) override
@@ -116,6 +236,7 @@ public:
         context->setContextProperty(QStringLiteral("harReviewModel"), &m_model);
         context->setContextProperty(QStringLiteral("spareHarModel"), &m_spare);
         context->setContextProperty(QStringLiteral("harFiles"), m_files.get());
+        context->setContextProperty(QStringLiteral("quillon"), &m_quillon);
     }
 
     void afterTests() override
@@ -129,6 +250,7 @@ private:
     HarReviewModel m_model;
     HarReviewModel m_spare;
     std::unique_ptr<HarFiles> m_files;
+    SavingQuillon m_quillon;
 };
 
 } // namespace

@@ -21,14 +21,13 @@ Item {
 
     SignalSpy { id: filterDelaySpy; signalName: "triggered" }
     SignalSpy { id: modelFilterSpy; target: harReviewModel; signalName: "filterChanged" }
-    SignalSpy { id: loadedSpy; signalName: "loadedChanged" }
     SignalSpy { id: rawLoadingSpy; target: harReviewModel; signalName: "rawResponseLoadingChanged" }
     SignalSpy { id: rawSpy; target: harReviewModel; signalName: "rawResponseChanged" }
     SignalSpy { id: entrySpy; target: screen; signalName: "selectedEntryChanged" }
     SignalSpy { id: widthsSpy; target: screen; signalName: "columnWidthsChanged" }
     SignalSpy { id: toggleClicks; signalName: "clicked" }
 
-    ThemeCase {
+    HarReviewCase {
         name: "HarReview"
 
         readonly property var defaults: [155, 72, 78, 190, 90, 65, 65, 105]
@@ -48,19 +47,6 @@ Item {
             return toggles[mode]
         }
 
-        function loadAndWait(model, name) {
-            loadedSpy.target = model
-            loadedSpy.clear()
-            harFiles.load(model, name)
-            while (!model.loaded)
-                loadedSpy.wait(10000)
-        }
-
-        function sortBy(column, order) {
-            while (harReviewModel.sortColumn !== column || harReviewModel.sortOrder !== order)
-                harReviewModel.sortByColumn(column)
-        }
-
         function expectNothingSelected(what) {
             compare(screen.selectedRow, -1, what + ": row")
             compare(Object.keys(screen.selectedEntry).length, 0, what + ": entry")
@@ -78,7 +64,7 @@ Item {
                 harReviewModel.filter = ""
             if (!harReviewModel.loaded || harReviewModel.totalRequestCount !== 4)
                 loadAndWait(harReviewModel, "requests")
-            sortBy(0, Qt.AscendingOrder)
+            sortBy(harReviewModel, 0, Qt.AscendingOrder)
             screen.columnWidths = defaults.slice()
             screen.detailMode = 0
             scene.width = 1110
