@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,7 @@ QPoint tabFillPoint(int index)
 }
 const int EvidencesIndex = 2;
 const int CocIndex = 6;
+const int ResourcesIndex = 8;
 const int CertificatesIndex = 9;
 
 // The tab rail's colours: the current tab's fill and a resting tab's border.
@@ -107,6 +109,15 @@ const QPoint CopyAll(1331, 348);
 const QRect PreviewHeader(700, 370, 682, 50);
 const QColor HashVerifiedFill(0x14, 0x37, 0x2F);
 const QPoint DimmedCorner(20, 880);
+
+// The RESOURCES page of the maximised window: the HAR's table with its Status header cell, the
+// first request's row and its waterfall bar in the accent, and below the table the raw
+// response's download button.
+const QPoint StatusHeader(296, 94);
+const QRect StatusHeaderCell(262, 81, 68, 28);
+const QPoint FirstHarRow(500, 126);
+const QRect FirstHarBar(1275, 120, 100, 12);
+const QPoint RawResponseDownload(774, 700);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
 bool nearColour(const QColor &a, const QColor &b)
@@ -321,6 +332,17 @@ bool writeRecording(const ReviewAcquisition &acquisition)
     return writeRecorderTestVideo(first, RecordingMs / 1000.0);
 }
 
+// The application HAR the acquisition recorded, one page whose body is HarBodyBytes long.
+const qint64 HarBodyBytes = 4096;
+
+bool writeApplicationHar(const ReviewAcquisition &acquisition)
+{
+    const QString har = acquisition.storage->ArtifactsNetworkApplicationHarFile();
+    return QDir().mkpath(QFileInfo(har).path())
+           && !acquisition.writeHar(QDir(acquisition.folder()).relativeFilePath(har), HarBodyBytes)
+                   .isEmpty();
+}
+
 } // namespace
 
 // The program as the case manager starts it for a review, on an Xvfb display of its own that
@@ -369,8 +391,12 @@ private:
     // The single screenshot selected by its marker: its verified picture, its record copied
     // whole, the recording around it played in the clip dialog and closed.
     void inspectScreenshot();
-    // Types the target into the save dialog the program opened; true once it holds expected.
-    bool saveThroughDialog(const QString &target, const QByteArray &expected);
+    // The RESOURCES tab of the maximised window: the acquisition's HAR listed once shown.
+    void browseResources();
+    // Types the target into the save dialog of that title the program opened; true once it
+    // holds expected.
+    bool saveThroughDialog(const QString &target, const QByteArray &expected,
+                           const QString &title = QStringLiteral("Select Path"));
     // The VIDEO, SCREENSHOTS and DOWNLOADS tabs of the maximised window: a recording played,
     // a screenshot and a download saved.
     void reviewMedia(const SavedFiles &files);
@@ -477,12 +503,14 @@ bool TestReviewProgram::showTab(int tab, const QString &name)
                [&] { return grab(name).pixelColor(tabFillPoint(tab)) == CurrentTab; }, 30000, 250);
 }
 
-bool TestReviewProgram::saveThroughDialog(const QString &target, const QByteArray &expected)
+bool TestReviewProgram::saveThroughDialog(const QString &target, const QByteArray &expected,
+                                          const QString &title)
 {
     const bool asked = SignalWait::polling(
         [&] {
-            return !shownWindows(m_server,
-                                 {QStringLiteral("--name"), QStringLiteral("^Select Path$")})
+            return !shownWindows(m_server, {QStringLiteral("--name"),
+                                            QLatin1Char('^') + QRegularExpression::escape(title)
+                                                + QLatin1Char('$')})
                         .isEmpty();
         },
         30000, 250);
@@ -738,6 +766,35 @@ void TestReviewProgram::inspectScreenshot()
         30000, 250));
 }
 
+void TestReviewProgram::browseResources()
+{
+    // Listed once the page is first shown: the request's waterfall bar drawn.
+    QVERIFY(showTab(ResourcesIndex, QStringLiteral("review-resources")));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return holdsColour(grab(QStringLiteral("review-resources-listed")).copy(FirstHarBar),
+                               ToolTipBorder);
+        },
+        30000, 250));
+    // A click on Status sorts by it: its header cell takes the accent.
+    QVERIFY(m_driver.click(StatusHeader));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return holdsColour(grab(QStringLiteral("review-resources-sorted")).copy(StatusHeaderCell),
+                               ToolTipBorder);
+        },
+        30000, 250));
+    // The request selected, its body saved through the program's own save dialog: the bytes
+    // the HAR recorded.
+    QVERIFY(m_driver.click(FirstHarRow));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    grab(QStringLiteral("review-resources-selected"));
+    QVERIFY(m_driver.click(RawResponseDownload));
+    QVERIFY(saveThroughDialog(m_saved.filePath(QStringLiteral("page-body.txt")),
+                              QByteArray(HarBodyBytes, 'h'), QStringLiteral("Save raw response")));
+}
+
 void TestReviewProgram::reviewWindowUnderAWindowManager()
 {
     StartupServices services;
@@ -755,6 +812,7 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
     SavedFiles files;
     QVERIFY(writeEvidences(acquisition, readFile(pdf), files));
     QVERIFY(writeRecording(acquisition));
+    QVERIFY(writeApplicationHar(acquisition));
     bool updated = false;
     runSqlite3(acquisition.storage->AcquisitionDbFile(),
                QStringLiteral("UPDATE AcquisitionMeta SET Type = 0, doCertificates = 1;"),
@@ -824,6 +882,9 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
     if (QTest::currentTestFailed())
         return;
     browseTimeline();
+    if (QTest::currentTestFailed())
+        return;
+    browseResources();
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_driver.doubleClick(HeaderPoint));
