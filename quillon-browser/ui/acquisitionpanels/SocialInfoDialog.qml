@@ -223,6 +223,8 @@ Dialog {
                     objectName: "socialInfoScrollBar"
                     width: 12
                     policy: ScrollBar.AsNeeded
+                    // A bar attached to a flickable keeps showing its track when the rows fit.
+                    visible: size < 1.0
                     hoverEnabled: true
                     contentItem: Rectangle {
                         implicitWidth: 8

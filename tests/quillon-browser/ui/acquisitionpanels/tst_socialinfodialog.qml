@@ -50,7 +50,7 @@ Item {
         readonly property var model: socialSite.model
 
         ForensicPanelTheme { id: dark }
-        ForensicPanelTheme { id: white; screenshotMode: true }
+        ForensicPanelTheme { id: whiteTheme; screenshotMode: true }
 
         function initTestCase() {
             verify(socialSite.listening, "the platforms' server listens")
@@ -260,7 +260,35 @@ Item {
                 verify(errorLine.mapToItem(null, 0, errorLine.height).y
                        <= table.mapToItem(null, 0, 0).y, "error above the table")
             }
-            keep(grabScene(), "socialinfo-" + data.tag.replace(/ /g, "-") + ".png")
+            const bar = part(dialog, "socialInfoScrollBar")
+            compare(bar.visible, false, "the rows fit: no scroll bar")
+            const image = grabScene()
+            if (data.busy) {
+                // The indicator fades in as it starts.
+                const indicator = part(dialog, "socialInfoBusy")
+                tryCompare(indicator.contentItem, "opacity", 1)
+                verify(model.busy, "still reading")
+                const shown = grabScene()
+                // Its small dots fade in turn and never all show the full colour.
+                expectShown(shown, indicator, Qt.rect(0, 0, 28, 28), dark.accent, "indicator", 48)
+                keep(shown, "socialinfo-busy.png")
+            } else {
+                keep(image, "socialinfo-" + data.tag.replace(/ /g, "-") + ".png")
+            }
+            if (errorLine.visible) {
+                expectTextColour(image, errorLine, Qt.rect(0, 0, errorLine.width,
+                                                           errorLine.height),
+                                 dark.errorTextSoft, "error line")
+            }
+            // The same state in the screenshot palette, without reopening.
+            dialog.screenshotMode = true
+            const white = grabScene()
+            if (errorLine.visible) {
+                expectTextColour(white, errorLine, Qt.rect(0, 0, errorLine.width,
+                                                           errorLine.height),
+                                 whiteTheme.errorTextSoft, "error line")
+            }
+            keep(white, "socialinfo-" + data.tag.replace(/ /g, "-") + "-screenshot.png")
             if (data.busy) {
                 dialog.close()
                 tryCompare(model, "busy", false, 30000)
@@ -295,6 +323,16 @@ Item {
             verify(row.height > value.font.pixelSize * 3 + 20, "the row grew")
             compare(flick.contentWidth, flick.width, "no horizontal scrolling")
             compare(flick.flickableDirection, Flickable.VerticalFlick)
+            compare(flick.boundsBehavior, Flickable.StopAtBounds)
+            const bar = part(dialog, "socialInfoScrollBar")
+            compare(bar.visible, flick.contentHeight > flick.height, "scroll bar as needed")
+            if (bar.visible) {
+                compare(bar.width, 12)
+                compare(bar.mapToItem(flick, bar.width, 0).x, flick.width, "along its right edge")
+                bar.position = 1 - bar.size
+                tryCompare(flick, "contentY", flick.contentHeight - flick.height)
+                keep(grabScene(), "socialinfo-long-scrolled.png")
+            }
             if (data.window < 500) {
                 verify(shownRows(dialog).some(each => fieldOf(each).lineCount > 1),
                        "a label wraps in the narrow Field column")
@@ -316,7 +354,7 @@ Item {
         function test_alternatingFills_data() {
             return [
                 { tag: "normal", screenshot: false, theme: dark },
-                { tag: "screenshot", screenshot: true, theme: white }
+                { tag: "screenshot", screenshot: true, theme: whiteTheme }
             ]
         }
 
@@ -434,7 +472,7 @@ Item {
             return [
                 { tag: "normal", screenshot: false, theme: dark,
                   overlay: over("#808080", "#B306111F") },
-                { tag: "screenshot", screenshot: true, theme: white, overlay: "#808080" }
+                { tag: "screenshot", screenshot: true, theme: whiteTheme, overlay: "#808080" }
             ]
         }
 
@@ -488,6 +526,36 @@ Item {
             keep(hovered, "socialinfo-palette-" + data.tag + "-hovered.png")
             mouseMove(host, 5, 5)
             compare(closed.length, 0, "never closed")
+        }
+
+        function test_focusFrames_data() {
+            return [
+                { tag: "dismiss by Tab", name: "socialInfoDismiss", tabs: 1, framed: true },
+                { tag: "Close by Tab", name: "socialInfoClose", tabs: 2, framed: true },
+                { tag: "dismiss by click", name: "socialInfoDismiss", framed: false },
+                { tag: "Close by click", name: "socialInfoClose", framed: false }
+            ]
+        }
+
+        // Both buttons take the focus; its frame shows only when the keyboard brought it.
+        function test_focusFrames(data) {
+            const dialog = openResult(socialSite.postUrl)
+            const button = part(dialog, data.name)
+            if (data.framed) {
+                for (let i = 0; i < data.tabs; ++i)
+                    keyClick(Qt.Key_Tab)
+            } else {
+                // A press and a release outside: the focus stays and nothing is clicked.
+                mousePress(button, 2, 2)
+                mouseMove(host, 5, 5)
+                mouseRelease(host, 5, 5)
+            }
+            tryCompare(button, "activeFocus", true)
+            compare(button.visualFocus, data.framed)
+            compare(button.background.border.color, data.framed
+                    ? dark.accent : (data.name === "socialInfoClose" ? dark.border
+                                                                        : Qt.color("transparent")))
+            verify(dialog.visible, "still open")
         }
 
         // The cross names itself for assistive tools; both buttons take the focus by Tab and click.
