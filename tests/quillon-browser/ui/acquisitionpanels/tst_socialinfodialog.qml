@@ -558,10 +558,29 @@ Item {
             verify(dialog.visible, "still open")
         }
 
-        // The cross names itself for assistive tools; both buttons take the focus by Tab and click.
+        // The cross's tool tip shows while it is hovered; its click dismisses the tip first.
+        function test_dismissHidesItsTip() {
+            const dialog = openResult(socialSite.postUrl)
+            const dismiss = part(dialog, "socialInfoDismiss")
+            const tip = findChild(dismiss, "rrToolTip")
+            mouseMove(dismiss, 16, 16)
+            tryCompare(tip, "opened", true, 5000)
+            const tipBox = tip.background.mapToItem(null, 0, 0)
+            const crossBox = dismiss.mapToItem(null, 0, 0)
+            verify(tipBox.y + tip.height <= crossBox.y, "above the cross")
+            mouseClick(dismiss, 16, 16)
+            compare(tip.dismissedUntilNextHover, true)
+            tryCompare(dialog, "visible", false)
+            tryCompare(tip, "visible", false)
+            compare(model.rows, [])
+        }
+
+        // The dialog takes the focus; the cross names itself for assistive tools; both buttons take
+        // the focus by Tab and click.
         function test_dismissButtonAccessibleName() {
             const dialog = makeDialog()
             dialog.open()
+            tryCompare(dialog, "activeFocus", true)
             const dismiss = part(dialog, "socialInfoDismiss")
             compare(dismiss.text, "\u00D7")
             compare(dismiss.Accessible.name, "Close")
