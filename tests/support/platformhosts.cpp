@@ -3,6 +3,9 @@
 #include "heldport.h"
 #include "localhttpserver.h"
 
+#include <QByteArrayList>
+#include <QtGlobal>
+
 #include <memory>
 
 namespace {
@@ -23,6 +26,14 @@ QList<QByteArray> PlatformHosts::prepare(bool sealed)
         rules << "MAP * ~NOTFOUND" << "EXCLUDE 127.0.0.1" << "EXCLUDE localhost"
               << "EXCLUDE *.localhost";
     return {"--host-resolver-rules=" + rules.join(','), "--ignore-certificate-errors"};
+}
+
+void PlatformHosts::prepareEnvironment(bool sealed)
+{
+    QByteArrayList flags{qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")};
+    for (const QByteArray &flag : prepare(sealed))
+        flags.append('"' + flag + '"');
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').trimmed());
 }
 
 quint16 PlatformHosts::port()

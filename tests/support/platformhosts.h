@@ -24,6 +24,10 @@ public:
     // addresses excepted), so that nothing of a page reaches a real site, plain
     // http to a routed host included.
     static QList<QByteArray> prepare(bool sealed = false);
+    // prepare(), with the switches added to the engine's environment, each one quoted (the
+    // resolver rules hold blanks): for programs whose application object is not the test's
+    // own, called before the first web view.
+    static void prepareEnvironment(bool sealed = false);
     // 0 before prepare().
     static quint16 port();
     // Makes the server listen over TLS on the port; false before prepare().

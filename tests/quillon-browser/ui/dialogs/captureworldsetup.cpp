@@ -106,15 +106,11 @@ private:
     std::unique_ptr<CaptureSite> m_site;
 };
 
-// The routing switches reach the engine through its environment, each one quoted: the
-// resolver rules hold blanks. The engine shares its graphics context with Qt Quick only
-// when set up with the application.
+// The routing switches reach the engine through its environment. The engine shares its
+// graphics context with Qt Quick only when set up with the application.
 void startWebEngine()
 {
-    QByteArrayList flags{qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")};
-    for (const QByteArray &flag : PlatformHosts::prepare(true))
-        flags.append('"' + flag + '"');
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').trimmed());
+    PlatformHosts::prepareEnvironment(true);
     QtWebEngineQuick::initialize();
 }
 
