@@ -1809,6 +1809,42 @@ the tool will go and collect one by one every product page.</source>
         <source>TIMINGS</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Loading HAR...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No matching requests</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR is not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading raw response...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Response preview truncated]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ERR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Raw Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download raw response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a request</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MailProgress</name>
@@ -2154,6 +2190,18 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading social information…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Value</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
