@@ -75,22 +75,18 @@ QString timingValue(double value)
     return std::isfinite(value) ? QString::number(value, 'g', 12) : QStringLiteral("-1");
 }
 
+// The labels are fixed English, as the HAR's own names are: the same text in every language.
 QString timingsText(const HarEntrySummary &summary)
 {
-    const std::pair<const char *, double> timings[] = {
-        {QT_TRANSLATE_NOOP("HarReview", "Blocked"), summary.blocked},
-        {QT_TRANSLATE_NOOP("HarReview", "DNS"), summary.dns},
-        {QT_TRANSLATE_NOOP("HarReview", "Connect"), summary.connect},
-        {QT_TRANSLATE_NOOP("HarReview", "Send"), summary.send},
-        {QT_TRANSLATE_NOOP("HarReview", "Wait"), summary.wait},
-        {QT_TRANSLATE_NOOP("HarReview", "Receive"), summary.receive},
-        {QT_TRANSLATE_NOOP("HarReview", "SSL"), summary.ssl},
+    const std::pair<QLatin1String, double> timings[] = {
+        {QLatin1String("Blocked"), summary.blocked}, {QLatin1String("DNS"), summary.dns},
+        {QLatin1String("Connect"), summary.connect}, {QLatin1String("Send"), summary.send},
+        {QLatin1String("Wait"), summary.wait},       {QLatin1String("Receive"), summary.receive},
+        {QLatin1String("SSL"), summary.ssl},
     };
     QStringList lines;
-    for (const auto &[label, value] : timings) {
-        lines << QStringLiteral("%1: %2 ms")
-                     .arg(QCoreApplication::translate("HarReview", label), timingValue(value));
-    }
+    for (const auto &[label, value] : timings)
+        lines << QStringLiteral("%1: %2 ms").arg(label, timingValue(value));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -7,11 +7,13 @@
 // in Base64 ("partial"), and a document that is no JSON ("broken"). The program's HAR review
 // model is published as `harReviewModel` and a second one as `spareHarModel`, both empty;
 // `harFiles` loads and clears them. `quillon` stands in for the controller, whose save opens
-// a file dialog: it keeps the rows it was asked to save.
+// a file dialog: it keeps the rows it was asked to save. `pseudoTranslation`, switched on,
+// marks every translatable text.
 #include "hardocument.h"
 #include "harevents.h"
+#include "markingtranslator.h"
 #include "memorybodychunkreader.h"
-#include "quicktestsetup.h"
+#include "pseudotranslationsetup.h"
 #include "testfiles.h"
 
 #include "traffic/har/harrecorder.h"
@@ -176,9 +178,14 @@ QJsonArray partialEntries()
     return {prefix, stated, bare, charset, unencoded};
 }
 
-class HarReviewSetUp : public QuickTestSetUp
+class HarReviewSetUp : public PseudoTranslationSetUp
 {
 public:
+    HarReviewSetUp()
+        : PseudoTranslationSetUp(std::make_unique<MarkingTranslator>())
+    {
+    }
+
     void beforeEngine() override
     {
         const QString requests =
@@ -232,6 +239,7 @@ public:
 
     void engineAvailable(QQmlEngine *engine) override
     {
+        PseudoTranslationSetUp::engineAvailable(engine);
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("harReviewModel"), &m_model);
         context->setContextProperty(QStringLiteral("spareHarModel"), &m_spare);
