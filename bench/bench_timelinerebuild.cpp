@@ -19,6 +19,7 @@
 #include "benchtools.h"
 #include "sqlitebaseline.h"
 
+#include "process/startup/mediabackend.h"
 #include "review/models/acquisitiontimelinemodel.h"
 
 #include "reviewacquisition.h"
@@ -217,6 +218,8 @@ int eventsAt(double limitMs, const QList<double> &rebuildMs)
 
 int main(int argc, char *argv[])
 {
+    // The screen's video players on the program's media back end.
+    MediaBackend::choose();
     QGuiApplication app(argc, argv);
     const int given = QCoreApplication::arguments().value(1).toInt();
     const int rounds = given > 0 ? given : 7;
