@@ -327,9 +327,7 @@ bool writeEvidences(ReviewAcquisition &acquisition, const QByteArray &invoice, S
 // database, as long as its start and end in the chain of custody lie apart.
 bool writeRecording(const ReviewAcquisition &acquisition)
 {
-    QString first = acquisition.storage->MultiVideoPath();
-    first.replace(QLatin1String("%03d"), QLatin1String("000"));
-    return writeRecorderTestVideo(first, RecordingMs / 1000.0);
+    return writeRecorderTestVideo(acquisition.recordingPath(), RecordingMs / 1000.0);
 }
 
 // The application HAR the acquisition recorded, one page whose body is HarBodyBytes long.

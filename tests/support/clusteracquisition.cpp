@@ -66,11 +66,6 @@ bool ClusterAcquisition::write()
     return writeDatabase(databasePath(), {});
 }
 
-QString ClusterAcquisition::databasePath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-DB.sqlite"));
-}
-
 QVariantMap ClusterAcquisition::times() const
 {
     return {{QStringLiteral("base"), m_base},

@@ -17,7 +17,6 @@ public:
 
     // The database "<id>-DB.sqlite"; false when it could not be written.
     bool write();
-    QString databasePath() const;
     // The base and the first time of every group, by name ("single", "pair", "six", "seven",
     // "thirty", "same", "recordingEnd").
     QVariantMap times() const;

@@ -54,11 +54,6 @@ bool PreviewAcquisition::write()
     return writeDatabase(databasePath(), {}) && changeAfterRecording();
 }
 
-QString PreviewAcquisition::databasePath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-DB.sqlite"));
-}
-
 // The next evidence "E<n>" of the type, one millisecond after the one before, with its folder;
 // the path its file is to be written to.
 QString PreviewAcquisition::addEvidence(const QString &type, const QString &fileName)

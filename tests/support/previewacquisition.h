@@ -26,7 +26,6 @@ public:
     // The database "<id>-DB.sqlite" and the evidence files; false when any could not be
     // written or changed.
     bool write();
-    QString databasePath() const;
     // The WHOIS text as it was recorded.
     static QByteArray whoisText();
 

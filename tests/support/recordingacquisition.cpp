@@ -25,13 +25,3 @@ bool RecordingAcquisition::write(double fileSeconds, quint32 storedMs)
     return writeDatabase(databasePath(), {})
            && writeRecorderTestVideo(recordingPath(), fileSeconds);
 }
-
-QString RecordingAcquisition::databasePath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-DB.sqlite"));
-}
-
-QString RecordingAcquisition::recordingPath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-Video000.mp4"));
-}

@@ -21,8 +21,6 @@ public:
     // The database "<id>-DB.sqlite" and the recording "<id>-Video000.mp4" of fileSeconds,
     // storedMs its stored duration; false when either could not be written.
     bool write(double fileSeconds, quint32 storedMs);
-    QString databasePath() const;
-    QString recordingPath() const;
 
 private:
     int m_pages = 0;

@@ -59,6 +59,16 @@ QString ReviewAcquisition::evidenceFolder(const QString &id) const
     return path(Storage::evidencesDir + QLatin1Char('/') + id);
 }
 
+QString ReviewAcquisition::databasePath() const
+{
+    return storage->AcquisitionDbFile();
+}
+
+QString ReviewAcquisition::recordingPath() const
+{
+    return storage->MultiVideoPath().replace(QLatin1String("%03d"), QLatin1String("000"));
+}
+
 QString ReviewAcquisition::addFile(const QString &id, const QString &relative,
                                    const QByteArray &bytes) const
 {

@@ -40,6 +40,10 @@ public:
                       const QString &acquisitionId);
 
     QString evidenceFolder(const QString &id) const;
+    // The acquisition database and the desktop recording's first segment, beside each other
+    // as the program names them ("<id>-DB.sqlite", "<id>-Video000.mp4").
+    QString databasePath() const;
+    QString recordingPath() const;
     // The evidence's own file, folders made; its absolute path.
     QString addFile(const QString &id, const QString &relative, const QByteArray &bytes) const;
     // A download of the evidence under a new stem and its summary naming

@@ -61,13 +61,3 @@ QString TimelineAcquisition::shotPath() const
 {
     return path(QStringLiteral("Evidences/E1/shot.png"));
 }
-
-QString TimelineAcquisition::databasePath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-DB.sqlite"));
-}
-
-QString TimelineAcquisition::recordingPath() const
-{
-    return path(session.acquisitionId() + QStringLiteral("-Video000.mp4"));
-}

@@ -24,9 +24,7 @@ public:
     bool write();
     // Asked for before write().
     void includeVideoEvidence();
-    QString databasePath() const;
     QString shotPath() const;
-    QString recordingPath() const;
     QString videoEvidencePath() const;
 
 private:
