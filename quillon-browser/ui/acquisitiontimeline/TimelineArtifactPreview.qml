@@ -57,22 +57,13 @@ Rectangle {
         anchors.margins: 1
         spacing: 0
 
-        Rectangle {
+        PanelListHeader {
             id: previewHeader
             objectName: "previewHeader"
             Layout.fillWidth: true
             Layout.preferredHeight: 36
             radius: 6
             color: "#132947"
-
-            // Squares the bottom corners off.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.radius
-                color: parent.color
-            }
 
             RowLayout {
                 anchors.fill: parent

@@ -81,20 +81,13 @@ Popup {
     contentItem: Column {
         spacing: 0
 
-        // Top corners rounded, bottom ones square: a rounded rectangle under a square band.
-        Rectangle {
+        PanelListHeader {
             objectName: "groupTableTitleBar"
             width: parent.width
             height: 32
             radius: 7
             color: "#1A355A"
 
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: parent.radius
-                color: parent.color
-            }
             Text {
                 objectName: "groupTableTitle"
                 anchors.fill: parent

@@ -35,17 +35,9 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 44
 
-            // Rounded at the top only: the lower half is squared off by a second fill.
-            Rectangle {
+            PanelListHeader {
                 anchors.fill: parent
                 radius: 7
-                color: "#142A4B"
-            }
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.height / 2
                 color: "#142A4B"
             }
 

@@ -21,20 +21,13 @@ Rectangle {
         anchors.margins: 1
         spacing: 0
 
-        // Top corners rounded, bottom ones square: a rounded rectangle under a square band.
-        Rectangle {
+        PanelListHeader {
             objectName: "timelineHeader"
             width: parent.width
             height: 32
             radius: 7
             color: "#142A4B"
 
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: parent.radius
-                color: parent.color
-            }
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: 10

@@ -54,20 +54,13 @@ Popup {
             width: parent.width
             height: 52
 
-            // Inside the dialog's border, rounded at the top only.
-            Rectangle {
+            // Inside the dialog's border.
+            PanelListHeader {
                 x: 1
                 y: 1
                 width: parent.width - 2
                 height: parent.height - 1
                 radius: 9
-                color: "#142A4B"
-            }
-            Rectangle {
-                x: 1
-                width: parent.width - 2
-                height: parent.height / 2
-                anchors.bottom: parent.bottom
                 color: "#142A4B"
             }
 

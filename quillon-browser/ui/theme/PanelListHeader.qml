@@ -1,5 +1,5 @@
-// The header strip at the top of a panel's list frame: rounded above, under the frame's
-// rounded corners, and square below, where the rows begin.
+// The header strip at the top of a panel, a list frame or a popup: rounded above, under the
+// frame's rounded corners, and square below, where the content begins.
 import QtQuick
 
 Rectangle {
