@@ -1845,6 +1845,224 @@ the tool will go and collect one by one every product page.</source>
         <source>Select a request</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The selected HAR response body is not valid base64.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write the complete response body: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>extra data after the root JSON value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR JSON: incomplete document.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR JSON at byte %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR file path is empty or invalid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR file is not available or readable: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR file is empty: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open HAR file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR file changed while it was being read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read HAR file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not compute the SHA-256 of the HAR file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The HAR file changed after it was loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The HAR file changed after its request list was loaded. Close and reopen the acquisition before viewing response data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The HAR file changed after its request list was loaded. Close and reopen the acquisition before exporting response data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response body is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response uses unsupported content encoding: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Response body is not available in this HAR entry.]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response body is not valid UTF-8 text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response uses an unsupported text charset: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response body is not valid %1 text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Binary response body (%1); no safe text preview is available.]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR request is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR request does not contain a response content object.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Response body is not available; capture state: %1.]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected binary HAR response has no base64 encoding, so its original bytes cannot be reconstructed safely.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not finish saving the response body: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response body is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open the response download file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Binary response body; base64 preview]
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[Binary response body (%1); base64 preview]
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response body is not available for download.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to review the selected HAR response body.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR response-body parsing failed unexpectedly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR response data is not available until the HAR file is loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The response download path is empty or invalid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The response body cannot replace its source HAR file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response text is not valid UTF-8.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected HAR response contains text that cannot be represented as %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: entry %1 is not an object.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: the root value is not an object.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: log object is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: log.entries array is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR contains more than 100,000 entries and cannot be reviewed safely.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: log object is duplicated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR object structure.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: log.entries is duplicated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: response content.text is duplicated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not process the selected HAR response body.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not finish processing the selected HAR response body.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory to review this HAR file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR parsing failed unexpectedly.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: entry %1 is missing a request or response object.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid HAR: entry %1 has invalid required fields.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MailProgress</name>

@@ -16,12 +16,10 @@ QString translated(const char *text)
     return QCoreApplication::translate("HarReview", text);
 }
 
-// Marks a literal for translation in the review side's context.
-#define HAR_MESSAGE(text) QT_TRANSLATE_NOOP("HarReview", text)
-
 QString entryNotObject(qint64 position)
 {
-    return translated(HAR_MESSAGE("Invalid HAR: entry %1 is not an object.")).arg(position);
+    return translated(QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: entry %1 is not an object."))
+        .arg(position);
 }
 
 QByteArrayView bytesOf(boost::json::string_view s)
@@ -68,11 +66,13 @@ bool HarJsonEvents::on_document_begin(ErrorCode &)
 bool HarJsonEvents::on_document_end(ErrorCode &ec)
 {
     if (!m_state.rootSeen)
-        return fail(ec, HAR_MESSAGE("Invalid HAR: the root value is not an object."));
+        return fail(ec, QT_TRANSLATE_NOOP("HarReview",
+                                          "Invalid HAR: the root value is not an object."));
     if (!m_state.logSeen)
-        return fail(ec, HAR_MESSAGE("Invalid HAR: log object is missing."));
+        return fail(ec, QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: log object is missing."));
     if (!m_state.entriesSeen)
-        return fail(ec, HAR_MESSAGE("Invalid HAR: log.entries array is missing."));
+        return fail(ec,
+                    QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: log.entries array is missing."));
     return true;
 }
 
@@ -80,8 +80,9 @@ bool HarJsonEvents::beginEntry(ErrorCode &ec)
 {
     const bool index = m_state.mode == HarStreamHandler::Mode::Index;
     if (index && m_state.entryCount >= kMaxEntries) {
-        return fail(ec, HAR_MESSAGE("HAR contains more than 100,000 entries and cannot be "
-                                    "reviewed safely."));
+        return fail(ec, QT_TRANSLATE_NOOP("HarReview",
+                                          "HAR contains more than 100,000 entries and cannot be "
+                                          "reviewed safely."));
     }
     m_state.currentEntry = m_state.entryCount++;
     if (index) {
@@ -121,7 +122,8 @@ bool HarJsonEvents::beginObjectIn(State::Container &top, ErrorCode &ec)
         if (key != "log")
             break;
         if (m_state.logSeen)
-            return fail(ec, HAR_MESSAGE("Invalid HAR: log object is duplicated."));
+            return fail(ec,
+                        QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: log object is duplicated."));
         m_state.logSeen = true;
         push(HarFrame::Log);
         return true;
@@ -178,7 +180,7 @@ void HarJsonEvents::closeHeader(HarFrame kind)
 bool HarJsonEvents::on_object_end(std::size_t, ErrorCode &ec)
 {
     if (m_state.stack.isEmpty())
-        return fail(ec, HAR_MESSAGE("Invalid HAR object structure."));
+        return fail(ec, QT_TRANSLATE_NOOP("HarReview", "Invalid HAR object structure."));
     const HarFrame kind = m_state.stack.last().kind;
     if (kind == HarFrame::RequestHeader || kind == HarFrame::ResponseHeader) {
         closeHeader(kind);
@@ -194,13 +196,15 @@ bool HarJsonEvents::on_object_end(std::size_t, ErrorCode &ec)
 bool HarJsonEvents::on_array_begin(ErrorCode &ec)
 {
     if (m_state.stack.isEmpty())
-        return fail(ec, HAR_MESSAGE("Invalid HAR: the root value is not an object."));
+        return fail(ec, QT_TRANSLATE_NOOP("HarReview",
+                                          "Invalid HAR: the root value is not an object."));
     const State::Container &top = m_state.stack.last();
     if (top.kind == HarFrame::Entries)
         return fail(ec, entryNotObject(m_state.entryCount + 1));
     if (top.kind == HarFrame::Log && top.key == "entries") {
         if (m_state.entriesSeen)
-            return fail(ec, HAR_MESSAGE("Invalid HAR: log.entries is duplicated."));
+            return fail(ec,
+                        QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: log.entries is duplicated."));
         m_state.entriesSeen = true;
         push(HarFrame::Entries);
     } else if (top.kind == HarFrame::Request && top.key == "headers") {
@@ -264,7 +268,8 @@ void HarJsonEvents::scalarDone()
 
 bool HarJsonEvents::beginText(ErrorCode &ec)
 {
-    const char *duplicated = HAR_MESSAGE("Invalid HAR: response content.text is duplicated.");
+    const char *duplicated =
+        QT_TRANSLATE_NOOP("HarReview", "Invalid HAR: response content.text is duplicated.");
     if (HarEntrySummary *entry = summary()) {
         if (entry->hasText)
             return fail(ec, duplicated);
@@ -307,9 +312,10 @@ bool HarJsonEvents::takeStringPart(StringView s, ErrorCode &ec)
             return true;
         QString message;
         if (!m_state.consumer || !m_state.consumer->consume(bytesOf(s), &message)) {
-            return message.isEmpty()
-                       ? fail(ec, HAR_MESSAGE("Could not process the selected HAR response body."))
-                       : fail(ec, message);
+            return message.isEmpty() ? fail(
+                       ec, QT_TRANSLATE_NOOP("HarReview",
+                                             "Could not process the selected HAR response body."))
+                                     : fail(ec, message);
         }
         return true;
     }
@@ -332,9 +338,10 @@ bool HarJsonEvents::endString(ErrorCode &ec)
     if (field == HarStringField::Text) {
         QString message;
         if (m_state.atTarget() && (!m_state.consumer || !m_state.consumer->finish(&message))) {
-            return message.isEmpty() ? fail(ec, HAR_MESSAGE("Could not finish processing the "
-                                                            "selected HAR response body."))
-                                     : fail(ec, message);
+            return message.isEmpty()
+                       ? fail(ec, QT_TRANSLATE_NOOP("HarReview", "Could not finish processing the "
+                                                                 "selected HAR response body."))
+                       : fail(ec, message);
         }
         return true;
     }

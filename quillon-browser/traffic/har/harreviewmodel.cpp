@@ -114,9 +114,10 @@ ParseResult collectedResult(const QFuture<ParseResult> &future)
             throw;
         }
     } catch (const std::bad_alloc &) {
-        return failure("Not enough memory to review this HAR file.");
+        return failure(QT_TRANSLATE_NOOP("HarReview",
+                                         "Not enough memory to review this HAR file."));
     } catch (...) {
-        return failure("HAR parsing failed unexpectedly.");
+        return failure(QT_TRANSLATE_NOOP("HarReview", "HAR parsing failed unexpectedly."));
     }
 }
 } // namespace

@@ -204,12 +204,15 @@ ParseResult rowsOf(const QList<HarEntrySummary> &summaries,
             return {};
         if (!summary.hasRequest || !summary.hasResponse) {
             return failure(invalidEntryMessage(
-                "Invalid HAR: entry %1 is missing a request or response object.",
+                QT_TRANSLATE_NOOP(
+                    "HarReview", "Invalid HAR: entry %1 is missing a request or response object."),
                 summary.index));
         }
         if (!hasValidRequiredFields(summary)) {
             return failure(invalidEntryMessage(
-                "Invalid HAR: entry %1 has invalid required fields.", summary.index));
+                QT_TRANSLATE_NOOP("HarReview",
+                                  "Invalid HAR: entry %1 has invalid required fields."),
+                summary.index));
         }
         bool cut = summary.valueCut;
         result.rows.append(rowOf(summary, &cut));
