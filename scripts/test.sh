@@ -26,4 +26,10 @@ status=0
 ctest --output-on-failure --parallel "$jobs" "$@" || status=$?
 # The compiler cache's totals in every log, to see how much of the build it served.
 ccache --show-stats || true
+# A failing test's own words are lost in the middle of a long log: repeated last.
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+    echo "What the failing tests reported:"
+    grep -E -A3 '^(FAIL!|QFATAL|XPASS|Received signal)' Testing/Temporary/LastTest.log \
+        | cut -c1-400 | head -n 200 || true
+fi
 exit $status
