@@ -1,5 +1,7 @@
 #include "socialcapturefixture.h"
 
+#include "rulepackagebuilder.h"
+
 #include "socialmetadata/socialpostmetadata.h"
 
 #include <QFile>
@@ -56,6 +58,24 @@ QString tiktokItemList(const QString &postId, const QString &author)
                            {"video", QJsonObject()},
                            {"stats", QJsonObject{{"playCount", 1234}}}};
     return QString::fromUtf8(compact(QJsonObject{{"itemList", QJsonArray{item}}}));
+}
+
+QByteArray tiktokIsland(const QString &postId, const QString &author)
+{
+    QString island = tiktokItemList(postId, author);
+    // The island is script text: a "</" in it would end the script early.
+    island.replace(QLatin1String("</"), QLatin1String("<\\/"));
+    return "<script id=\"__UNIVERSAL_DATA_FOR_REHYDRATION__\" type=\"application/json\">"
+           + island.toUtf8() + "</script>";
+}
+
+void writeRulePackage(const QString &directory, const QString &version)
+{
+    RulePackageBuilder::Social content;
+    content.version = version;
+    content.rules = RulePackageBuilder::socialRules(
+        version, validRules().rules.value(QLatin1String("adapters")).toArray());
+    RulePackageBuilder::writeSocial(directory, content);
 }
 
 QSharedPointer<SocialPostCapture::Ticket> answeredTicket(const QUrl &url, const QByteArray &json)

@@ -12,8 +12,8 @@
 #include <QUrl>
 
 // Shared by the social capture tests: the rule engine's own rules fixture as
-// the run's rules, snapshots shaped as the page script writes them, and data
-// islands the rules recognise.
+// the run's rules or as a package, snapshots shaped as the page script writes
+// them, and data islands the rules recognise.
 namespace SocialCaptureFixture {
 
 // The rules of tests/vevovovir-lib/socialmetadata/data/extraction-rules.json,
@@ -28,6 +28,12 @@ QJsonObject island(const QString &id, const QString &text);
 QJsonObject response(const QString &id, const QString &text);
 // A TikTok item list naming the post and its author.
 QString tiktokItemList(const QString &postId, const QString &author);
+// The data island a TikTok post page holds, as a script element of its head.
+QByteArray tiktokIsland(const QString &postId, const QString &author);
+
+// A valid social-metadata rule package of these rules at that version, laid
+// out in the folder as the program finds it in its data folders.
+void writeRulePackage(const QString &directory, const QString &version);
 
 // A ticket completed with the page's answer, as the script callback does.
 QSharedPointer<SocialPostCapture::Ticket> answeredTicket(const QUrl &url, const QByteArray &json);

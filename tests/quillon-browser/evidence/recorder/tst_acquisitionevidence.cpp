@@ -2,7 +2,6 @@
 
 #include "foundation/filesystemutil.h"
 
-#include "rulepackagebuilder.h"
 #include "socialcapturefixture.h"
 
 #include <QDir>
@@ -20,21 +19,6 @@ private slots:
     void socialMetadataRules_data();
     void socialMetadataRules();
 };
-
-namespace {
-
-// A package in that folder whose rules carry its version.
-void writePackage(const QString &directory, const QString &version)
-{
-    RulePackageBuilder::Social content;
-    content.version = version;
-    const QJsonObject rules = SocialCaptureFixture::validRules().rules;
-    content.rules = RulePackageBuilder::socialRules(
-        version, rules.value(QLatin1String("adapters")).toArray());
-    RulePackageBuilder::writeSocial(directory, content);
-}
-
-} // namespace
 
 void tst_AcquisitionEvidence::socialMetadataRules_data()
 {
@@ -60,9 +44,9 @@ void tst_AcquisitionEvidence::socialMetadataRules()
     FileSystemUtil::AppDataDir = appData.path();
     FileSystemUtil::InstallDataDir = install.path();
     if (!cacheVersion.isEmpty())
-        writePackage(appData.filePath(QStringLiteral("social-metadata")), cacheVersion);
+        SocialCaptureFixture::writeRulePackage(appData.filePath(QStringLiteral("social-metadata")), cacheVersion);
     if (!seedVersion.isEmpty())
-        writePackage(install.filePath(QStringLiteral("social-metadata")), seedVersion);
+        SocialCaptureFixture::writeRulePackage(install.filePath(QStringLiteral("social-metadata")), seedVersion);
 
     const AcquisitionEvidence evidence(nullptr);
 

@@ -42,12 +42,7 @@ QByteArray page(const QByteArray &head)
 // A post page whose data island names the post and its author.
 QByteArray islandPage(const QString &path, const QString &author)
 {
-    const QString id = path.section(QLatin1Char('/'), -1);
-    QString island = SocialCaptureFixture::tiktokItemList(id, author);
-    // The island is script text: a "</" in it would end the script early.
-    island.replace(QLatin1String("</"), QLatin1String("<\\/"));
-    return page("<script id=\"__UNIVERSAL_DATA_FOR_REHYDRATION__\" type=\"application/json\">"
-                + island.toUtf8() + "</script>");
+    return page(SocialCaptureFixture::tiktokIsland(path.section(QLatin1Char('/'), -1), author));
 }
 
 class SocialSite : public QObject
