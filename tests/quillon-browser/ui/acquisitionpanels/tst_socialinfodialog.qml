@@ -95,10 +95,17 @@ Item {
             return dialog
         }
 
+        // New rows all stand at the column's top until its next layout: the result is shown
+        // once they stand one below the other.
         function openResult(url) {
             const dialog = openReading(url)
             tryCompare(model, "busy", false, 30000)
             tryCompare(dialog, "opened", true)
+            tryVerify(() => {
+                const rows = shownRows(dialog)
+                return rows.length === model.rows.length
+                        && rows.every((row, i) => i === 0 || row.y > rows[i - 1].y)
+            }, 5000, "the reading's rows laid out")
             return dialog
         }
 

@@ -2,20 +2,26 @@
 #include "capturesession.h"
 #include "desktopdriver.h"
 #include "enginexvfbtestmain.h"
+#include "localhttpserver.h"
 #include "logcapture.h"
+#include "platformhosts.h"
 #include "quickitemsearch.h"
+#include "socialcapturefixture.h"
 #include "sqlite3program.h"
 #include "webcontentsession.h"
 
 #include "capture/crawler.h"
 #include "controller/quillon.h"
 #include "controller/profiles/rendererpidresolver.h"
+#include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
 #include "process/startup/configuration.h"
 #include "qmlmodels/sortfilterproxymodel.h"
 #include "video/video.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +68,7 @@ private slots:
     void socialInfoOnlyOnAnIdleLoadedPage();
     void socialInfoClosesWhenThePageGoes_data();
     void socialInfoClosesWhenThePageGoes();
+    void socialInfoShowsThePostToCopy();
     void navigationAddress_data();
     void navigationAddress();
     void goToUrlNavigatesTheView();
@@ -89,10 +96,13 @@ private:
     int custodyCount(const QString &description) const;
     QObject *currentWebTab() const;
     qreal columnWidth(int column) const;
+    QQuickItem *settledSocialInfoButton() const;
 
     std::unique_ptr<WebContentSession> m_content;
     std::unique_ptr<DesktopDriver> m_driver;
     Quillon *m_quillon = nullptr;
+    // The social platform's pages, under its own name.
+    LocalHttpServer m_platform;
 };
 
 namespace {
@@ -102,6 +112,9 @@ QByteArray page(const QByteArray &title, const QByteArray &body = "ok")
     return "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body
            + "</body></html>";
 }
+
+const QString PostHost = QStringLiteral("www.tiktok.com");
+const QString PostPath = QStringLiteral("/@someone/video/7234567890123456789");
 
 QPoint centreOf(QQuickItem *item)
 {
@@ -160,8 +173,21 @@ private:
 
 void TestContainer::initTestCase()
 {
-    m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS));
+    // The rules of social posts as a package in the program's data, where it finds them.
+    const auto socialRules = [](QuillonFixture &) {
+        SocialCaptureFixture::writeRulePackage(
+            FileSystemUtil::AppDataDir + QStringLiteral("/social-metadata"),
+            QStringLiteral("1.0.0.1"));
+        return true;
+    };
+    m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS), socialRules);
     QVERIFY(m_content->isValid());
+    m_platform.setResponse(PostPath.toUtf8(), 200,
+                           page("POST", SocialCaptureFixture::tiktokIsland(
+                                            PostPath.section(QLatin1Char('/'), -1),
+                                            QStringLiteral("someone"))),
+                           {{"Content-Type", "text/html; charset=utf-8"}});
+    QVERIFY(PlatformHosts::listen(m_platform));
     m_quillon = m_content->capture().quillon();
     QCOMPARE(m_content->root()->objectName(), QStringLiteral("webContainer"));
 
@@ -219,6 +245,20 @@ qreal TestContainer::columnWidth(int column) const
     QMetaObject::invokeMethod(m_content->part("tableView"), "columnWidth",
                               Q_RETURN_ARG(qreal, value), Q_ARG(int, column));
     return value;
+}
+
+// The information panel's social info button once the panel has read its model: the rows
+// that come with the reading move the button down.
+QQuickItem *TestContainer::settledSocialInfoButton() const
+{
+    QObject *panel = m_content->part("acquisitionInformationPanel");
+    QObject *debounce = panel->findChild<QObject *>(QStringLiteral("refreshDebounce"));
+    auto *button = m_content->part<QQuickItem>("socialInfoButton");
+    const auto settled = [&] {
+        return panel->property("visible").toBool() && !debounce->property("running").toBool()
+               && !panel->property("modelLoading").toBool() && button->isEnabled();
+    };
+    return QTest::qWaitFor(settled, 20000) ? button : nullptr;
 }
 
 void TestContainer::attachesFullScreenOnTheStartPage()
@@ -570,7 +610,8 @@ void TestContainer::socialInfoClosesWhenThePageGoes()
     QObject *view = m_content->mainView();
     m_content->call("toggleAcquisitionInformation");
     QTRY_VERIFY(m_content->root()->property("socialInfoEnabled").toBool());
-    auto *button = m_content->part<QQuickItem>("socialInfoButton");
+    QQuickItem *button = settledSocialInfoButton();
+    QVERIFY(button);
     QVERIFY2(m_driver->click(centreOf(button)), qPrintable(m_driver->error()));
     QObject *dialog = m_content->part("socialInfoDialog");
     QTRY_VERIFY(dialog->property("visible").toBool());
@@ -599,6 +640,53 @@ void TestContainer::socialInfoClosesWhenThePageGoes()
         QTRY_VERIFY(m_content->mainView() == view);
     }
     QVERIFY(!m_content->root()->property("mainFormBlocked").toBool());
+    m_content->call("closeAcquisitionInformation");
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
+}
+
+// The person's path on a post: the view options' "Acquisition Info", the panel's social
+// information button, then the author's name copied by the value's own menu.
+void TestContainer::socialInfoShowsThePostToCopy()
+{
+    QVERIFY(m_content->loadInMainView(PlatformHosts::url(PostHost, PostPath)));
+    QVERIFY2(m_driver->moveTo(centreOf(m_content->part<QQuickItem>("optionsButton"))),
+             qPrintable(m_driver->error()));
+    QObject *options = m_content->root()->findChild<QObject *>(QStringLiteral("appOptions"));
+    QTRY_VERIFY(options->property("visible").toBool());
+    QVERIFY(m_driver->click(centreOf(m_content->part<QQuickItem>("appOptionLabel4"))));
+    QQuickItem *button = settledSocialInfoButton();
+    QVERIFY(button);
+    QVERIFY(m_driver->click(centreOf(button)));
+    QObject *dialog = m_content->part("socialInfoDialog");
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QObject *model = m_quillon->socialInfoModel();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !model->property("busy").toBool() && !model->property("rows").toList().isEmpty(), 20000);
+
+    QQuickItem *author = nullptr;
+    const auto authorShown = [&] {
+        const QList<QQuickItem *> values =
+            findQuickItems(m_content->window()->contentItem(), QStringLiteral("socialInfoValue"));
+        const auto found = std::find_if(values.cbegin(), values.cend(), [](QQuickItem *value) {
+            return value->property("text").toString() == QLatin1String("someone");
+        });
+        author = found == values.cend() ? nullptr : *found;
+        return author && author->isVisible() && author->width() > 0;
+    };
+    QTRY_VERIFY2(authorShown(), qPrintable(QJsonDocument::fromVariant(model->property("rows"))
+                                               .toJson(QJsonDocument::Compact)));
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(m_driver->click(centreOf(author), Qt::RightButton));
+    QQuickItem *copy = nullptr;
+    QTRY_VERIFY((copy = findQuickItem(m_content->window()->contentItem(),
+                                      QStringLiteral("readOnlyCopyAction")))
+                && copy->isVisible() && copy->isEnabled());
+    m_content->grabScreen(QStringLiteral("container-social-info-post"));
+    QVERIFY(m_driver->click(centreOf(copy)));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("someone"));
+
+    QVERIFY(m_driver->click(centreOf(m_content->part<QQuickItem>("socialInfoClose"))));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
     m_content->call("closeAcquisitionInformation");
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
@@ -1127,7 +1215,13 @@ int main(int argc, char **argv)
         Video::registerQmlType();
         SortFilterProxyModel::registerQmlTypes();
     };
-    return runEngineTestOnOwnXvfb<TestContainer>(argc, argv, types, QSize(1920, 1080));
+    // The social platform's name reaches the test's own server.
+    const auto platformHosts = [] {
+        PlatformHosts::prepareEnvironment();
+        return true;
+    };
+    return runEngineTestOnOwnXvfb<TestContainer>(argc, argv, types, QSize(1920, 1080),
+                                                 platformHosts);
 }
 
 #include "tst_container.moc"
