@@ -75,18 +75,34 @@ QString record(const QString &path, const QList<RecordedRequest> &requests)
 }
 
 // Loads and clears the published models, which QML cannot do itself.
+// The most entries the model lists, a millisecond apart; written only when a case asks.
+QString writeLargest(const QTemporaryDir &dir)
+{
+    QJsonArray entries;
+    for (int i = 0; i < 100000; ++i) {
+        entries.append(HarDocument::entry(
+            QStringLiteral("https://largest.test/item-") + QString::number(i), 200,
+            HarDocument::BaseStartedMs + i));
+    }
+    return HarDocument::write(dir, QStringLiteral("largest.har"), entries);
+}
+
 class HarFiles : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit HarFiles(const QVariantMap &paths)
+    HarFiles(const QVariantMap &paths, const QTemporaryDir &dir)
         : m_paths(paths)
+        , m_dir(dir)
     {
     }
 
-    Q_INVOKABLE void load(QObject *model, const QString &name) const
+    // "largest" is written the first time it is loaded.
+    Q_INVOKABLE void load(QObject *model, const QString &name)
     {
+        if (name == QLatin1String("largest") && !m_paths.contains(name))
+            m_paths.insert(name, writeLargest(m_dir));
         if (auto *har = qobject_cast<HarReviewModel *>(model))
             har->load(m_paths.value(name).toString());
     }
@@ -99,6 +115,7 @@ public:
 
 private:
     QVariantMap m_paths;
+    const QTemporaryDir &m_dir;
 };
 
 // The controller's capture flag and save slot as the screen calls them.
@@ -234,7 +251,8 @@ public:
                                                          {QStringLiteral("bodies"), bodies},
                                                          {QStringLiteral("many"), many},
                                                          {QStringLiteral("partial"), partial},
-                                                         {QStringLiteral("broken"), broken}});
+                                                         {QStringLiteral("broken"), broken}},
+                                             m_data);
     }
 
     void engineAvailable(QQmlEngine *engine) override

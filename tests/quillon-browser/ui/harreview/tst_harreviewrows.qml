@@ -407,6 +407,25 @@ Item {
             expectPixel(image, row(0), row(0).width - 4, 3, "#071426", "the table's right end")
         }
 
+        // The most requests a HAR may hold: the bar's thumb dragged down reaches the last, and
+        // rows are made for what shows, not one per request.
+        function test_largestHarScrolls() {
+            harFiles.load(harReviewModel, "largest")
+            tryVerify(() => !harReviewModel.loading, 120000, "the largest HAR read")
+            verify(harReviewModel.loaded, harReviewModel.errorString)
+            compare(harReviewModel.visibleRequestCount, 100000)
+            settle()
+            const bar = verticalBar()
+            mouseDrag(bar, 6, 4, 0, bar.height)
+            tryVerify(() => list().atYEnd, 5000, "the list at its end")
+            const last = row(99999)
+            verify(last, "the last request has its row")
+            compare(findChild(last, "urlCell").text, "https://largest.test/item-99999")
+            verify(list().contentItem.children.length < 100,
+                   list().contentItem.children.length + " rows made")
+            keep(grabScene(), "harreview-rows-largest-end.png")
+        }
+
         function test_noVerticalBarForFewRows() {
             verify(list().contentHeight <= list().height + 1)
             verify(!verticalBar().visible)
