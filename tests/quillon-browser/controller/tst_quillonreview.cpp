@@ -5,17 +5,14 @@
 #include "review/reviewweb/reviewnetworkaccessmanager.h"
 #include "review/reviewweb/reviewwebmode.h"
 
-#include "database/acquisitiondatabase.h"
-#include "database/capturedtraffic/tablerequestresponse.h"
-#include "database/requestresponse.h"
 #include "session/fileinfo.h"
 #include "session/storage.h"
 
+#include "capturedexchanges.h"
 #include "enginetestsupport.h"
 #include "quillonfixture.h"
 #include "reviewableacquisition.h"
 #include "scriptedreviewdialogs.h"
-#include "storedbody.h"
 #include "testfiles.h"
 #include "urlopenings.h"
 
@@ -57,24 +54,16 @@ QByteArray bodyOf(int index)
 // The captured exchanges of the reviewed acquisition, each with its stored response body.
 bool addCapturedTraffic(const QString &databasePath)
 {
-    const QSharedPointer<AcquisitionDatabase> database = AcquisitionDatabase::create(
-        databasePath, QString::fromLatin1(QuillonFixture::AcquisitionId), 2, false);
-    TableRequestResponse *table = database->isReady() ? database->getTableRequestResponse()
-                                                      : nullptr;
-    bool ok = table != nullptr;
-    for (int i = 0; ok && i < CapturedUrls.size(); ++i) {
-        const QString captureId = QString::number(100 + i);
-        ok =
-            storeBody(*table, captureId, RequestResponseBodyStore::Direction::Response, bodyOf(i));
-        auto *exchange = new RequestResponse(quint32(i + 1), QStringLiteral("Accept: */*"), 0, 0,
-                                             QStringLiteral("GET"), QUrl(CapturedUrls.at(i)),
-                                             QUrl(), QUrl(), 1, 2);
-        exchange->setCaptureId(captureId);
-        exchange->setRedirectIndex(0);
-        table->AddSablonet(nullptr, exchange);
+    QList<CapturedExchange> exchanges;
+    for (int i = 0; i < CapturedUrls.size(); ++i) {
+        CapturedExchange exchange;
+        exchange.url = CapturedUrls.at(i);
+        exchange.requestHeaders = QStringLiteral("Accept: */*");
+        exchange.body = bodyOf(i);
+        exchanges << exchange;
     }
-    database->Close();
-    return ok;
+    return writeCapturedExchanges(databasePath, QString::fromLatin1(QuillonFixture::AcquisitionId),
+                                  exchanges);
 }
 
 QByteArray harEntry(int index, const QByteArray &content)
