@@ -467,6 +467,8 @@ Item {
                     QuillonText {
                         objectName: "cellText"
                         anchors.fill: parent
+                        // A text as wide as its column would run into the next one.
+                        rightPadding: 6
                         clip: true
                         text: textCell.display
                         // Captured data shown as received, never as markup.

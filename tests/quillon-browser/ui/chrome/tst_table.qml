@@ -525,12 +525,15 @@ Rectangle {
             const subject = cellPart(table, 5, 2, "cellText")
             compare(subject.text, "<b>urgent</b>")
             plainReference.text = subject.text
-            compare(subject.contentWidth, plainReference.contentWidth, "the subject as written")
+            // Unelided widths: a narrow column elides either.
+            compare(subject.implicitWidth - subject.rightPadding, plainReference.implicitWidth,
+                    "the subject as written")
             const reviewTable = makeTable(tables.requestTable(), { reviewStyle: true, y: 230 })
             const mime = cellPart(reviewTable, 3, 0, "cellText")
             compare(mime.text, "text/<i>html</i>")
             plainReference.text = mime.text
-            compare(mime.contentWidth, plainReference.contentWidth, "the MIME type as written")
+            compare(mime.implicitWidth - mime.rightPadding, plainReference.implicitWidth,
+                    "the MIME type as written")
             keep(grabScene(), "table-markup-as-text.png")
         }
     }
