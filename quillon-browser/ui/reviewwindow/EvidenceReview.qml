@@ -387,33 +387,28 @@ ApplicationWindow {
                             reviewWindow: window
                             fileMenu: reviewFileMenu
                         }
-                        // The acquisition's HAR, loaded the first time the page is seen and
-                        // again (a no-op once loaded) each time it is shown.
-                        Item {
+                        ResourcesTab {
                             id: resTab
                             objectName: "resTab"
-
-                            function requestHar() {
-                                if (visible && quillon.applicationNetworkHarAvailable)
-                                    quillon.loadApplicationNetworkHarForReview()
-                            }
-
-                            onVisibleChanged: requestHar()
-                            Component.onCompleted: requestHar()
-
-                            HarReview {
-                                objectName: "harReview"
-                                anchors.fill: parent
-                                harModel: quillon.harReviewModel
-                            }
+                            reviewWindow: window
                         }
                         Item {
                             id: tlsCertificateReviewTab
                             objectName: "tlsCertificateReviewTab"
+
+                            TlsCertificateReview {
+                                anchors.fill: parent
+                                reviewModel: quillon.tlsCertificateReviewModel
+                            }
                         }
                         Item {
                             id: cookieReviewTab
                             objectName: "cookieReviewTab"
+
+                            CookieReview {
+                                anchors.fill: parent
+                                reviewModel: quillon.cookieReviewModel
+                            }
                         }
                         EmailsTab {
                             id: emailTab
