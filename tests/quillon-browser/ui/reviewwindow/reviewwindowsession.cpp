@@ -3,13 +3,16 @@
 #include "controller/quillon.h"
 #include "process/startup/mediabackend.h"
 
+#include "hardocument.h"
 #include "quickitemsearch.h"
 #include "reviewableacquisition.h"
 #include "timelineartifacts.h"
 
 #include "session/storage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,13 +48,35 @@ bool ReviewWindowSession::prepare(const ReviewedAcquisition &acquisition)
     bool ok = false;
     runSqlite3(m_fixture.databasePath(),
                QStringLiteral("UPDATE AcquisitionMeta SET Type = %1, doCertificates = %2, "
-                              "doDeepCookiesCollection = %3;")
+                              "doDeepCookiesCollection = %3, doApplicationNetworkHar = %4;")
                    .arg(acquisition.type)
                    .arg(int(acquisition.doCertificates))
-                   .arg(int(acquisition.doDeepCookiesCollection)),
+                   .arg(int(acquisition.doDeepCookiesCollection))
+                   .arg(int(acquisition.applicationHarRequested)),
                &ok, false);
-    if (!ok)
-        return false;
+    return ok
+           && (acquisition.capturedExchanges.isEmpty()
+               || writeCapturedExchanges(m_fixture.databasePath(), id,
+                                         acquisition.capturedExchanges))
+           && (!acquisition.applicationHar || writeApplicationHar())
+           && writeArtifacts(acquisition);
+}
+
+// Two requests, as a recorded HAR lists them.
+bool ReviewWindowSession::writeApplicationHar()
+{
+    const QString path = m_fixture.storage()->ArtifactsNetworkApplicationHarFile();
+    QFile har(path);
+    return QDir().mkpath(QFileInfo(path).path()) && har.open(QIODevice::WriteOnly)
+           && har.write(HarDocument::document(
+                  {HarDocument::entry(QStringLiteral("https://har.test/page")),
+                   HarDocument::entry(QStringLiteral("https://har.test/style.css"), 200,
+                                      HarDocument::BaseStartedMs + 20)}))
+                  > 0;
+}
+
+bool ReviewWindowSession::writeArtifacts(const ReviewedAcquisition &acquisition)
+{
     if (!acquisition.cookieArtifact && !acquisition.certificateArtifact)
         return true;
     TimelineArtifacts artifacts;

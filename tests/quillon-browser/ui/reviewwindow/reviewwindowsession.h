@@ -1,6 +1,9 @@
 #pragma once
 
+#include "capturedexchanges.h"
 #include "quillonfixture.h"
+
+#include <QList>
 
 #include <QPoint>
 #include <QString>
@@ -15,8 +18,8 @@ class Quillon;
 
 // A review of a finished acquisition in process, as the program runs it: the real controller
 // over an acquisition database with one acquisition of the kind and flags given, its cookie
-// and certificate artifacts as the real recorders seal them when asked, and the program's
-// own review window. Main thread; one at a time, as the fixture under it.
+// and certificate artifacts as the real recorders seal them, its captured exchanges and its
+// application HAR when asked, and the program's own review window. Main thread; one at a time, as the fixture under it.
 // What the acquisition database records of the reviewed acquisition: its kind (0 web,
 // 1 mobile, 2 mail, 3 screen) and what it collected, and which artifacts lie beside it.
 struct ReviewedAcquisition
@@ -28,6 +31,11 @@ struct ReviewedAcquisition
     bool certificateArtifact = false;
     // The configuration's video recording, which decides whether the review lists recordings.
     bool videoRecording = false;
+    // Made with application HAR recording; the HAR itself in the acquisition folder.
+    bool applicationHarRequested = false;
+    bool applicationHar = false;
+    // Requests and responses captured into the acquisition database.
+    QList<CapturedExchange> capturedExchanges;
 };
 
 class ReviewWindowSession
@@ -64,6 +72,8 @@ public:
 
 private:
     bool prepare(const ReviewedAcquisition &acquisition);
+    bool writeApplicationHar();
+    bool writeArtifacts(const ReviewedAcquisition &acquisition);
 
     QuillonFixture m_fixture;
     Quillon *m_quillon = nullptr;
