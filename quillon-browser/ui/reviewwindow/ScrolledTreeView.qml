@@ -41,6 +41,9 @@ Item {
         // Replaced, never changed in place, so that every binding reading it is evaluated
         // again.
         property var compactedPaths: ({})
+        // Counts the models assigned. The view keeps its row items across a new model and
+        // re-uses them: each item looks whether to open its row once for every model.
+        property int modelGeneration: 0
         // The room left beside and below the tree for the bars that are shown. Taken a turn
         // after a bar shows or hides: the bars measure the tree, whose size would otherwise
         // change again while they do.
@@ -114,6 +117,9 @@ Item {
         // The folders on the way down to the acquisition folder, and that folder itself,
         // open as their rows arrive; the model delivers each folder's entries once it is open.
         function openOnTheWay(cell) {
+            if (cell.checkedGeneration === modelGeneration)
+                return
+            cell.checkedGeneration = modelGeneration
             if (!cell.folder || !quillon.needExpandTree(cell.filePath))
                 return
             registerCompactedPath(cell.filePath)
@@ -160,6 +166,7 @@ Item {
                                        ? Math.max(viewportWidth, implicitColumnWidth(0)) : 0
 
         onModelChanged: {
+            ++modelGeneration
             compactedPaths = {}
             selRow = -1
             Qt.callLater(scrollToOrigin)
@@ -172,7 +179,6 @@ Item {
         delegate: Item {
             id: cell
 
-            required property TreeView treeView
             required property bool isTreeNode
             required property bool expanded
             required property int hasChildren
@@ -189,7 +195,11 @@ Item {
             readonly property bool named: shown && column === 0
             readonly property bool folder: isTreeNode && hasChildren !== 0
             readonly property bool selected: tree.selRow === row
-            readonly property string displayName: quillon.reviewFileDisplayName(filePath)
+            // Names are asked for only inside the acquisition folder.
+            readonly property string displayName:
+                shown ? quillon.reviewFileDisplayName(filePath) : ""
+            // The model for which the item last looked whether to open its row.
+            property int checkedGeneration: -1
 
             // Rows outside the acquisition folder keep their item but take no visible room;
             // the view wants a height above 0.
@@ -202,6 +212,7 @@ Item {
                 tree.widenFor(cell)
             }
             onImplicitWidthChanged: tree.widenFor(cell)
+            TableView.onReused: tree.openOnTheWay(cell)
 
             Rectangle {
                 x: 6

@@ -550,9 +550,15 @@ Rectangle {
             tree.contentX = tree.originX + 30
             tree.model = allFiles
             compare(tree.selRow, -1)
-            compare(Object.keys(tree.compactedPaths).length, 0)
             tryCompare(tree, "contentX", tree.originX)
             compare(tree.contentY, tree.originY)
+            // The view re-uses its row items for the new model: the way down opens again.
+            tryVerify(() => {
+                const top = cellOf(treeFiles.acquisition)
+                return top && top.expanded && cellOf(treeFiles.nested) !== null
+            }, 10000, "the way down opened again")
+            compare(Object.keys(tree.compactedPaths).sort(), expectedCompactedPaths().sort())
+            compare(visibleRows()[0], cell("acquisition"))
         }
     }
 }
