@@ -170,6 +170,7 @@ Rectangle {
 
         function test_start() {
             makeTree()
+            compare(treeFiles.acquisition, quillon.reviewAcquisitionPath)
             const top = cell("acquisition")
             const shown = visibleRows()
             compare(shown[0], top, "the acquisition folder is the first row shown")
