@@ -186,6 +186,12 @@ Rectangle {
             verify(rootRow, "the file system's root row")
             compare(rootRow.depth, 0)
             verify(!rootRow.visible && rootRow.height < 1, "the root takes no room")
+            const above = expectedCompactedPaths().slice(0, -1)
+            for (const path of above) {
+                const folder = cellOf(path)
+                verify(folder && folder.expanded, path + " opened by itself")
+                verify(!folder.visible && folder.height < 1, path + " takes no room")
+            }
             compare(Object.keys(tree.compactedPaths).sort(), expectedCompactedPaths().sort())
             compare(tree.selRow, -1)
             const image = grabScene()
@@ -321,6 +327,7 @@ Rectangle {
             tryCompare(target, "expanded", data.expanded)
             compare(indicator(target).rotation, data.expanded ? 90 : 0)
             nextTurn()
+            compare(target.expanded, data.expanded, "still so a turn later")
             verify(!menu().visible, "a folder has no menu")
             expectSelected(target, true, "the tapped folder")
             if (data.key === "nested" && data.expanded)
