@@ -240,7 +240,9 @@ Item {
                 objectName: "summaryFileLabel"
                 x: Math.max(cell.padding,
                             cell.padding + cell.indent * (cell.depth + 1 - cell.compactDepth))
-                width: Math.max(0, tree.width - x - cell.padding)
+                // As wide as the column, which widens for the longest name: scrolled
+                // sideways, the rest of a long name shows.
+                width: Math.max(0, cell.width - x - cell.padding)
                 height: cell.height
                 visible: cell.named
                 clip: true

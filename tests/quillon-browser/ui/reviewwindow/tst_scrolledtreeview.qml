@@ -453,35 +453,35 @@ Rectangle {
                              "the highlighted name")
         }
 
-        // A name longer than the view is cut off at the label's end while the column widens
-        // to the whole name and the horizontal bar appears.
-        function test_longNameIsClipped() {
+        // A name longer than the view runs to the view's edge while the column widens to the
+        // whole name and the horizontal bar appears; scrolled to the end, its end shows.
+        function test_longNameScrollsIntoView() {
             makeTree()
             const target = cell("long")
             const name = label(target)
-            compare(name.width, tree.width - name.x - 10)
-            verify(name.clip)
-            verify(name.implicitWidth > name.width, "the name is longer than its label")
             compare(tree.columnWidth(0), name.x + name.implicitWidth + 20)
+            compare(name.width, name.implicitWidth + 10, "the label holds the whole name")
             const bar = scrollBar(false)
             tryVerify(() => bar.visible, 5000, "the horizontal bar")
             compare(bar.height, 12)
             verify(tree.contentWidth > tree.width + 1)
             compare(tree.anchors.bottomMargin, bar.height + 2)
             let image = grabScene()
-            const y = target.height / 2
             expectTextColour(image, target, Qt.rect(tree.width - 60, 0, 40, target.height),
-                             nameColour, "the name runs to the label's end")
-            const beyond = nearestColour(image, target,
-                                         Qt.rect(tree.width - 9, 0, 9, target.height),
-                                         nameColour)
-            verify(beyond.difference > textTolerance, "nothing of it past the label's end")
-            // The bar's track, clicked, scrolls the view to the right; the labels keep their
-            // own width, so what lies past them shows empty.
-            mouseClick(bar, bar.width * 0.3, bar.height / 2)
-            tryVerify(() => tree.contentX > tree.originX + 20, 5000, "scrolled to the right")
+                             nameColour, "the name runs to the view's edge")
+            const atEnd = () => tree.contentX >= tree.originX + tree.contentWidth - tree.width - 1
+            // The bar's track, clicked near its end, pages the view to the right.
+            tryVerify(() => {
+                if (!atEnd())
+                    mouseClick(bar, bar.width - 3, bar.height / 2)
+                return atEnd()
+            }, 5000, "scrolled to the end")
             waitForRendering(view)
-            keep(grabScene(), "tree-long-name-scrolled.png")
+            image = grabScene()
+            const nameEnd = name.x + name.implicitWidth
+            expectTextColour(image, target, Qt.rect(nameEnd - 40, 0, 40, target.height),
+                             nameColour, "the name's end in view")
+            keep(image, "tree-long-name-scrolled.png")
         }
 
         // In a low view the long name's row is made only once scrolled to, and the column
