@@ -110,13 +110,14 @@ const QRect PreviewHeader(700, 370, 682, 50);
 const QColor HashVerifiedFill(0x14, 0x37, 0x2F);
 const QPoint DimmedCorner(20, 880);
 
-// The RESOURCES page of the maximised window: the HAR's table with its Status header cell, the
-// first request's row and its waterfall bar in the accent, and below the table the raw
-// response's download button.
-const QPoint StatusHeader(296, 94);
-const QRect StatusHeaderCell(262, 81, 68, 28);
-const QPoint FirstHarRow(500, 126);
-const QRect FirstHarBar(1275, 120, 100, 12);
+// The RESOURCES page of the maximised window, below its 35-px title row: the HAR's table with
+// its Status header cell, the first request's row and its waterfall bar in the accent, and
+// below the table the raw response's download button.
+const int TitleRow = 35;
+const QPoint StatusHeader(296, 94 + TitleRow);
+const QRect StatusHeaderCell(262, 81 + TitleRow, 68, 28);
+const QPoint FirstHarRow(500, 126 + TitleRow);
+const QRect FirstHarBar(1275, 120 + TitleRow, 100, 12);
 const QPoint RawResponseDownload(774, 700);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
