@@ -1,4 +1,5 @@
 #include "browserlaunch.h"
+#include "capturedexchanges.h"
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "reviewableacquisition.h"
@@ -10,6 +11,7 @@
 #include "startupservices.h"
 #include "testbodies.h"
 #include "testfiles.h"
+#include "timelineartifacts.h"
 #include "xvfbserver.h"
 
 #include <QDateTime>
@@ -119,6 +121,18 @@ const QRect StatusHeaderCell(262, 81 + TitleRow, 68, 28);
 const QPoint FirstHarRow(500, 126 + TitleRow);
 const QRect FirstHarBar(1275, 120 + TitleRow, 100, 12);
 const QPoint RawResponseDownload(774, 700);
+// With captured requests besides the HAR: the RR and HAR choice beside the page's title, the
+// first captured request's row and the request headers' pane below the table.
+const QPoint ChooseRR(278, 91);
+const QPoint ChooseHar(369, 91);
+const QPoint FirstRRRow(500, 77 + TitleRow + 33 + 17);
+const QRect RequestHeaders(95, 555, 380, 60);
+const QColor PaneSurface(0x07, 0x14, 0x26);
+// The CERTIFICATES and COOKIES pages' COPY ALL, shown with their first record selected; the
+// rail's EXIT of the maximised window.
+const int CookiesIndex = 10;
+const QRect CopyAllButton(1280, 150, 80, 22);
+const QPoint MaximisedExit(44, 830);
 
 // Alike but for the few levels of colour a grab's smoothing may differ by.
 bool nearColour(const QColor &a, const QColor &b)
@@ -342,6 +356,33 @@ bool writeApplicationHar(const ReviewAcquisition &acquisition)
                    .isEmpty();
 }
 
+// Two requests the browser captured into the acquisition database, and the cookie and
+// certificate artifacts the real recorders sealed.
+bool writeTrafficRecords(const ReviewAcquisition &acquisition)
+{
+    const qint64 at = QDateTime(QDate(2026, 12, 16), QTime(10, 16, 30), Qt::UTC)
+                          .toMSecsSinceEpoch();
+    const QString html = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/html");
+    const QString css = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/css");
+    TimelineArtifacts artifacts;
+    const QString cookies = acquisition.storage->AcquisitionCookiesDbFile();
+    const QString certificates = acquisition.storage->AcquisitionCertificatesDbFile();
+    return QDir().mkpath(QFileInfo(cookies).path())
+           && QDir().mkpath(QFileInfo(certificates).path())
+           && writeCapturedExchanges(
+               acquisition.storage->AcquisitionDbFile(),
+               QString::fromLatin1(AcquisitionFixture::AcquisitionId),
+               {{QStringLiteral("https://site.test/page"), QStringLiteral("GET"),
+                 QStringLiteral("Host: site.test"), html, QStringLiteral("text/html"),
+                 "<p>page</p>", at},
+                {QStringLiteral("https://site.test/style.css"), QStringLiteral("GET"),
+                 QStringLiteral("Host: site.test"), css, QStringLiteral("text/css"), "p {}",
+                 at + 1000}})
+           && artifacts.record({{QStringLiteral("https://a.localhost/"), QStringLiteral("alpha")}})
+           && QFile::copy(artifacts.cookiePath(), cookies)
+           && QFile::copy(artifacts.certificatePath(), certificates);
+}
+
 } // namespace
 
 // The program as the case manager starts it for a review, on an Xvfb display of its own that
@@ -363,8 +404,12 @@ public:
 
 private slots:
     void reviewWindowUnderAWindowManager();
+    void trafficTabsOfAWebReview();
 
 private:
+    // Starts the program as the case manager starts a review of the acquisition written into
+    // the launch's domain folder; its window once shown at its least size, 0 when none was.
+    quint32 startReview(BrowserLaunch &launch);
     // The program's window, found by its title; 0 when there is none yet.
     quint32 reviewWindow() const;
     QImage grab(const QString &name) const;
@@ -412,6 +457,29 @@ quint32 TestReviewProgram::reviewWindow() const
 {
     return shownWindows(m_server, {QStringLiteral("--name"), QStringLiteral("^SABLONET$")})
         .value(0);
+}
+
+quint32 TestReviewProgram::startReview(BrowserLaunch &launch)
+{
+    launch.set(QStringLiteral("NORVA_ISREVIEW"), QStringLiteral("1"));
+    launch.set(QStringLiteral("NORVA_CASEID"), QString::fromLatin1(AcquisitionFixture::CaseId));
+    launch.set(QStringLiteral("NORVA_ACQID"),
+               QString::fromLatin1(AcquisitionFixture::AcquisitionId));
+    launch.set(QStringLiteral("NORVA_USERNAME"), QStringLiteral("Ada"));
+    launch.set(QStringLiteral("NORVA_USERSURNAME"), QStringLiteral("Lovelace"));
+    launch.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    launch.set(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
+    if (!launch.start())
+        return 0;
+    quint32 window = 0;
+    if (!SignalWait::polling([&] { return (window = reviewWindow()) != 0; }, 60000, 250)) {
+        qInfo().noquote() << launch.diagnostics();
+        return 0;
+    }
+    return SignalWait::polling(
+               [&] { return m_server.windowGeometry(window).size() == WindowSize; }, 30000, 50)
+               ? window
+               : 0;
 }
 
 QImage TestReviewProgram::grab(const QString &name) const
@@ -819,21 +887,8 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
     QVERIFY(updated);
     QVERIFY(acquisition.write(QStringLiteral("Chain of Custody/User-Activity.html"), "<html/>"));
     const QHash<QString, QString> before = folderDigests(acquisition.folder());
-    launch.set(QStringLiteral("NORVA_ISREVIEW"), QStringLiteral("1"));
-    launch.set(QStringLiteral("NORVA_CASEID"), QString::fromLatin1(AcquisitionFixture::CaseId));
-    launch.set(QStringLiteral("NORVA_ACQID"),
-               QString::fromLatin1(AcquisitionFixture::AcquisitionId));
-    launch.set(QStringLiteral("NORVA_USERNAME"), QStringLiteral("Ada"));
-    launch.set(QStringLiteral("NORVA_USERSURNAME"), QStringLiteral("Lovelace"));
-    launch.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    launch.set(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
-    QVERIFY(launch.start());
-
-    quint32 window = 0;
-    VERIFY_LAUNCH(SignalWait::polling([&] { return (window = reviewWindow()) != 0; }, 60000, 250),
-                  launch);
-    QVERIFY(SignalWait::polling(
-        [&] { return m_server.windowGeometry(window).size() == WindowSize; }, 30000, 50));
+    const quint32 window = startReview(launch);
+    QVERIFY(window);
     const QRect start = m_server.windowGeometry(window);
     // The window manager keeps the window at its least size.
     const QList<quint32> hints = m_server.property(window, "WM_NORMAL_HINTS");
@@ -920,6 +975,66 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
     }
 
     QVERIFY(m_driver.click(moved.topLeft() + ExitPoint));
+    QCOMPARE(launch.finish(), 0);
+    QCOMPARE(folderDigests(acquisition.folder()), before);
+}
+
+// A web acquisition with captured requests, its application HAR, cookies and certificates:
+// RESOURCES starts on the captured requests and shows the HAR when chosen; CERTIFICATES and
+// COOKIES show what the recorders sealed.
+void TestReviewProgram::trafficTabsOfAWebReview()
+{
+    StartupServices services;
+    BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
+    QVERIFY(launch.prepare(services, "{\"configuration\": {}}"));
+    ReviewAcquisition acquisition(launch.domainFolder(),
+                                  QString::fromLatin1(AcquisitionFixture::CaseId),
+                                  QString::fromLatin1(AcquisitionFixture::AcquisitionId));
+    QVERIFY(writeReviewableAcquisitionDatabase(acquisition.storage->AcquisitionDbFile(),
+                                               {AcquisitionFixture::AcquisitionId}));
+    QVERIFY(writeApplicationHar(acquisition));
+    QVERIFY(writeTrafficRecords(acquisition));
+    bool updated = false;
+    runSqlite3(acquisition.storage->AcquisitionDbFile(),
+               QStringLiteral("UPDATE AcquisitionMeta SET Type = 0, doCertificates = 1, "
+                              "doDeepCookiesCollection = 1, doApplicationNetworkHar = 1;"),
+               &updated, false);
+    QVERIFY(updated);
+    const QHash<QString, QString> before = folderDigests(acquisition.folder());
+    const quint32 window = startReview(launch);
+    VERIFY_LAUNCH(window, launch);
+    QVERIFY(m_driver.doubleClick(m_server.windowGeometry(window).topLeft() + HeaderPoint));
+    QVERIFY(waitForGeometry(window, QRect(QPoint(0, 0), ScreenSize)));
+
+    // The captured requests first; a click shows the request's headers.
+    QVERIFY(showTab(ResourcesIndex, QStringLiteral("review-traffic-rr")));
+    QVERIFY(m_driver.click(FirstRRRow));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return anyDrawn(
+                grab(QStringLiteral("review-traffic-rr-selected")).copy(RequestHeaders),
+                PaneSurface);
+        },
+        30000, 250));
+    // The HAR when chosen.
+    QVERIFY(m_driver.click(ChooseHar));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return holdsColour(grab(QStringLiteral("review-traffic-har")).copy(FirstHarBar),
+                               ToolTipBorder);
+        },
+        30000, 250));
+    // The sealed certificates and cookies, the first of each selected with its details.
+    for (const int tab : {CertificatesIndex, CookiesIndex}) {
+        const QString name = QStringLiteral("review-traffic-tab-%1").arg(tab);
+        QVERIFY(showTab(tab, name));
+        QVERIFY(SignalWait::polling(
+            [&] { return holdsColour(grab(name).copy(CopyAllButton), CurrentTab); }, 30000,
+            250));
+    }
+
+    QVERIFY(m_driver.click(MaximisedExit));
     QCOMPARE(launch.finish(), 0);
     QCOMPARE(folderDigests(acquisition.folder()), before);
 }
