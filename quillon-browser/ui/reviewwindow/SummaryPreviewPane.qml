@@ -15,8 +15,14 @@ Item {
     property bool selectionPending: false
     property bool webRequested: false
     property bool ready: false
+    // The web preview has been asked and has given no verdict yet: the engine reports its load
+    // a turn after it was asked, and the pane would otherwise show nothing meanwhile.
+    readonly property bool webPending: webRequested
+                                       && (webPreview.loading
+                                           || (webPreview.successfulPreviewUrl === ""
+                                               && !webPreview.previewUnavailable))
     readonly property bool busy: selectionPending || Boolean(textModel && textModel.loading)
-                                 || (webRequested && webPreview.loading)
+                                 || webPending
     readonly property bool nativeText: Boolean(textModel && textModel.textPreview)
     readonly property string errorText: {
         const modelError = textModel ? String(textModel.error) : ""
@@ -58,10 +64,11 @@ Item {
         }
     }
 
+    // The model is asked before the selection stops pending, so that busy never drops between.
     function loadSelection() {
-        selectionPending = false
         if (active && path !== "" && textModel)
             textModel.load(path)
+        selectionPending = false
     }
 
     // Only the settled, error-free result for this pane's own file leads anywhere: a file URL

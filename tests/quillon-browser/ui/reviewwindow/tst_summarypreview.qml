@@ -528,6 +528,25 @@ Item {
             pane.clearPreview()
         }
 
+        // Busy from the choice until the verdict, without a gap in which nothing shows.
+        function test_busyUntilTheVerdict_data() {
+            return [{ tag: "text", name: "notes.txt" }, { tag: "pdf", name: "plain.pdf" },
+                    { tag: "download only", name: "archive.zip" },
+                    { tag: "model error", name: "broken.txt" }]
+        }
+        function test_busyUntilTheVerdict(data) {
+            const seen = []
+            const record = () => seen.push(pane.busy)
+            pane.busyChanged.connect(record)
+            activate(data.name)
+            tryVerify(() => !pane.busy && textPreviewModel.path === previewFiles[data.name].path,
+                      20000, "settled")
+            pane.busyChanged.disconnect(record)
+            compare(seen, [true, false])
+            verify(textShown() || pane.webView.visible || item("summaryPreviewError").visible,
+                   "something shown")
+        }
+
         function test_modelErrors_data() {
             return [
                 { tag: "outside the acquisition", name: "outside",
