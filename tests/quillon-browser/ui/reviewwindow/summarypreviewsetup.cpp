@@ -5,8 +5,10 @@
 // of the acquisition; a second acquisition folder to move the model to. The real summary text
 // preview model over the first folder is `textPreviewModel`; `previewFiles` holds the files'
 // paths and URLs by name, `previewWatch` what reached the listener and which canaries were
-// read, `previewRoots` moves the model between the folders; each case engine is in review mode
-// over the first folder, and `quillon` answers what the scroll bars ask of the controller.
+// read, `previewRoots` moves the model between the folders; `pageColour` is what the
+// documents show, `scriptColour`, `canaryColour` and `scriptTitle` what the hostile content
+// shows when a way out worked. Each case engine is in review mode over the first folder, and
+// `quillon` answers what the scroll bars ask of the controller.
 #include "canarywatcher.h"
 #include "escapewatch.h"
 #include "hostilecontent.h"
@@ -136,6 +138,11 @@ public:
         context->setContextProperty(QStringLiteral("previewRoots"), &m_roots);
         context->setContextProperty(QStringLiteral("pageColour"),
                                     HostileContent::PageColour.name());
+        context->setContextProperty(QStringLiteral("scriptColour"),
+                                    HostileContent::ScriptColour.name());
+        context->setContextProperty(QStringLiteral("canaryColour"),
+                                    HostileContent::CanaryColour.name());
+        context->setContextProperty(QStringLiteral("scriptTitle"), HostileContent::ScriptTitle);
     }
 
 private:

@@ -51,33 +51,13 @@ Item {
         visible: false
     }
 
-    // What both cases share: the engine's own download of a view's page, and whether the
-    // documents' page colour is on show.
-    QtObject {
-        id: shared
+    ReviewWebTesting {
+        id: webTesting
 
-        function engineDownload(testCase, view) {
-            const spy = Qt.createQmlObject("import QtTest; SignalSpy { signalName: "
-                                           + "'downloadRequested' }", testCase)
-            spy.target = view.profile
-            view.triggerWebAction(WebEngineView.SavePage)
-            spy.wait(10000)
-            const download = spy.signalArguments[0][0]
-            spy.destroy()
-            return download
-        }
-
-        function pageShown(image) {
-            const wanted = Qt.color(pageColour)
-            for (let y = 20; y < host.height - 20; y += 40) {
-                for (let x = 20; x < host.width - 20; x += 40) {
-                    const c = image.pixel(x, y)
-                    if (Math.abs(c.r - wanted.r) < 0.03 && Math.abs(c.g - wanted.g) < 0.03
-                            && Math.abs(c.b - wanted.b) < 0.03)
-                        return true
-                }
-            }
-            return false
+        // Some pixel of the host shows the colour, the documents' page colour unless given.
+        function drawn(image, colour) {
+            return shows(image, host.width, host.height, colour === undefined ? pageColour
+                                                                               : colour)
         }
     }
 
@@ -167,12 +147,12 @@ Item {
             compare(view.path, previewFiles["plain.pdf"].path)
             tryVerify(() => view.visible, 20000, "shown")
             compare(shownWith, [previewFiles["plain.pdf"].url], "shown once, when loaded")
-            tryVerify(() => shared.pageShown(grabScene()), 20000, "the PDF drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the PDF drawn")
         }
 
         function test_downloadOfTheShownPdf() {
             shown("plain.pdf")
-            const download = shared.engineDownload(webCase, view)
+            const download = webTesting.engineDownload(view)
             tryCompare(downloads, "count", 1)
             compare(downloads.signalArguments[0][0], previewFiles["plain.pdf"].path)
             compare(download.state, WebEngineDownloadRequest.DownloadCancelled,
@@ -266,7 +246,7 @@ Item {
 
         function test_linkDoesNotNavigate() {
             shown("link.html")
-            tryVerify(() => shared.pageShown(grabScene()), 20000, "the link drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the link drawn")
             const asked = navigations.count
             mouseClick(view, view.width / 2, view.height / 2)
             tryVerify(() => navigations.count > asked, 10000, "the link followed")
@@ -451,7 +431,7 @@ Item {
             tryCompare(pane.webView, "successfulPreviewUrl", previewFiles["plain.pdf"].url, 20000)
             tryVerify(() => !pane.busy, 10000)
             compare(started.count, 1)
-            tryVerify(() => shared.pageShown(grabScene()), 20000, "the PDF drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the PDF drawn")
             keep(grabScene(), "summary-preview-pdf.png")
             activate("plain.pdf")
             verify(!pane.selectionPending)
@@ -464,7 +444,7 @@ Item {
 
         function test_pdfRequestsPassedOn() {
             showWeb("plain.pdf")
-            const download = shared.engineDownload(paneCase, pane.webView)
+            const download = webTesting.engineDownload(pane.webView)
             tryCompare(paneDownloads, "count", 1)
             compare(paneDownloads.signalArguments[0][0], previewFiles["plain.pdf"].path)
             compare(download.state, WebEngineDownloadRequest.DownloadCancelled)
@@ -671,8 +651,12 @@ Item {
         function test_hostileContentStaysIn(data) {
             if (data.web) {
                 showWeb(data.name)
-                tryVerify(() => shared.pageShown(grabScene()), 20000, "the document drawn")
+                tryVerify(() => webTesting.drawn(grabScene()), 20000, "the document drawn")
                 tryVerify(() => !pane.webView.loading, 10000)
+                const image = grabScene()
+                verify(!webTesting.drawn(image, scriptColour), "no page script ran")
+                verify(!webTesting.drawn(image, canaryColour), "no canary shown")
+                verify(pane.webView.title !== scriptTitle, "no page script ran")
             } else {
                 showText(data.name)
                 verify(item("summaryNativeText").text.indexOf("<title>hostile page</title>") >= 0,
@@ -681,6 +665,42 @@ Item {
             }
             compare(previewWatch.reached(), 0, "nothing reached the listener")
             compare(previewWatch.canariesRead(), [], "no canary read")
+        }
+
+        function test_noFileChosen_data() {
+            return [{ tag: "empty", file: "" }, { tag: "null", file: null },
+                    { tag: "undefined", file: undefined }]
+        }
+        function test_noFileChosen(data) {
+            showText("notes.txt")
+            pane.showPreview(data.file)
+            compare(pane.path, "")
+            verify(!pane.selectionPending)
+            verify(!pane.debounceTimer.running)
+            compare(textPreviewModel.path, "")
+            verify(!textShown())
+        }
+
+        // A pane made inactive holds nothing; a file chosen meanwhile loads once it is active.
+        function test_inactiveFromTheStart() {
+            const inactive = createTemporaryObject(paneComponent, host, { active: false })
+            verify(inactive.ready)
+            inactive.showPreview(previewFiles["notes.txt"].path)
+            compare(inactive.path, previewFiles["notes.txt"].path)
+            verify(!inactive.selectionPending)
+            verify(!inactive.busy)
+            inactive.active = true
+            verify(inactive.selectionPending)
+            tryVerify(() => !inactive.busy && textPreviewModel.path === inactive.path, 20000)
+            compare(findChild(inactive, "summaryNativeText").text, "first line\nsecond line\n")
+        }
+
+        function test_goingClearsTheModel() {
+            showText("notes.txt")
+            pane.destroy()
+            tryCompare(textPreviewModel, "path", "")
+            verify(!textPreviewModel.loading)
+            compare(textPreviewModel.text, "")
         }
 
         function test_withoutModel() {
