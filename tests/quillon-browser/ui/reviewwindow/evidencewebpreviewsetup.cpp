@@ -5,6 +5,7 @@
 // `previewWatch` (what reached the loopback listener and which canaries were read), with
 // `pageColour`, which every document's page shows.
 #include "canarywatcher.h"
+#include "escapewatch.h"
 #include "hostilecontent.h"
 #include "loopbacktrap.h"
 #include "quicktestsetup.h"
@@ -26,30 +27,6 @@
 #include <QWebEngineProfile>
 
 namespace {
-
-// What left the previews: connections and datagrams to the listener, canaries opened or read.
-class PreviewWatch : public QObject
-{
-    Q_OBJECT
-public:
-    PreviewWatch(LoopbackTrap &trap, CanaryWatcher &canaries)
-        : m_trap(trap)
-        , m_canaries(canaries)
-    {
-    }
-
-    Q_INVOKABLE int reached() const { return m_trap.connections() + m_trap.datagrams(); }
-    Q_INVOKABLE QStringList canariesRead() const { return m_canaries.touched(); }
-    Q_INVOKABLE void reset()
-    {
-        m_trap.reset();
-        m_canaries.reset();
-    }
-
-private:
-    LoopbackTrap &m_trap;
-    CanaryWatcher &m_canaries;
-};
 
 // The page saved by the web engine in its own MHTML form, through a profile of its own that
 // keeps nothing.
@@ -144,7 +121,7 @@ private:
     QTemporaryDir m_root;
     LoopbackTrap m_trap;
     CanaryWatcher m_canaries;
-    PreviewWatch m_watch{m_trap, m_canaries};
+    EscapeWatch m_watch{m_trap, m_canaries};
     QVariantMap m_files;
 };
 
@@ -154,5 +131,3 @@ std::unique_ptr<QuickTestSetUp> makeQuickTestSetUp()
 {
     return std::make_unique<EvidenceWebPreviewSetUp>();
 }
-
-#include "evidencewebpreviewsetup.moc"

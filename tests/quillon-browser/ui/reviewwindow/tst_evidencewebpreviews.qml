@@ -37,6 +37,10 @@ Item {
         }
     }
 
+    ReviewWebTesting {
+        id: webTesting
+    }
+
     ThemeCase {
         id: testCase
 
@@ -89,18 +93,6 @@ Item {
             return view
         }
 
-        // The engine's own download of the shown page, as its save action raises it.
-        function engineDownload() {
-            const spy = Qt.createQmlObject("import QtTest; SignalSpy { signalName: "
-                                           + "'downloadRequested' }", testCase)
-            spy.target = view.profile
-            view.triggerWebAction(WebEngineView.SavePage)
-            spy.wait(10000)
-            const download = spy.signalArguments[0][0]
-            spy.destroy()
-            return download
-        }
-
         function test_showsTheFile_data() {
             return [
                 { tag: "pdf", kind: "pdf", name: "plain.pdf" },
@@ -116,17 +108,7 @@ Item {
 
         // Some pixel of the view shows the documents' page colour.
         function pageShown() {
-            const image = grabScene()
-            const wanted = Qt.color(pageColour)
-            for (let y = 20; y < host.height - 20; y += 40) {
-                for (let x = 20; x < host.width - 20; x += 40) {
-                    const c = image.pixel(x, y)
-                    if (Math.abs(c.r - wanted.r) < 0.03 && Math.abs(c.g - wanted.g) < 0.03
-                            && Math.abs(c.b - wanted.b) < 0.03)
-                        return true
-                }
-            }
-            return false
+            return webTesting.shows(grabScene(), host.width, host.height, pageColour)
         }
 
         function test_downloadOfTheShownFile_data() {
@@ -135,7 +117,7 @@ Item {
         }
         function test_downloadOfTheShownFile(data) {
             loaded(data.kind, data.name)
-            const download = engineDownload()
+            const download = webTesting.engineDownload(view)
             tryCompare(downloads, "count", 1)
             compare(downloads.signalArguments[0][0], previewFiles[data.name].path)
             compare(download.state, WebEngineDownloadRequest.DownloadCancelled,
