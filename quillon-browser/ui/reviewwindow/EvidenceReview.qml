@@ -128,6 +128,7 @@ ApplicationWindow {
     onClosing: {
         secureDownloadPassword.close()
         secureDownloadExportMessage.close()
+        acquisitionSummaryTab.clearPreview()
     }
 
     background: Rectangle {
@@ -253,6 +254,8 @@ ApplicationWindow {
                         }
                         // The timeline's keys zoom and pan it as soon as its tab is shown.
                         onCurrentIndexChanged: {
+                            if (currentIndex === summaryIndex)
+                                acquisitionSummaryTab.refreshView()
                             if (currentIndex === timelineIndex)
                                 acquisitionTimelineTab.forceActiveFocus()
                         }
@@ -329,9 +332,11 @@ ApplicationWindow {
                         Layout.fillHeight: true
                         currentIndex: bar.currentIndex
 
-                        Item {
+                        SummaryTab {
                             id: acquisitionSummaryTab
                             objectName: "acquisitionSummaryTab"
+                            reviewWindow: window
+                            active: window.visible && bar.currentIndex === bar.summaryIndex
                         }
                         AcquisitionTimeline {
                             id: acquisitionTimelineTab
