@@ -35,7 +35,7 @@ struct ReviewedAcquisition
     bool applicationHarRequested = false;
     bool applicationHar = false;
     // Requests and responses captured into the acquisition database.
-    QList<CapturedExchange> capturedExchanges;
+    QList<CapturedExchange> capturedExchanges = {};
 };
 
 class ReviewWindowSession

@@ -478,8 +478,10 @@ Rectangle {
             }, 5000, "scrolled to the end")
             waitForRendering(view)
             image = grabScene()
-            const nameEnd = name.x + name.implicitWidth
-            expectTextColour(image, target, Qt.rect(nameEnd - 40, 0, 40, target.height),
+            // The view may have handed the row another item while it scrolled.
+            const shown = cell("long")
+            const nameEnd = label(shown).x + label(shown).implicitWidth
+            expectTextColour(image, shown, Qt.rect(nameEnd - 40, 0, 40, shown.height),
                              nameColour, "the name's end in view")
             keep(image, "tree-long-name-scrolled.png")
         }
