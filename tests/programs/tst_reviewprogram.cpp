@@ -121,6 +121,10 @@ const QRect StatusHeaderCell(262, 81 + TitleRow, 68, 28);
 const QPoint FirstHarRow(500, 126 + TitleRow);
 const QRect FirstHarBar(1275, 120 + TitleRow, 100, 12);
 const QPoint RawResponseDownload(774, 700);
+// The SUMMARY page: the tree's row of the file beside the acquisition's database files, and
+// the first line of the preview pane beside the tree.
+const QPoint NotesRow(175, 314);
+const QRect PaneTopText(425, 92, 400, 30);
 // With captured requests besides the HAR: the RR and HAR choice beside the page's title, the
 // first captured request's row and the request headers' pane below the table.
 const QPoint ChooseRR(278, 91);
@@ -980,8 +984,8 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
 }
 
 // A web acquisition with captured requests, its application HAR, cookies and certificates:
-// RESOURCES starts on the captured requests and shows the HAR when chosen; CERTIFICATES and
-// COOKIES show what the recorders sealed.
+// SUMMARY previews a file picked in its tree, RESOURCES starts on the captured requests and
+// shows the HAR when chosen; CERTIFICATES and COOKIES show what the recorders sealed.
 void TestReviewProgram::trafficTabsOfAWebReview()
 {
     StartupServices services;
@@ -994,6 +998,7 @@ void TestReviewProgram::trafficTabsOfAWebReview()
                                                {AcquisitionFixture::AcquisitionId}));
     QVERIFY(writeApplicationHar(acquisition));
     QVERIFY(writeTrafficRecords(acquisition));
+    QVERIFY(acquisition.write(QStringLiteral("notes.txt"), "The investigator's notes"));
     bool updated = false;
     runSqlite3(acquisition.storage->AcquisitionDbFile(),
                QStringLiteral("UPDATE AcquisitionMeta SET Type = 0, doCertificates = 1, "
@@ -1005,6 +1010,16 @@ void TestReviewProgram::trafficTabsOfAWebReview()
     VERIFY_LAUNCH(window, launch);
     QVERIFY(m_driver.doubleClick(m_server.windowGeometry(window).topLeft() + HeaderPoint));
     QVERIFY(waitForGeometry(window, QRect(QPoint(0, 0), ScreenSize)));
+
+    // SUMMARY: the acquisition's own files in the tree, a text file's words in the pane.
+    QVERIFY(m_driver.click(NotesRow));
+    QVERIFY(m_driver.moveTo(HeaderPoint));
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return anyDrawn(grab(QStringLiteral("review-traffic-summary")).copy(PaneTopText),
+                            PaneSurface);
+        },
+        30000, 250));
 
     // The captured requests first; a click shows the request's headers.
     QVERIFY(showTab(ResourcesIndex, QStringLiteral("review-traffic-rr")));
