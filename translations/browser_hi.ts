@@ -1708,6 +1708,30 @@ the tool will go and collect one by one every product page.</source>
         <source>The user disabled the video recording for this acquisition.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Network resource view (RR)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network resource view (HAR)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network resource view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HAR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type in to search</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FollowLiveButton</name>
@@ -2295,6 +2319,29 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>RRRaw</name>
+    <message>
+        <source>[Response preview truncated]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>REQUEST</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RESPONSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Raw Response</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RectangleSelector</name>
     <message>
         <source>Delete</source>
@@ -2420,6 +2467,17 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Value</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SummaryPreviewPane</name>
+    <message>
+        <source>Preview is not available for this file. Use Download in the file&apos;s context menu to save it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview limited to the first 1 MiB. The original file is unchanged.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,7 @@
 // The RESOURCES page of the review window: the requests and responses captured into the
 // acquisition database, or the acquisition's application HAR, with a choice when both exist
 // and one search text that filters either. The HAR is read the first time its page is seen.
+// Its texts are the review window's own (context EvidenceReview).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -17,11 +18,13 @@ Item {
                                          && quillon.reviewAcquisition.doApplicationNetworkHar
     readonly property bool harAvailable: quillon.applicationNetworkHarAvailable
     readonly property bool harChoiceVisible: harRequested || harAvailable
-    readonly property string resourceViewTitle: rrAvailable && !harAvailable
-                                                ? qsTr("Network resource view (RR)")
-                                                : harAvailable && !rrAvailable
-                                                  ? qsTr("Network resource view (HAR)")
-                                                  : qsTr("Network resource view")
+    readonly property string resourceViewTitle: {
+        if (rrAvailable && !harAvailable)
+            return qsTranslate("EvidenceReview", "Network resource view (RR)")
+        if (harAvailable && !rrAvailable)
+            return qsTranslate("EvidenceReview", "Network resource view (HAR)")
+        return qsTranslate("EvidenceReview", "Network resource view")
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -58,14 +61,14 @@ Item {
                 CustomTabButton {
                     objectName: "resourceViewRR"
                     fixedTabWidth: 90
-                    text: qsTr("RR")
+                    text: qsTranslate("EvidenceReview", "RR")
                     font.pointSize: 8
                     enabled: resTab.rrAvailable
                 }
                 CustomTabButton {
                     objectName: "resourceViewHAR"
                     fixedTabWidth: 90
-                    text: qsTr("HAR")
+                    text: qsTranslate("EvidenceReview", "HAR")
                     font.pointSize: 8
                     enabled: resTab.harChoiceVisible
                 }
@@ -90,7 +93,7 @@ Item {
                     anchors.margins: 1
                     enabled: resourceViewSelector.currentIndex === 1 ? resTab.harAvailable
                                                                      : resTab.rrAvailable
-                    placeholderText: qsTr("Type in to search")
+                    placeholderText: qsTranslate("EvidenceReview", "Type in to search")
                     placeholderTextColor: resTab.reviewWindow.reviewMutedText
                     color: resTab.reviewWindow.reviewText
                     selectionColor: "#4A90E2"
