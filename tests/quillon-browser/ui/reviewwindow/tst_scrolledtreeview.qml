@@ -323,19 +323,23 @@ Rectangle {
             compare(folders.count, 1)
             compare(folders.signalArguments[0][0], treeFiles[data.key])
             compare(files.count, 0)
-            compare(tree.selRow, target.row)
-            tryCompare(target, "expanded", data.expanded)
-            compare(indicator(target).rotation, data.expanded ? 90 : 0)
+            const row = target.row
+            compare(tree.selRow, row)
+            // Rows opening or closing below may hand the folder's row another item.
+            tryVerify(() => cell(data.key).expanded === data.expanded, 5000, "toggled")
+            compare(indicator(cell(data.key)).rotation, data.expanded ? 90 : 0)
             nextTurn()
-            compare(target.expanded, data.expanded, "still so a turn later")
+            const shown = cell(data.key)
+            compare(shown.expanded, data.expanded, "still so a turn later")
+            compare(shown.row, row)
             verify(!menu().visible, "a folder has no menu")
-            expectSelected(target, true, "the tapped folder")
+            expectSelected(shown, true, "the tapped folder")
             if (data.key === "nested" && data.expanded)
                 tryVerify(() => cellOf(treeFiles.inner) !== null, 5000, "its entries are shown")
             if (data.key === "acquisition")
                 tryVerify(() => cellOf(treeFiles.nested) === null, 5000, "its entries are gone")
             if (data.key === "empty") {
-                const next = tree.itemAtCell(Qt.point(0, target.row + 1))
+                const next = tree.itemAtCell(Qt.point(0, row + 1))
                 verify(!next.filePath.startsWith(treeFiles.empty + "/"), "nothing inside")
             }
         }
@@ -422,13 +426,15 @@ Rectangle {
         function test_doubleClickOpensAndCloses() {
             makeTree()
             const target = cell("nested")
+            const row = target.row
             verify(!target.expanded)
             mouseDoubleClickSequence(target, label(target).x + 8, target.height / 2)
             compare(folders.count, 2)
             compare(opened.count, 1, "opened by the first click")
             compare(closed.count, 1, "closed by the second")
-            tryCompare(target, "expanded", false)
-            compare(tree.selRow, target.row)
+            tryVerify(() => !cell("nested").expanded, 5000, "closed")
+            compare(cell("nested").row, row)
+            compare(tree.selRow, row)
         }
 
         // The highlight is a row number: when a folder above opens, it marks the entry that
