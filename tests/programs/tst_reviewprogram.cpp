@@ -417,6 +417,9 @@ private:
     // The program's window, found by its title; 0 when there is none yet.
     quint32 reviewWindow() const;
     QImage grab(const QString &name) const;
+    // Clicks at the point, moves the pointer off to the header (so that nothing looked at is
+    // hovered or under a tool tip) and polls until shown holds.
+    bool clickAndWait(const QPoint &at, const std::function<bool()> &shown);
     int pressesLogged(const BrowserLaunch &launch) const;
     bool waitForGeometry(quint32 window, const QRect &expected) const;
     // Presses at from, takes one small step, then holds the button at from + by until
@@ -484,6 +487,12 @@ quint32 TestReviewProgram::startReview(BrowserLaunch &launch)
                [&] { return m_server.windowGeometry(window).size() == WindowSize; }, 30000, 50)
                ? window
                : 0;
+}
+
+bool TestReviewProgram::clickAndWait(const QPoint &at, const std::function<bool()> &shown)
+{
+    return m_driver.click(at) && m_driver.moveTo(HeaderPoint)
+           && SignalWait::polling(shown, 30000, 250);
 }
 
 QImage TestReviewProgram::grab(const QString &name) const
@@ -604,40 +613,27 @@ void TestReviewProgram::reviewMedia(const SavedFiles &files)
     QVERIFY(SignalWait::polling(
         [&] { return grab(QStringLiteral("review-video")).pixelColor(KnobAtStart) == Knob; },
         30000, 250));
-    QVERIFY(m_driver.click(PlayPoint));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            const QImage screen = grab(QStringLiteral("review-video-playing"));
-            return knobCentre(screen) > KnobAtStart.x() + 3
-                   && screen.pixelColor(PicturePoint) != QColor(Qt::black);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(PlayPoint, [&] {
+        const QImage screen = grab(QStringLiteral("review-video-playing"));
+        return knobCentre(screen) > KnobAtStart.x() + 3
+               && screen.pixelColor(PicturePoint) != QColor(Qt::black);
+    }));
 
     // SCREENSHOTS: the second row's stored image shown, saved by the viewer's Download.
     QVERIFY(showTab(ScreenshotsIndex, QStringLiteral("review-screenshots")));
-    QVERIFY(m_driver.click(SecondScreenshotRow));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            return grab(QStringLiteral("review-screenshots")).pixelColor(ViewerCentre)
-                   != EmptyViewer;
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(SecondScreenshotRow, [&] {
+        return grab(QStringLiteral("review-screenshots")).pixelColor(ViewerCentre) != EmptyViewer;
+    }));
     QVERIFY(m_driver.click(ViewerDownload));
     QVERIFY(saveThroughDialog(m_saved.filePath(QStringLiteral("screenshot.png")),
                               readFile(files.screenshot)));
 
     // DOWNLOADS: the PDF previewed by the engine, saved through the row's file menu.
     QVERIFY(showTab(DownloadsIndex, QStringLiteral("review-downloads")));
-    QVERIFY(m_driver.click(FirstDownloadRow));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            const QColor page = grab(QStringLiteral("review-downloads")).pixelColor(PdfPagePoint);
-            return page.blue() > 150 && page.red() < 80;
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(FirstDownloadRow, [&] {
+        const QColor page = grab(QStringLiteral("review-downloads")).pixelColor(PdfPagePoint);
+        return page.blue() > 150 && page.red() < 80;
+    }));
     const QPoint entry = FirstDownloadRow + MenuFirstEntry;
     const QColor beforeMenu = grab(QStringLiteral("review-downloads-menu")).pixelColor(entry);
     QVERIFY(m_driver.click(FirstDownloadRow, Qt::RightButton));
@@ -702,15 +698,11 @@ void TestReviewProgram::pickFromGroup()
                    == ListTitleFill;
         },
         30000, 250));
-    QVERIFY(m_driver.click(FirstListRow));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            const QImage screen = grab(QStringLiteral("review-timeline-selected"));
-            return screen.pixelColor(ListTitle) != ListTitleFill
-                   && !sameDrawing(screen.copy(Selection), unselected);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(FirstListRow, [&] {
+        const QImage screen = grab(QStringLiteral("review-timeline-selected"));
+        return screen.pixelColor(ListTitle) != ListTitleFill
+               && !sameDrawing(screen.copy(Selection), unselected);
+    }));
 }
 
 void TestReviewProgram::handOverHover()
@@ -792,32 +784,24 @@ void TestReviewProgram::toggleEvidence()
             return withoutEvidence.size() == 2;
         },
         30000, 250));
-    QVERIFY(m_driver.click(toggle));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] { return markerCentres(grab(QStringLiteral("review-timeline-evidence-again"))) == markers; },
-        30000, 250));
+    QVERIFY(clickAndWait(toggle, [&] {
+        return markerCentres(grab(QStringLiteral("review-timeline-evidence-again"))) == markers;
+    }));
 }
 
 void TestReviewProgram::inspectScreenshot()
 {
     const QList<int> markers = markerCentres(grab(QStringLiteral("review-timeline-markers")));
     QVERIFY2(markers.size() >= 3, qPrintable(QString::number(markers.size())));
-    QVERIFY(m_driver.click(QPoint(markers.at(1), MarkerRow)));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            return holdsColour(grab(QStringLiteral("review-timeline-screenshot")).copy(PreviewHeader),
-                               HashVerifiedFill);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(QPoint(markers.at(1), MarkerRow), [&] {
+        return holdsColour(grab(QStringLiteral("review-timeline-screenshot")).copy(PreviewHeader),
+                           HashVerifiedFill);
+    }));
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    QVERIFY(m_driver.click(CopyAll));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] { return clipboard->text().startsWith(QLatin1String("EVIDENCE IDENTITY")); }, 30000,
-        250));
+    QVERIFY(clickAndWait(CopyAll, [&] {
+        return clipboard->text().startsWith(QLatin1String("EVIDENCE IDENTITY"));
+    }));
     QVERIFY(clipboard->text().contains(QLatin1String("Evidence ID: ") + ScreenshotId));
     grab(QStringLiteral("review-timeline-copied"));
     const QColor undimmed = grab(QStringLiteral("review-timeline-before-video")).pixelColor(DimmedCorner);
@@ -848,14 +832,10 @@ void TestReviewProgram::browseResources()
         },
         30000, 250));
     // A click on Status sorts by it: its header cell takes the accent.
-    QVERIFY(m_driver.click(StatusHeader));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            return holdsColour(grab(QStringLiteral("review-resources-sorted")).copy(StatusHeaderCell),
-                               ToolTipBorder);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(StatusHeader, [&] {
+        return holdsColour(grab(QStringLiteral("review-resources-sorted")).copy(StatusHeaderCell),
+                           ToolTipBorder);
+    }));
     // The request selected, its body saved through the program's own save dialog: the bytes
     // the HAR recorded.
     QVERIFY(m_driver.click(FirstHarRow));
@@ -1012,26 +992,17 @@ void TestReviewProgram::trafficTabsOfAWebReview()
     QVERIFY(waitForGeometry(window, QRect(QPoint(0, 0), ScreenSize)));
 
     // SUMMARY: the acquisition's own files in the tree, a text file's words in the pane.
-    QVERIFY(m_driver.click(NotesRow));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            return anyDrawn(grab(QStringLiteral("review-traffic-summary")).copy(PaneTopText),
-                            PaneSurface);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(NotesRow, [&] {
+        return anyDrawn(grab(QStringLiteral("review-traffic-summary")).copy(PaneTopText),
+                        PaneSurface);
+    }));
 
     // The captured requests first; a click shows the request's headers.
     QVERIFY(showTab(ResourcesIndex, QStringLiteral("review-traffic-rr")));
-    QVERIFY(m_driver.click(FirstRRRow));
-    QVERIFY(m_driver.moveTo(HeaderPoint));
-    QVERIFY(SignalWait::polling(
-        [&] {
-            return anyDrawn(
-                grab(QStringLiteral("review-traffic-rr-selected")).copy(RequestHeaders),
-                PaneSurface);
-        },
-        30000, 250));
+    QVERIFY(clickAndWait(FirstRRRow, [&] {
+        return anyDrawn(grab(QStringLiteral("review-traffic-rr-selected")).copy(RequestHeaders),
+                        PaneSurface);
+    }));
     // The HAR when chosen.
     QVERIFY(m_driver.click(ChooseHar));
     QVERIFY(SignalWait::polling(
