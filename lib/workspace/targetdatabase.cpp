@@ -1,6 +1,11 @@
 #include "workspace/targetdatabase.h"
 
+#include "foundation/objectbase.h"
+
+#include <QDateTime>
 #include <QDebug>
+#include <QMetaEnum>
+#include <QMutexLocker>
 #include <QSqlError>
 #include <QUuid>
 #include <QVariant>
@@ -97,6 +102,126 @@ void TargetDatabase::addTypeColumn()
         qCritical().noquote() << "TargetDatabase" << error << statement;
 }
 
+void TargetDatabase::addIndicator(const QString &value)
+{
+    if (prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                    .arg(TableIndicatorsName, FieldValue))) {
+        m_query.addBindValue(value);
+        if (m_query.exec())
+            return;
+    }
+    qCritical().noquote() << "TargetDatabase::addIndicator" << errorText();
+}
+
+void TargetDatabase::removeIndicator(const QString &value)
+{
+    if (prepare(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableIndicatorsName, FieldValue))) {
+        m_query.addBindValue(value);
+        if (m_query.exec())
+            return;
+    }
+    qCritical().noquote() << "TargetDatabase::removeIndicator" << errorText();
+}
+
+QList<QString> TargetDatabase::loadIndicators()
+{
+    QList<QString> indicators;
+    if (!prepare(QStringLiteral("SELECT * FROM %1").arg(TableIndicatorsName)) || !m_query.exec())
+        return indicators;
+    while (m_query.next())
+        indicators.append(m_query.value(FieldValue).toString());
+    return indicators;
+}
+
+void TargetDatabase::addDoc(const QList<QString> &indicators, const QString &value,
+                            const QString &url, const Enums::ContentTypes &type)
+{
+    const QMutexLocker locker(&m_docLock);
+    if (prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                    .arg(TableDocName, FieldValue, FieldUrl, FieldTimeStamp, FieldType))) {
+        m_query.addBindValue(value);
+        m_query.addBindValue(url);
+        m_query.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        m_query.addBindValue(int(type));
+        if (m_query.exec()) {
+            addHits(m_query.lastInsertId().toInt(), indicators);
+            return;
+        }
+    }
+    qCritical().noquote() << "TargetDatabase::addDoc insert" << errorText();
+}
+
+// The lookup runs on a query of its own, as the member query inserts the hits.
+void TargetDatabase::addHits(const int document, const QList<QString> &indicators)
+{
+    QSqlQuery lookup(m_db);
+    lookup.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?")
+                       .arg(TableIndicatorsName, FieldId, FieldValue));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                               .arg(TableHitName, TableDocName, TableIndicatorsName);
+    for (const QString &indicator : indicators) {
+        lookup.bindValue(0, indicator);
+        if (!lookup.exec())
+            continue;
+        while (lookup.next()) {
+            if (prepare(insert)) {
+                m_query.addBindValue(document);
+                m_query.addBindValue(lookup.value(0).toInt());
+                if (m_query.exec())
+                    continue;
+            }
+            qCritical().noquote() << "TargetDatabase::addDoc insert hit" << errorText();
+        }
+    }
+}
+
+void TargetDatabase::loadDocs(QList<QVariant> &documents, const QString &indicator)
+{
+    const QList<int> ids = hitDocuments(indicator);
+    if (ids.isEmpty()
+        || !prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(TableDocName, FieldId)))
+        return;
+    const QMetaEnum types = QMetaEnum::fromType<Enums::ContentTypes>();
+    for (const int id : ids) {
+        m_query.bindValue(0, id);
+        if (!m_query.exec())
+            continue;
+        while (m_query.next()) {
+            // The type's name is kept as it is: through setImage a file of that
+            // name in the working folder would become the document's image.
+            auto *document = new ObjectBase(
+                m_query.value(FieldUrl).toString(), m_query.value(FieldValue).toString(),
+                QDateTime(),
+                QString::fromLatin1(types.valueToKey(m_query.value(FieldType).toInt())), this);
+            document->setId(m_query.value(FieldId).toString());
+            documents.append(QVariant::fromValue(document));
+        }
+    }
+}
+
+// The documents of the indicator's hits in row order, one per hit.
+QList<int> TargetDatabase::hitDocuments(const QString &indicator)
+{
+    QList<int> documents;
+    if (!prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?")
+                     .arg(TableIndicatorsName, FieldId, FieldValue)))
+        return documents;
+    m_query.addBindValue(indicator);
+    if (!m_query.exec() || !m_query.next())
+        return documents;
+    const int id = m_query.value(0).toInt();
+    if (!prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                     .arg(TableHitName, TableIndicatorsName)))
+        return documents;
+    m_query.addBindValue(id);
+    if (!m_query.exec())
+        return documents;
+    while (m_query.next())
+        documents.append(m_query.value(TableDocName).toInt());
+    return documents;
+}
+
 void TargetDatabase::addEvidence(const QString &id, const QString &path)
 {
     m_currentEvidenceId = id;
@@ -146,4 +271,37 @@ QString TargetDatabase::errorText() const
 {
     const QString error = m_query.lastError().text();
     return error.isEmpty() ? m_db.lastError().text() : error;
+}
+
+void TargetDatabase::loadPosts(QList<QVariant> &evidences, QList<QVariant> &posts)
+{
+    loadEvidences(evidences);
+    loadPostRows(posts);
+}
+
+void TargetDatabase::loadEvidences(QList<QVariant> &evidences)
+{
+    if (!prepare(QStringLiteral("SELECT * FROM %1").arg(TableEvidencesName)) || !m_query.exec())
+        return;
+    while (m_query.next()) {
+        const QString id = m_query.value(FieldId).toString();
+        auto *evidence =
+            new ObjectBase(id, m_query.value(FieldPath).toString(), QDateTime(), QString(), this);
+        evidence->setId(id);
+        evidences.append(QVariant::fromValue(evidence));
+    }
+}
+
+void TargetDatabase::loadPostRows(QList<QVariant> &posts)
+{
+    if (!prepare(QStringLiteral("SELECT * FROM %1").arg(TablePostsName)) || !m_query.exec())
+        return;
+    while (m_query.next()) {
+        auto *post = new ObjectBase(m_query.value(FieldUid).toString(),
+                                    m_query.value(FieldHtml).toString(), QDateTime(), QString(),
+                                    this);
+        post->setId(m_query.value(FieldId).toString());
+        post->setImageByteArrayLazy(m_query.value(FieldThumb).toByteArray());
+        posts.append(QVariant::fromValue(post));
+    }
 }

@@ -1,11 +1,13 @@
 #include "workspace/targetdatabase.h"
 
 #include "filesizelimit.h"
+#include "foundation/objectbase.h"
 #include "logcapture.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -77,9 +80,31 @@ int failures(const LogCapture &log, const QString &text)
     return count;
 }
 
+// "id|name|value|image" of each object, in list order.
+QStringList describedObjects(const QList<QVariant> &list)
+{
+    QStringList items;
+    for (const QVariant &entry : list) {
+        const auto *object = entry.value<ObjectBase *>();
+        items << (object
+                      ? QStringList{object->id(), object->name(), object->value(), object->image()}
+                            .join(QLatin1Char('|'))
+                      : QStringLiteral("not an object"));
+    }
+    return items;
+}
+
+// The indicator text of every hit, in hit order.
+QStringList hitIndicators(const QString &file)
+{
+    return runSqlite3(file, QStringLiteral("SELECT indicator.value FROM hit JOIN indicator ON "
+                                           "indicator.id = hit.indicator ORDER BY hit.id"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SocialPost::data)
+Q_DECLARE_METATYPE(Enums::ContentTypes)
 
 class TestTargetDatabase : public QObject
 {
@@ -90,9 +115,22 @@ private slots:
     void cleanup();
 
     void newFileGetsAllTablesSilently();
+    void olderFileGainsTypeColumn_data();
     void olderFileGainsTypeColumn();
     void instancesHaveOwnConnections();
     void oddPathAndEvidenceTextsAreKept();
+
+    void indicatorTextsAreKeptOnce_data();
+    void indicatorTextsAreKeptOnce();
+    void hitsGoWithTheirIndicator_data();
+    void hitsGoWithTheirIndicator();
+    void documentHitsListedIndicators_data();
+    void documentHitsListedIndicators();
+    void documentsReadBackWithTheirType_data();
+    void documentsReadBackWithTheirType();
+    void refusedHitDoesNotStopTheOthers();
+    void loadedPostsKeepTheirBytes();
+    void readsLeaveTheFileWritable();
 
     void postsReadBackExactly_data();
     void postsReadBackExactly();
@@ -146,21 +184,55 @@ void TestTargetDatabase::newFileGetsAllTablesSilently()
              QStringList({"document", "indicator"}));
 }
 
+// Files made before documents had a content type.
+void TestTargetDatabase::olderFileGainsTypeColumn_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QStringList>("documents");
+    QTest::addColumn<QStringList>("blueDocuments");
+
+    const QString document = "CREATE TABLE document (id INTEGER PRIMARY KEY, "
+                             "timestamp_utc INTEGER, value text, url text);";
+    QTest::newRow("documents only")
+        << document
+               + "INSERT INTO document (value, url) VALUES "
+                 "('one', 'https://a.test/'), ('two', 'https://b.test/');"
+        << QStringList{"one|0", "two|0"} << QStringList();
+    QTest::newRow("no documents yet") << document << QStringList() << QStringList();
+    QTest::newRow("documents with hits")
+        << document
+               + "CREATE TABLE indicator (id INTEGER PRIMARY KEY, value text NOT NULL "
+                 "UNIQUE); CREATE TABLE hit (id INTEGER PRIMARY KEY, indicator INTEGER, "
+                 "document INTEGER, FOREIGN KEY(indicator) REFERENCES indicator(id) ON "
+                 "DELETE CASCADE, FOREIGN KEY(document) REFERENCES document(id) ON "
+                 "DELETE CASCADE); INSERT INTO indicator (value) VALUES ('blue'); "
+                 "INSERT INTO document (value, url) VALUES ('one', 'https://a.test/'), "
+                 "('two', 'https://b.test/'); INSERT INTO hit (indicator, document) "
+                 "VALUES (1, 2);"
+        << QStringList{"one|0", "two|0"} << QStringList{"2|https://b.test/|two|HTML"};
+}
+
 void TestTargetDatabase::olderFileGainsTypeColumn()
 {
+    QFETCH(QString, older);
+    QFETCH(QStringList, documents);
+    QFETCH(QStringList, blueDocuments);
     bool made = false;
-    runSqlite3(databasePath(),
-               "CREATE TABLE document (id INTEGER PRIMARY KEY, timestamp_utc INTEGER, "
-               "value text, url text); INSERT INTO document (value, url) VALUES "
-               "('one', 'https://a.test/'), ('two', 'https://b.test/');",
-               &made, false);
+    runSqlite3(databasePath(), older, &made, false);
     QVERIFY(made);
 
     LogCapture log;
-    { TargetDatabase database(databasePath()); }
+    QList<QVariant> loaded;
+    {
+        TargetDatabase database(databasePath());
+        database.loadDocs(loaded, "blue");
+        QCOMPARE(describedObjects(loaded), blueDocuments);
+    }
     QCOMPARE(log.messages(), QStringList());
     QCOMPARE(runSqlite3(databasePath(), "SELECT value, type FROM document ORDER BY id"),
-             QStringList({"one|0", "two|0"}));
+             documents);
+    QCOMPARE(tableColumns(databasePath(), "document"),
+             QStringList({"id", "timestamp_utc", "value", "url", "type"}));
     QCOMPARE(tableColumns(databasePath(), "post").size(), 6);
 }
 
@@ -212,6 +284,254 @@ void TestTargetDatabase::oddPathAndEvidenceTextsAreKept()
     QCOMPARE(runSqlite3(path, "SELECT hex(id), hex(path) FROM evidence"),
              QStringList{hex + '|' + QString::fromLatin1(packagePath.toUtf8().toHex().toUpper())});
     QCOMPARE(runSqlite3(path, "SELECT hex(evidence), uid FROM post"), QStringList{hex + "|p1"});
+}
+
+void TestTargetDatabase::indicatorTextsAreKeptOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("plain") << "blue harbor" << true;
+    QTest::newRow("quotes and statements") << "it's \"x\"); DELETE FROM indicator; --" << true;
+    QTest::newRow("non-latin text") << "ポスト ü 😀" << true;
+    QTest::newRow("line breaks") << "a\nb\r\n" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("null") << QString() << false;
+}
+
+void TestTargetDatabase::indicatorTextsAreKeptOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    TargetDatabase database(databasePath());
+    database.addIndicator("first");
+    LogCapture log;
+    database.addIndicator(text);
+    QCOMPARE(failures(log, "TargetDatabase::addIndicator"), kept ? 0 : 1);
+    database.addIndicator(text);
+    QCOMPARE(failures(log, "TargetDatabase::addIndicator"), kept ? 1 : 2);
+    QVERIFY(log.messages().constLast().contains(kept ? "UNIQUE" : "NOT NULL"));
+    database.addIndicator("last");
+
+    const QStringList expected = kept ? QStringList{"first", text, "last"}
+                                      : QStringList{"first", "last"};
+    QCOMPARE(database.loadIndicators(), expected);
+    {
+        TargetDatabase reopened(databasePath());
+        QCOMPARE(reopened.loadIndicators(), expected);
+    }
+    database.removeIndicator(text);
+    database.removeIndicator(text);
+    QCOMPARE(database.loadIndicators(), QStringList({"first", "last"}));
+    QCOMPARE(failures(log, "TargetDatabase::removeIndicator"), 0);
+}
+
+// Indicators blue and green; document one hit by both, two by blue, three by green.
+void TestTargetDatabase::hitsGoWithTheirIndicator_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QStringList>("hits");
+    QTest::addColumn<QStringList>("indicators");
+
+    QTest::newRow("indicator with hits")
+        << "blue" << QStringList{"green", "green"} << QStringList{"green"};
+    QTest::newRow("other indicator")
+        << "green" << QStringList{"blue", "blue"} << QStringList{"blue"};
+    QTest::newRow("unknown text") << "red" << QStringList{"blue", "green", "blue", "green"}
+                                  << QStringList{"blue", "green"};
+    QTest::newRow("other case") << "BLUE" << QStringList{"blue", "green", "blue", "green"}
+                                << QStringList{"blue", "green"};
+}
+
+void TestTargetDatabase::hitsGoWithTheirIndicator()
+{
+    QFETCH(QString, removed);
+    QFETCH(QStringList, hits);
+    QFETCH(QStringList, indicators);
+    TargetDatabase database(databasePath());
+    database.addIndicator("blue");
+    database.addIndicator("green");
+    database.addDoc({"blue", "green"}, "one", "https://a.test/1", Enums::HTML);
+    database.addDoc({"blue"}, "two", "https://a.test/2", Enums::Text);
+    database.addDoc({"green"}, "three", "https://a.test/3", Enums::Text);
+
+    LogCapture log;
+    database.removeIndicator(removed);
+    QCOMPARE(log.messages(), QStringList());
+    QCOMPARE(hitIndicators(databasePath()), hits);
+    QCOMPARE(database.loadIndicators(), indicators);
+    QCOMPARE(runSqlite3(databasePath(), "SELECT value FROM document ORDER BY id"),
+             QStringList({"one", "two", "three"}));
+    QList<QVariant> documents;
+    database.loadDocs(documents, removed);
+    QCOMPARE(documents.size(), 0);
+}
+
+// Indicators blue and green are stored.
+void TestTargetDatabase::documentHitsListedIndicators_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("hits");
+
+    QTest::newRow("no indicator") << QStringList() << QStringList();
+    QTest::newRow("one") << QStringList{"green"} << QStringList{"green"};
+    QTest::newRow("both in list order")
+        << QStringList{"green", "blue"} << QStringList{"green", "blue"};
+    QTest::newRow("unknown text skipped") << QStringList{"red", "blue", ""} << QStringList{"blue"};
+    QTest::newRow("other case skipped") << QStringList{"BLUE"} << QStringList();
+    QTest::newRow("listed twice") << QStringList{"blue", "blue"} << QStringList{"blue", "blue"};
+}
+
+void TestTargetDatabase::documentHitsListedIndicators()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, hits);
+    TargetDatabase database(databasePath());
+    database.addIndicator("blue");
+    database.addIndicator("green");
+    LogCapture log;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    database.addDoc(listed, "it's <b>\"one\"</b>\n", "https://a.test/?q='1'", Enums::Script);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(log.messages(), QStringList());
+
+    QCOMPARE(runSqlite3(databasePath(), "SELECT hex(value), url, type FROM document"),
+             QStringList{QString::fromLatin1(QByteArray("it's <b>\"one\"</b>\n").toHex().toUpper())
+                         + "|https://a.test/?q='1'|4"});
+    const qint64 stamp =
+        sqlite3Value(databasePath(), "SELECT timestamp_utc FROM document").toLongLong();
+    QVERIFY2(stamp >= before && stamp <= after, qPrintable(QString::number(stamp)));
+    QCOMPARE(hitIndicators(databasePath()), hits);
+
+    QList<QVariant> documents;
+    database.loadDocs(documents, "blue");
+    QCOMPARE(documents.size(), hits.count("blue"));
+    database.loadDocs(documents, "red");
+    QCOMPARE(documents.size(), hits.count("blue"));
+}
+
+void TestTargetDatabase::documentsReadBackWithTheirType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("image");
+
+    QTest::newRow("HTML") << int(Enums::HTML) << "HTML";
+    QTest::newRow("Text") << int(Enums::Text) << "Text";
+    QTest::newRow("RegexHTML") << int(Enums::RegexHTML) << "RegexHTML";
+    QTest::newRow("RegexText") << int(Enums::RegexText) << "RegexText";
+    QTest::newRow("Script") << int(Enums::Script) << "Script";
+    QTest::newRow("Meta") << int(Enums::Meta) << "Meta";
+    QTest::newRow("Unknown") << int(Enums::Unknown) << "Unknown";
+    QTest::newRow("number the type does not know") << 9 << "";
+}
+
+// The type's name is the object's image text; a file of that name in the
+// working folder must not be read into the object.
+void TestTargetDatabase::documentsReadBackWithTheirType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, image);
+    const QString working = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(writeFile(m_dir->filePath("Text"), "not an image"));
+    QVERIFY(writeFile(m_dir->filePath("HTML"), "not an image"));
+
+    TargetDatabase database(databasePath());
+    database.addIndicator("blue");
+    database.addDoc({"blue"}, "first", "https://a.test/1", Enums::HTML);
+    database.addDoc({"blue"}, "<p>second</p>", "https://a.test/2",
+                    static_cast<Enums::ContentTypes>(type));
+    QObject owner;
+    QList<QVariant> documents{QVariant::fromValue(new ObjectBase(&owner))};
+    LogCapture log;
+    database.loadDocs(documents, "blue");
+    QCOMPARE(log.messages(), QStringList());
+    QCOMPARE(documents.size(), 3);
+    QCOMPARE(documents[0].value<ObjectBase *>()->parent(), &owner);
+    QCOMPARE(describedObjects(documents.mid(1)),
+             QStringList({"1|https://a.test/1|first|HTML",
+                          "2|https://a.test/2|<p>second</p>|" + image}));
+    for (const QVariant &entry : documents.mid(1)) {
+        QCOMPARE(entry.value<ObjectBase *>()->parent(), &database);
+        QCOMPARE(entry.value<ObjectBase *>()->imageByteArray(), QByteArray());
+    }
+}
+
+void TestTargetDatabase::refusedHitDoesNotStopTheOthers()
+{
+    TargetDatabase database(databasePath());
+    for (const char *indicator : {"blue", "bad", "green"})
+        database.addIndicator(indicator);
+    bool made = false;
+    runSqlite3(databasePath(),
+               "CREATE TRIGGER refuse BEFORE INSERT ON hit WHEN NEW.indicator = 2 "
+               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;",
+               &made, false);
+    QVERIFY(made);
+
+    LogCapture log;
+    database.addDoc({"blue", "bad", "green"}, "one", "https://a.test/", Enums::HTML);
+    QCOMPARE(failures(log, "TargetDatabase::addDoc insert hit"), 1);
+    QVERIFY(log.messages().first().contains("refused by the test"));
+    QCOMPARE(hitIndicators(databasePath()), QStringList({"blue", "green"}));
+    database.addDoc({"green"}, "two", "https://a.test/", Enums::HTML);
+    QCOMPARE(runSqlite3(databasePath(), "SELECT document FROM hit ORDER BY id"),
+             QStringList({"1", "1", "2"}));
+}
+
+void TestTargetDatabase::loadedPostsKeepTheirBytes()
+{
+    TargetDatabase database(databasePath());
+    database.addEvidence("e1", "/cases/e1");
+    database.addPosts({{"a", makePost("p1", "<p>it's</p>\n", QByteArray("\0\xff\x01", 3))}});
+    database.addEvidence("e2", "/cases/it's e2");
+    database.addPosts({{"b", makePost("p2", "", QByteArray())}});
+    QObject owner;
+    QList<QVariant> evidences{QVariant::fromValue(new ObjectBase(&owner))};
+    QList<QVariant> posts{QVariant::fromValue(new ObjectBase(&owner))};
+    LogCapture log;
+    database.loadPosts(evidences, posts);
+    QCOMPARE(log.messages(), QStringList());
+
+    QCOMPARE(evidences.size(), 3);
+    QCOMPARE(describedObjects(evidences.mid(1)),
+             QStringList({"e1|e1|/cases/e1|", "e2|e2|/cases/it's e2|"}));
+    QCOMPARE(posts.size(), 3);
+    QCOMPARE(describedObjects(posts.mid(1)), QStringList({"1|p1|<p>it's</p>\n|", "2|p2||"}));
+    QCOMPARE(posts[1].value<ObjectBase *>()->imageByteArray(), QByteArray("\0\xff\x01", 3));
+    QCOMPARE(posts[2].value<ObjectBase *>()->imageByteArray(), QByteArray());
+    for (const QVariant &entry : evidences.mid(1) + posts.mid(1))
+        QCOMPARE(entry.value<ObjectBase *>()->parent(), &database);
+}
+
+// A read left unfinished would hold the file's shared lock and keep another
+// program, such as the post collector's process, from writing.
+void TestTargetDatabase::readsLeaveTheFileWritable()
+{
+    TargetDatabase database(databasePath());
+    database.addIndicator("blue");
+    database.addIndicator("green");
+    database.addDoc({"blue", "green"}, "one", "https://a.test/", Enums::HTML);
+    database.addEvidence("e1", "/cases/e1");
+    database.addPosts({{"a", makePost("p1")}, {"b", makePost("p2")}});
+    QList<QVariant> loaded;
+    const QList<std::function<void()>> reads = {
+        [&] { database.loadIndicators(); },
+        [&] { database.loadDocs(loaded, "blue"); },
+        [&] { database.loadDocs(loaded, "red"); },
+        [&] { database.loadPosts(loaded, loaded); },
+    };
+    for (int i = 0; i < reads.size(); ++i) {
+        reads[i]();
+        bool written = false;
+        runSqlite3(databasePath(),
+                   QStringLiteral("INSERT INTO indicator (value) VALUES ('read %1');").arg(i),
+                   &written, false);
+        QVERIFY2(written, qPrintable(QString::number(i)));
+    }
+    QCOMPARE(database.loadIndicators().size(), 2 + reads.size());
+    QCOMPARE(loaded.size(), 1 + 1 + 2);
 }
 
 void TestTargetDatabase::postsReadBackExactly_data()
@@ -428,7 +748,10 @@ void TestTargetDatabase::unusablePlaceLosesNothing()
     } else if (place == "not a database") {
         QVERIFY(writeFile(path, garbage));
     } else {
-        { TargetDatabase database(path); database.addEvidence("e1", "/cases/e1"); }
+        TargetDatabase database(path);
+        database.addEvidence("e1", "/cases/e1");
+        database.addIndicator("kept");
+        database.addDoc({"kept"}, "kept", "https://a.test/", Enums::HTML);
     }
     const QString folder = QFileInfo(path).absolutePath();
     const auto restore = qScopeGuard([&] {
@@ -447,9 +770,25 @@ void TestTargetDatabase::unusablePlaceLosesNothing()
         TargetDatabase database(path);
         database.addEvidence("e2", "/cases/e2");
         database.addPosts({{"a", makePost("p1")}, {"b", makePost("p2")}});
+        database.addIndicator("new");
+        database.removeIndicator("kept");
+        database.addDoc({"kept"}, "lost", "https://a.test/", Enums::Text);
+        QCOMPARE(database.loadIndicators(), readOnly ? QStringList{"kept"} : QStringList());
+        QList<QVariant> documents;
+        database.loadDocs(documents, "kept");
+        QCOMPARE(documents.size(), readOnly ? 1 : 0);
+        QList<QVariant> evidences;
+        QList<QVariant> posts;
+        database.loadPosts(evidences, posts);
+        QCOMPARE(evidences.size(), readOnly ? 1 : 0);
+        QCOMPARE(posts.size(), 0);
     }
     QCOMPARE(failures(log, "TargetDatabase::addEvidence insert"), 1);
     QCOMPARE(failures(log, "TargetDatabase::addPosts insert"), 2);
+    QCOMPARE(failures(log, "TargetDatabase::addIndicator"), 1);
+    QCOMPARE(failures(log, "TargetDatabase::removeIndicator"), 1);
+    QCOMPARE(failures(log, "TargetDatabase::addDoc insert"), 1);
+    QCOMPARE(log.messagesContaining("TargetDatabase::load"), QStringList());
     const QString evidenceFailure = log.messagesContaining("TargetDatabase::addEvidence").value(0);
     QVERIFY2(evidenceFailure.contains(reason), qPrintable(evidenceFailure));
     QCOMPARE(targetConnections(), QStringList());
