@@ -1,6 +1,10 @@
 #include "workspace/resource.h"
 
+#include "foundation/hash.h"
+#include "foundation/proxy.h"
+#include "workspace/target.h"
 #include "workspace/trelkdatabase.h"
+#include "workspace/workspacebase.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -16,6 +20,117 @@ Resource::Resource(QObject *parent)
 {
 }
 
+QString Resource::crc() const
+{
+    return QLatin1Char('R') + Hash::crc(id());
+}
+
+template <typename T>
+void Resource::assign(T &field, const T &value, void (Resource::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    if (changed)
+        emit(this->*changed)();
+}
+
+Target *Resource::target() const
+{
+    return m_target.data();
+}
+
+void Resource::setTarget(Target *target)
+{
+    if (m_target.data() == target)
+        return;
+    m_target = target;
+    emit targetChanged();
+}
+
+WorkspaceBase *Resource::workspace() const
+{
+    return m_workspace.data();
+}
+
+void Resource::setWorkspace(WorkspaceBase *workspace)
+{
+    if (m_workspace.data() == workspace)
+        return;
+    m_workspace = workspace;
+    emit workspaceChanged();
+}
+
+QString Resource::initialScript() const
+{
+    return m_initialScript;
+}
+
+void Resource::setInitialScript(const QString &initialScript)
+{
+    assign(m_initialScript, initialScript, &Resource::initialScriptChanged);
+}
+
+QString Resource::userAgent() const
+{
+    return m_userAgent;
+}
+
+void Resource::setUserAgent(const QString &userAgent)
+{
+    assign(m_userAgent, userAgent, &Resource::userAgentChanged);
+}
+
+QString Resource::bulkWebUrls() const
+{
+    return m_bulkWebUrls;
+}
+
+void Resource::setBulkWebUrls(const QString &bulkWebUrls)
+{
+    assign(m_bulkWebUrls, bulkWebUrls, &Resource::bulkWebUrlsChanged);
+}
+
+QString Resource::bulkWebUrlsList() const
+{
+    return m_bulkWebUrlsList;
+}
+
+void Resource::setBulkWebUrlsList(const QString &bulkWebUrlsList)
+{
+    assign(m_bulkWebUrlsList, bulkWebUrlsList, &Resource::bulkWebUrlsListChanged);
+}
+
+int Resource::tabCount() const
+{
+    return m_tabCount;
+}
+
+void Resource::setTabCount(const int &tabCount)
+{
+    assign(m_tabCount, tabCount, nullptr);
+}
+
+int Resource::type() const
+{
+    return m_type;
+}
+
+void Resource::setType(const int &type)
+{
+    assign(m_type, type, nullptr);
+}
+
+int Resource::tabCountEcho() const
+{
+    return m_tabCountEcho;
+}
+
+void Resource::setTabCountEcho(const int &tabCountEcho)
+{
+    assign(m_tabCountEcho, tabCountEcho, nullptr);
+}
+
 bool Resource::isGroup() const
 {
     return m_isGroup;
@@ -23,10 +138,92 @@ bool Resource::isGroup() const
 
 void Resource::setIsGroup(const bool &isGroup)
 {
-    if (m_isGroup == isGroup)
+    assign(m_isGroup, isGroup, &Resource::isGroupChanged);
+}
+
+bool Resource::initialScriptExecuted() const
+{
+    return m_initialScriptExecuted;
+}
+
+void Resource::setInitialScriptExecuted(const bool &initialScriptExecuted)
+{
+    assign(m_initialScriptExecuted, initialScriptExecuted,
+           &Resource::initialScriptExecutedChanged);
+}
+
+bool Resource::executeInitialScript() const
+{
+    return m_executeInitialScript;
+}
+
+void Resource::setExecuteInitialScript(const bool &executeInitialScript)
+{
+    assign(m_executeInitialScript, executeInitialScript, &Resource::executeInitialScriptChanged);
+}
+
+bool Resource::addLocatioHeaders() const
+{
+    return m_addLocatioHeaders;
+}
+
+void Resource::setAddLocatioHeaders(const bool &addLocatioHeaders)
+{
+    assign(m_addLocatioHeaders, addLocatioHeaders, &Resource::addLocatioHeadersChanged);
+}
+
+bool Resource::isHibernated() const
+{
+    return m_isHibernated;
+}
+
+void Resource::setIsHibernated(const bool &isHibernated)
+{
+    assign(m_isHibernated, isHibernated, &Resource::isHibernatedChanged);
+}
+
+bool Resource::isPoppedOut() const
+{
+    return m_isPoppedOut;
+}
+
+void Resource::setIsPoppedOut(const bool &isPoppedOut)
+{
+    assign(m_isPoppedOut, isPoppedOut, &Resource::isPoppedOutChanged);
+}
+
+int Resource::proxyEnabled() const
+{
+    return m_proxyEnabled;
+}
+
+void Resource::setProxyEnabled(const int &proxyEnabled)
+{
+    assign(m_proxyEnabled, proxyEnabled, &Resource::connectionChanged);
+}
+
+Proxy *Resource::proxy() const
+{
+    return m_proxy.data();
+}
+
+// Compared with the proxy as it reads now, so a destroyed one counts as none.
+void Resource::setProxy(Proxy *proxy)
+{
+    if (m_proxy.data() == proxy)
         return;
-    m_isGroup = isGroup;
-    emit isGroupChanged();
+    m_proxy = proxy;
+    emit connectionChanged();
+}
+
+QString Resource::i2pOutproxy() const
+{
+    return m_i2pOutproxy;
+}
+
+void Resource::setI2pOutproxy(const QString &i2pOutproxy)
+{
+    assign(m_i2pOutproxy, i2pOutproxy, &Resource::connectionChanged);
 }
 
 QList<QVariant> Resource::headers() const
@@ -52,6 +249,26 @@ QVariant Resource::getHeaderByName(const QString &name) const
             return entry;
     }
     return {};
+}
+
+void Resource::freeHeaders()
+{
+    for (const QVariant &entry : std::as_const(m_headers)) {
+        if (ObjectBase *header = entry.value<ObjectBase *>())
+            header->deleteLater();
+    }
+    m_headers.clear();
+}
+
+void Resource::addLocationHeaders(const QString &locationData, QObject *database)
+{
+    Q_UNUSED(locationData)
+    Q_UNUSED(database)
+}
+
+void Resource::removeLocationHeaders(QObject *database)
+{
+    Q_UNUSED(database)
 }
 
 void Resource::addHeader()

@@ -60,11 +60,12 @@ void TestWorkspaceBase::resourceIsGroup()
 
 void TestWorkspaceBase::workspaceResources()
 {
+    // Listed resources are deleted with the workspace, so they live on the heap.
     WorkspaceBase workspace;
-    Resource first(&workspace);
-    Resource second(&workspace);
+    auto *first = new Resource(&workspace);
+    auto *second = new Resource(&workspace);
     QSignalSpy spy(&workspace, &WorkspaceBase::resourcesChanged);
-    const QList<QVariant> list{QVariant::fromValue(&first), QVariant::fromValue(&second)};
+    const QList<QVariant> list{QVariant::fromValue(first), QVariant::fromValue(second)};
     workspace.setResources(list);
     workspace.setResources(list);
     QCOMPARE(spy.count(), 1);
@@ -73,9 +74,9 @@ void TestWorkspaceBase::workspaceResources()
     QList<QVariant> copy = workspace.resources();
     copy.removeFirst();
     QCOMPARE(workspace.resources(), list);
-    QCOMPARE(workspace.resources().at(1).value<Resource *>(), &second);
+    QCOMPARE(workspace.resources().at(1).value<Resource *>(), second);
 
-    workspace.setResources({QVariant::fromValue(&second)});
+    workspace.setResources({QVariant::fromValue(second)});
     QCOMPARE(spy.count(), 2);
 }
 
