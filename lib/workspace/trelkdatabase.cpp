@@ -1,27 +1,15 @@
 #include "workspace/trelkdatabase.h"
 
-#include "foundation/proxy.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QSqlError>
-#include <QStringList>
 #include <QUuid>
 
 namespace {
 
 const char *const ConnectionTemplate = "NorvaDatabase%1";
-
-// %1 is the table, %2 its key column; the other columns and the foreign keys follow.
-QString createTableStatement(const char *columns)
-{
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` "
-                          "(`%2` text PRIMARY KEY NOT NULL UNIQUE, ")
-           + QLatin1String(columns) + QLatin1Char(')');
-}
 
 } // namespace
 
@@ -39,6 +27,12 @@ TrelkDatabase::TrelkDatabase(const QString &path, QObject *parent)
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     pragma.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
     createTables();
+    addColumns();
+    if (!migrateResourceConnections()) {
+        m_lastError = QStringLiteral(
+            "Cannot migrate resource connection settings; the transaction was rolled back.");
+        qCritical().noquote() << m_lastError;
+    }
 }
 
 TrelkDatabase::~TrelkDatabase()
@@ -64,74 +58,31 @@ void TrelkDatabase::restrictToOwner(const QString &path)
                                     + " owner-only: " + file.errorString();
 }
 
-void TrelkDatabase::createTables()
+bool TrelkDatabase::isValid() const
 {
-    QSqlQuery query(m_db);
-    const QStringList statements = {proxyTableStatement(), workspaceTableStatement(),
-                                    targetTableStatement(), resourceTableStatement(),
-                                    headerTableStatement()};
-    for (const QString &statement : statements)
-        runSchemaStatement(query, statement);
+    return m_lastError.isEmpty();
 }
 
-QString TrelkDatabase::proxyTableStatement() const
+QString TrelkDatabase::lastError() const
 {
-    return createTableStatement("`%3` text, `%4` text, `%5` text, `%6` text, `%7` text, "
-                                "`%8` text, `%9` text, `%10` text")
-        .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort, m_fieldIp, m_fieldUser,
-             m_fieldPassword, m_fieldType, m_fieldPublicIp, m_fieldCountry);
+    return m_lastError;
 }
 
-QString TrelkDatabase::workspaceTableStatement() const
+// After a failed migration the file's resources may lack their connection
+// settings: nothing more is read or written.
+bool TrelkDatabase::usable(const char *operation) const
 {
-    return createTableStatement("`%3` text, `%4` text, `%5` INTEGER, `%6` BLOB, `%7` INTEGER, "
-                                "`%8` INTEGER, `%9` text, `%10` INTEGER, "
-                                "FOREIGN KEY(%3) REFERENCES %11(%2) ON DELETE SET NULL")
-        .arg(m_tableWorkspace, m_fieldUid, m_fieldProxyId, m_fieldName, m_fieldProxyEnabled,
-             m_fieldLogo, m_fieldLogoType, m_fieldRating, m_fieldDns, m_fieldDnsType,
-             m_tableProxy);
-}
-
-QString TrelkDatabase::targetTableStatement() const
-{
-    return createTableStatement("`%3` text, `%4` text")
-        .arg(m_tableTarget, m_fieldUid, m_fieldName, m_fieldPath);
-}
-
-QString TrelkDatabase::resourceTableStatement() const
-{
-    return createTableStatement("`%3` text, `%4` text, `%5` text, `%6` text, `%7` INTEGER, "
-                                "`%8` text, `%9` INTEGER, `%10` INTEGER, `%11` INTEGER, "
-                                "`%12` text, "
-                                "FOREIGN KEY(%12) REFERENCES %13(%2) ON DELETE SET NULL, "
-                                "FOREIGN KEY(%3) REFERENCES %14(%2) ON DELETE CASCADE")
-        .arg(m_tableResource, m_fieldUid, m_fieldWorkspaceId, m_fieldName, m_fieldUrl,
-             m_fieldUserAgent, m_fieldIsGroup, m_fieldInitialScript, m_fieldExecInitialScript,
-             m_fieldSequence, m_fieldAddLocationHeads, m_fieldTargetId, m_tableTarget,
-             m_tableWorkspace);
-}
-
-QString TrelkDatabase::headerTableStatement() const
-{
-    return createTableStatement("`%3` text NOT NULL, `%4` text, `%5` text, "
-                                "FOREIGN KEY(%3) REFERENCES %6(%2) ON DELETE CASCADE")
-        .arg(m_tableHeader, m_fieldUid, m_fieldResourceId, m_fieldName, m_fieldHeader,
-             m_tableResource);
-}
-
-// A statement that fails on its own leaves the connection's error empty; only
-// a broken connection is worth a log line.
-void TrelkDatabase::runSchemaStatement(QSqlQuery &query, const QString &statement)
-{
-    if (query.prepare(statement) && query.exec())
-        return;
-    const QString error = m_db.lastError().text();
-    if (!error.isEmpty())
-        qCritical().noquote() << QStringLiteral("TrelkDatabase %1 %2").arg(error, statement);
+    if (isValid())
+        return true;
+    qWarning().noquote() << QStringLiteral("TrelkDatabase::%1 refused: %2")
+                                .arg(QLatin1String(operation), m_lastError);
+    return false;
 }
 
 bool TrelkDatabase::beginTransaction()
 {
+    if (!usable("beginTransaction"))
+        return false;
     if (!m_db.transaction()) {
         qCritical().noquote() << "TrelkDatabase::beginTransaction" << m_db.lastError().text();
         return false;
@@ -154,8 +105,24 @@ void TrelkDatabase::rollbackTransaction()
     m_transaction = false;
 }
 
+QSqlQuery TrelkDatabase::createQuery(const QString &table)
+{
+    QSqlQuery query(m_db);
+    if (table.isEmpty() || !usable("createQuery"))
+        return query;
+    if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(table))) {
+        const QSqlError error = query.lastError();
+        qWarning().noquote() << QStringLiteral("Database createQuery failed; table=%1 code=%2")
+                                    .arg(table, error.nativeErrorCode());
+        qDebug().noquote() << error.text();
+    }
+    return query;
+}
+
 void TrelkDatabase::exec(QSqlQuery &query)
 {
+    if (!usable("exec"))
+        return;
     const bool ownTransaction = !m_transaction;
     if (ownTransaction && !m_db.transaction()) {
         const QSqlError error = m_db.lastError();
@@ -178,9 +145,34 @@ void TrelkDatabase::exec(QSqlQuery &query)
     }
 }
 
+void TrelkDatabase::deleteWorkspace(const QString &uid)
+{
+    deleteEntry(m_tableWorkspace, uid);
+}
+
+void TrelkDatabase::deleteResource(const QString &uid)
+{
+    deleteEntry(m_tableResource, uid);
+}
+
 void TrelkDatabase::deleteHeader(const QString &uid)
 {
     deleteEntry(m_tableHeader, uid);
+}
+
+void TrelkDatabase::deleteScreen(const QString &uid)
+{
+    deleteEntry(m_tableScreen, uid);
+}
+
+void TrelkDatabase::deleteTarget(const QString &uid)
+{
+    deleteEntry(m_tableTarget, uid);
+}
+
+void TrelkDatabase::deleteRegex(const QString &uid)
+{
+    deleteEntry(m_tableRegex, uid);
 }
 
 void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
@@ -189,72 +181,4 @@ void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, m_fieldUid));
     query.bindValue(QLatin1Char(':') + m_fieldUid, uid);
     exec(query);
-}
-
-QVariantList TrelkDatabase::loadProxies(QObject *parent)
-{
-    QSqlQuery query(m_db);
-    const QString statement = QStringLiteral("SELECT %2, %3, %4, %5, %6, %7, %8, %9, %10 "
-                                             "FROM %1 ORDER BY rowid")
-                                  .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort,
-                                       m_fieldIp, m_fieldUser, m_fieldPassword, m_fieldType,
-                                       m_fieldPublicIp, m_fieldCountry);
-    QVariantList proxies;
-    if (!query.exec(statement)) {
-        qWarning().noquote() << "TrelkDatabase::loadProxies failed: " + query.lastError().text();
-        return proxies;
-    }
-    while (query.next()) {
-        // Built field by field: the stored password is always the scrambled text.
-        auto *proxy = new Proxy(QJsonObject(), parent);
-        proxy->setId(query.value(0).toString());
-        proxy->setName(query.value(1).toString());
-        proxy->setPort(query.value(2).toString());
-        proxy->setIp(query.value(3).toString());
-        proxy->setUserName(query.value(4).toString());
-        proxy->password()->setEncryptedPassword(query.value(5).toString());
-        proxy->setType(query.value(6).toString());
-        proxy->setPublicIP(query.value(7).toString());
-        proxy->setCountry(query.value(8).toString());
-        proxies.append(QVariant::fromValue(proxy));
-    }
-    return proxies;
-}
-
-// An upsert rather than a replace: replacing deletes the row first, and the
-// workspaces naming the proxy would lose it through their foreign key.
-void TrelkDatabase::updateProxy(const Proxy *proxy)
-{
-    if (!proxy) {
-        qWarning() << "TrelkDatabase::updateProxy without a proxy";
-        return;
-    }
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) "
-                                 "VALUES (:%2, :%3, :%4, :%5, :%6, :%7, :%8, :%9, :%10) "
-                                 "ON CONFLICT(%2) DO UPDATE SET %3 = excluded.%3, "
-                                 "%4 = excluded.%4, %5 = excluded.%5, %6 = excluded.%6, "
-                                 "%7 = excluded.%7, %8 = excluded.%8, %9 = excluded.%9, "
-                                 "%10 = excluded.%10")
-                      .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort, m_fieldIp,
-                           m_fieldUser, m_fieldPassword, m_fieldType, m_fieldPublicIp,
-                           m_fieldCountry));
-    const auto bind = [&query](const QString &field, const QString &value) {
-        query.bindValue(QLatin1Char(':') + field, value);
-    };
-    bind(m_fieldUid, proxy->id());
-    bind(m_fieldName, proxy->name());
-    bind(m_fieldPort, proxy->port());
-    bind(m_fieldIp, proxy->ip());
-    bind(m_fieldUser, proxy->userName());
-    bind(m_fieldPassword, proxy->password()->encryptedPassword());
-    bind(m_fieldType, proxy->type());
-    bind(m_fieldPublicIp, proxy->publicIP());
-    bind(m_fieldCountry, proxy->country());
-    exec(query);
-}
-
-void TrelkDatabase::deleteProxy(const QString &uid)
-{
-    deleteEntry(m_tableProxy, uid);
 }

@@ -5,28 +5,44 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class Proxy;
 
-// The workspace configuration database: one SQLite file with the saved proxies,
-// the resources of the workspaces and their extra request headers. It holds
-// scrambled (not encrypted) proxy passwords, so the file is kept owner-only.
-// Every instance has its own connection, also on the same file. Used only on
-// the thread that created it.
+// The workspace configuration database: one SQLite file with the regular
+// expressions, saved proxies, workspaces, targets, the resources of the
+// workspaces with their extra request headers, and screen layouts. It holds
+// scrambled (not encrypted) passwords, so the file is kept owner-only. Every
+// instance has its own connection, also on the same file. Used only on the
+// thread that created it. An instance whose resource migration failed is not
+// usable: every later operation logs and does nothing.
 class NORVALIB_EXPORT TrelkDatabase : public QObject
 {
     Q_OBJECT
 
 public:
     // Opens or creates the file at path (the caller's) and its folder, makes
-    // it owner-only and creates missing tables.
+    // it owner-only, creates missing tables and columns and migrates the
+    // resources' connection settings.
     TrelkDatabase(const QString &path, QObject *parent = nullptr);
     ~TrelkDatabase() override;
 
-    // Deletes the header row with that uid; a uid without a row changes nothing.
+    // False once the resource migration failed; lastError() then says so.
+    bool isValid() const;
+    QString lastError() const;
+
+    // Each deletes the row with that uid from its table; a uid without a row
+    // changes nothing. The foreign keys take the rows that depend on it along
+    // or empty their references.
+    void deleteWorkspace(const QString &uid);
+    void deleteResource(const QString &uid);
     void deleteHeader(const QString &uid);
+    void deleteScreen(const QString &uid);
+    void deleteTarget(const QString &uid);
+    void deleteRegex(const QString &uid);
 
     // Every saved proxy in the order saved, each a Proxy with that parent in
     // a variant of its own; none when the table cannot be read (logged).
@@ -44,26 +60,50 @@ public slots:
     void rollbackTransaction();
 
 protected:
+    // Without a table, a new query on the connection; with one, a query that
+    // has run "SELECT * FROM" it and stands before its first row (a failure
+    // is logged and yields no rows).
+    QSqlQuery createQuery(const QString &table = QString());
     // Runs a prepared, bound write in the open transaction or in one of its own.
     // Failures are logged, not returned.
     void exec(QSqlQuery &query);
+    // Adds the resources' own connection columns to a file that lacks them
+    // and, where the proxy switch was missing, gives every resource its
+    // workspace's settings; false (rolled back) when that failed.
+    bool migrateResourceConnections();
 
 private:
+    struct ColumnAddition
+    {
+        QString table;
+        QString column;
+        QString clause;
+    };
+
     static void restrictToOwner(const QString &path);
+    bool usable(const char *operation) const;
     void createTables();
+    void addColumns();
+    QList<ColumnAddition> columnAdditions() const;
+    QString regexTableStatement() const;
     QString proxyTableStatement() const;
     QString workspaceTableStatement() const;
     QString targetTableStatement() const;
     QString resourceTableStatement() const;
     QString headerTableStatement() const;
-    void runSchemaStatement(QSqlQuery &query, const QString &statement);
+    QString screenTableStatement() const;
+    void runSchemaStatement(QSqlQuery &query, const QString &statement, bool logStatement = true);
+    QStringList resourceColumns() const;
+    bool runMigrationStatement(QSqlQuery &query, const QString &statement);
     void deleteEntry(const QString &table, const QString &uid);
 
+    const QString m_tableRegex = QStringLiteral("regex");
     const QString m_tableProxy = QStringLiteral("proxy");
     const QString m_tableWorkspace = QStringLiteral("workspace");
     const QString m_tableTarget = QStringLiteral("target");
     const QString m_tableResource = QStringLiteral("resource");
     const QString m_tableHeader = QStringLiteral("header");
+    const QString m_tableScreen = QStringLiteral("screen");
 
     const QString m_fieldUid = QStringLiteral("uid");
     const QString m_fieldName = QStringLiteral("name");
@@ -93,8 +133,28 @@ private:
     const QString m_fieldTargetId = QStringLiteral("target_id");
     const QString m_fieldResourceId = QStringLiteral("resource_id");
     const QString m_fieldHeader = QStringLiteral("header");
+    const QString m_fieldValue = QStringLiteral("value");
+    const QString m_fieldBuildIn = QStringLiteral("buildin");
+    const QString m_fieldEnabled = QStringLiteral("enabled");
+    const QString m_fieldI2pOutproxy = QStringLiteral("i2p_outproxy");
+    const QString m_fieldCrc = QStringLiteral("crc");
+    const QString m_fieldSuffix = QStringLiteral("suffix");
+    // The screen layouts' slots, each naming the resource it shows, in their order.
+    const QStringList m_screenSlots = {
+        QStringLiteral("resource_four_0_id"),        QStringLiteral("resource_four_1_id"),
+        QStringLiteral("resource_four_2_id"),        QStringLiteral("resource_four_3_id"),
+        QStringLiteral("resource_single_id"),        QStringLiteral("resource_twoh_0_id"),
+        QStringLiteral("resource_twoh_1_id"),        QStringLiteral("resource_twov_0_id"),
+        QStringLiteral("resource_twov_1_id"),        QStringLiteral("resource_threeleft_0_id"),
+        QStringLiteral("resource_threeleft_1_id"),   QStringLiteral("resource_threeleft_2_id"),
+        QStringLiteral("resource_threeright_0_id"),  QStringLiteral("resource_threeright_1_id"),
+        QStringLiteral("resource_threeright_2_id"),  QStringLiteral("resource_threetop_0_id"),
+        QStringLiteral("resource_threetop_1_id"),    QStringLiteral("resource_threetop_2_id"),
+        QStringLiteral("resource_threebottom_0_id"), QStringLiteral("resource_threebottom_1_id"),
+        QStringLiteral("resource_threebottom_2_id")};
 
     QSqlDatabase m_db;
     bool m_transaction = false;
     QString m_connectionName;
+    QString m_lastError;
 };

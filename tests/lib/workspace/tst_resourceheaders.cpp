@@ -96,12 +96,14 @@ void TestResourceHeaders::newFileGetsHeaderTableAndItsParents()
 
     QCOMPARE(rows.columns(QStringLiteral("header")),
              QStringList({"uid", "resource_id", "name", "header"}));
-    QCOMPARE(rows.columns(QStringLiteral("resource")),
+    // The columns the headers' parents are made with lead; later ones follow.
+    QCOMPARE(rows.columns(QStringLiteral("resource")).mid(0, 11),
              QStringList({"uid", "workspace_id", "name", "url", "user_agent", "is_group",
                           "initial_script", "exec_initial_script", "sequence",
                           "add_location_heads", "target_id"}));
-    QCOMPARE(rows.columns(QStringLiteral("target")), QStringList({"uid", "name", "path"}));
-    QCOMPARE(rows.columns(QStringLiteral("workspace")),
+    QCOMPARE(rows.columns(QStringLiteral("target")).mid(0, 3),
+             QStringList({"uid", "name", "path"}));
+    QCOMPARE(rows.columns(QStringLiteral("workspace")).mid(0, 9),
              QStringList({"uid", "proxy_id", "name", "proxy_enabled", "logo", "logo_type",
                           "rating", "dns", "dns_type"}));
     QCOMPARE(rows.columns(QStringLiteral("proxy")),
@@ -124,17 +126,19 @@ void TestResourceHeaders::reopeningAnExistingFileLogsNothing()
     QCOMPARE(rows.headerUids(), QStringList{"h1"});
 }
 
+// A folder in the file's place: every schema statement is logged with the connection's
+// error, the migration cannot start, and nothing is written afterwards.
 void TestResourceHeaders::unopenableFileIsReported()
 {
-    const int tables = 5;
-    for (int i = 0; i < tables; ++i)
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^TrelkDatabase .*CREATE TABLE"));
     LogCapture log;
     TrelkDatabase database(m_dir->path());
-    QCOMPARE(log.messagesContaining(QStringLiteral("TrelkDatabase ")).size(), tables);
-
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Database transaction failed; code="));
+    QCOMPARE(log.messagesContaining(QStringLiteral("CREATE TABLE")).size(), 6);
+    QCOMPARE(log.messagesContaining(QStringLiteral("ALTER TABLE")).size(), 34);
+    QVERIFY(!database.isValid());
+    QCOMPARE(log.messagesContaining(QStringLiteral("Cannot migrate resource connection")).size(),
+             1);
     database.deleteHeader(QStringLiteral("h1"));
+    QCOMPARE(log.messagesContaining(QStringLiteral("TrelkDatabase::exec refused")).size(), 1);
 }
 
 void TestResourceHeaders::deleteHeaderRemovesOnlyThatRow()
