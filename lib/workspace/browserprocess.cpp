@@ -53,6 +53,8 @@ BrowserProcess::BrowserProcess(BrowserInstanceBase *instance)
 BrowserProcess::~BrowserProcess()
 {
     releaseProcess();
+    // Without destroy the server would outlive its object, still listening.
+    delete m_server;
 }
 
 void BrowserProcess::StartServer(const QString &prefix)

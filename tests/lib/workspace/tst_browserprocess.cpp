@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -27,6 +28,13 @@ constexpr quint64 mebibyte = 1024 * 1024;
 QByteArray message(const char *action)
 {
     return QByteArray("{\n    \"action\": \"") + action + "\"\n}\n";
+}
+
+QJsonObject parseHello(const QByteArray &line)
+{
+    if (!line.startsWith("hello "))
+        return {};
+    return QJsonDocument::fromJson(line.mid(6)).object();
 }
 
 bool waitUntil(QObject *sender, const char *signal, const std::function<bool()> &done)
@@ -118,7 +126,9 @@ private slots:
     void startAndClose();
     void missingProgram();
     void memoryOfTheProcessTree();
+    void crashedProgram_data();
     void crashedProgram();
+    void serverGoesWithTheHost();
     void instanceGivesIdentity();
 
 private:
@@ -178,9 +188,7 @@ QJsonObject TestBrowserProcess::waitForHello()
     if (!waitUntil(m_host, SIGNAL(dataRead()), [&] { return m_host->read().contains('\n'); }))
         return {};
     const QByteArray line = m_host->read().left(m_host->read().indexOf('\n'));
-    if (!line.startsWith("hello "))
-        return {};
-    return QJsonDocument::fromJson(line.mid(6)).object();
+    return parseHello(line);
 }
 
 bool TestBrowserProcess::waitForExited(QSignalSpy &exited, int count)
@@ -350,19 +358,45 @@ void TestBrowserProcess::memoryOfTheProcessTree()
     QVERIFY(waitForExited(exited, 1));
 }
 
+void TestBrowserProcess::crashedProgram_data()
+{
+    QTest::addColumn<bool>("destroyFirst");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("held") << false << false;
+    // Released by destroy: the end is still told, and nothing is measured.
+    QTest::newRow("released") << true << true;
+}
+
 void TestBrowserProcess::crashedProgram()
 {
-    m_host->StartServer(m_prefix);
+    QFETCH(bool, destroyFirst);
+    QFETCH(bool, running);
+
+    // The stand-in greets a server of the test's own, so that destroy sends
+    // it no close message and it is still there to be killed.
+    QLocalServer greeter;
+    m_prefix = m_dir->filePath(QStringLiteral("greeter-"));
+    QVERIFY(greeter.listen(serverName()));
     QSignalSpy exited(m_host, &BrowserProcess::exited);
     QProcessEnvironment environment = standInEnvironment(0, 0);
     m_host->start(environment, QStringLiteral(BROWSERSTANDIN));
-    const QJsonObject hello = waitForHello();
-    const qint64 pid = hello.value(QStringLiteral("pid")).toInteger();
+    QVERIFY(greeter.hasPendingConnections() || greeter.waitForNewConnection(faultTimeoutMs));
+    QLocalSocket *socket = greeter.nextPendingConnection();
+    QByteArray line;
+    QVERIFY(waitUntil(socket, SIGNAL(readyRead()), [&] {
+        line += socket->readAll();
+        return line.endsWith('\n');
+    }));
+    const qint64 pid = parseHello(line.chopped(1)).value(QStringLiteral("pid")).toInteger();
     QVERIFY(pid > 0);
+    if (destroyFirst)
+        m_host->destroy();
 
     QTest::ignoreMessage(
         QtCriticalMsg,
-        QRegularExpression(QStringLiteral("^Browser process failed; program=.+ error=Crashed ")));
+        QRegularExpression(QStringLiteral("^Browser process failed; program=%1 error=Crashed ")
+                               .arg(QRegularExpression::escape(BROWSERSTANDIN))));
     QTest::ignoreMessage(QtCriticalMsg, "");
     QTest::ignoreMessage(
         QtInfoMsg, QRegularExpression(QStringLiteral("^exitCode: \\d+ exitStatus: CrashExit$")));
@@ -371,8 +405,17 @@ void TestBrowserProcess::crashedProgram()
     QVERIFY(waitForExited(exited, 2));
 
     quint64 total = 5;
-    QVERIFY(!m_host->MemUsage(total));
+    QCOMPARE(m_host->MemUsage(total), running);
     QCOMPARE(total, quint64(5));
+}
+
+void TestBrowserProcess::serverGoesWithTheHost()
+{
+    m_host->StartServer(m_prefix);
+    QVERIFY(QFile::exists(serverName()));
+    delete m_host;
+    m_host = nullptr;
+    QVERIFY(!QFile::exists(serverName()));
 }
 
 void TestBrowserProcess::instanceGivesIdentity()
