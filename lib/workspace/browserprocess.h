@@ -21,7 +21,9 @@ class NORVALIB_EXPORT BrowserProcess : public QObject
     Q_OBJECT
 
 public:
-    enum UpdateAction {
+    // A fixed underlying type: a host may pass a value outside the list,
+    // which sends the theme update.
+    enum UpdateAction : int {
         UpdateData = 0,
         UpdateTheme = 1,
         UpdateBookmarklets = 2,
