@@ -59,6 +59,9 @@ BrowserProcess::~BrowserProcess()
 
 void BrowserProcess::StartServer(const QString &prefix)
 {
+    // A second call replaces the server; its connections go with it.
+    delete m_server;
+    m_connection = nullptr;
     m_server = new QLocalServer();
     // Only the owner may connect: another user's program must not take the
     // browser program's place and receive its actions.

@@ -121,6 +121,7 @@ private slots:
     void actionMessages();
     void nothingSentWithoutClient();
     void secondConnectionReplacesFirst();
+    void serverStartedAgain();
     void socketIsOwnersOnly();
     void failedListenIsLogged();
     void startAndClose();
@@ -256,6 +257,22 @@ void TestBrowserProcess::secondConnectionReplacesFirst()
     // The first connection goes with the server, having received nothing.
     QVERIFY(first.waitForEnd());
     QCOMPARE(first.received(), QByteArray());
+}
+
+void TestBrowserProcess::serverStartedAgain()
+{
+    m_host->StartServer(m_prefix);
+    Client first(serverName());
+    QVERIFY(greet(first));
+    // The name is free again and the old connection goes with the old server.
+    m_host->StartServer(m_prefix);
+    QVERIFY(first.waitForEnd());
+    Client second(serverName());
+    QVERIFY(greet(second));
+    m_host->update(BrowserProcess::UpdateData);
+    const QByteArray expected = message("update");
+    QVERIFY(second.waitForBytes(expected.size()));
+    QCOMPARE(second.received(), expected);
 }
 
 void TestBrowserProcess::socketIsOwnersOnly()
