@@ -42,8 +42,8 @@ private slots:
     void chosenFileGoesToItsViewer();
     void folderEmptiesBoth_data();
     void folderEmptiesBoth();
-    void playbackGoesOnInAnotherTab();
     void treeDownloadSavesTheRowsFile();
+    void playbackGoesOnInAnotherTab();
     void acquisitionIsUnchanged();
 
 private:
@@ -110,6 +110,10 @@ void TestReviewWindowSummary::initTestCase()
     QVERIFY(writeTestVideo(inAcquisition(QStringLiteral("clip.WebM"))));
     QVERIFY(putFile(inAcquisition(QStringLiteral("clip.avi")), "not a video the player takes"));
     QVERIFY(putFile(inAcquisition(Notes), "the investigator's notes"));
+    // Wider than the tree: the tree scrolls sideways.
+    QVERIFY(putFile(inAcquisition(QStringLiteral("long-") + QString(150, QLatin1Char('n'))
+                                  + QStringLiteral(".txt")),
+                    "long"));
     QVERIFY(QDir().mkpath(inAcquisition(Folder)));
     QVERIFY(putFile(inAcquisition(Folder + QStringLiteral("/inner.txt")), "inner"));
     m_before = folderDigests(m_review->fixture().acquisitionFolder());
@@ -186,7 +190,8 @@ void TestReviewWindowSummary::folderEmptiesBoth()
     QCOMPARE(item("allFilesVideoPlayer")->property("currentFile").toString(), QString());
 }
 
-// The player does not follow the tab: another tab leaves the video playing.
+// The player does not follow the tab: another tab leaves the video playing. The tree, shown
+// again, is laid out afresh from its left edge.
 void TestReviewWindowSummary::playbackGoesOnInAnotherTab()
 {
     QVERIFY(tapEntry(QStringLiteral("clip.MP4")));
@@ -194,11 +199,16 @@ void TestReviewWindowSummary::playbackGoesOnInAnotherTab()
     QQuickItem *player = item("allFilesVideoPlayer");
     QMetaObject::invokeMethod(player, "togglePlayback");
     QTRY_VERIFY(player->property("isPlaying").toBool());
+    QQuickItem *tree = item("summaryTree");
+    const qreal left = tree->property("originX").toReal();
+    QTRY_VERIFY(tree->property("contentWidth").toReal() > tree->width() + 20);
+    tree->setProperty("contentX", left + 20);
     QVERIFY(m_review->click(QStringLiteral("reportTabButton")));
     QTRY_VERIFY(!item("acquisitionSummaryTab")->isVisible());
     QVERIFY(player->property("isPlaying").toBool());
     QVERIFY(m_review->click(QStringLiteral("summaryTabButton")));
     QTRY_VERIFY(item("acquisitionSummaryTab")->isVisible());
+    QTRY_COMPARE(tree->property("contentX").toReal(), left);
     QMetaObject::invokeMethod(player, "togglePlayback");
     QTRY_VERIFY(!player->property("isPlaying").toBool());
 }
@@ -209,10 +219,16 @@ void TestReviewWindowSummary::treeDownloadSavesTheRowsFile()
     const QString destination = m_outside.filePath(QStringLiteral("saved-notes.txt"));
     m_script->savePaths << destination;
     QVERIFY(tapEntry(Notes, Qt::RightButton));
-    QQuickItem *download = nullptr;
-    QTRY_VERIFY((download = item("summaryTreeDownload")) && download->isVisible());
-    const QPointF at = download->mapToScene(QPointF(download->width() / 2, download->height() / 2));
-    QTest::mouseClick(m_review->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    // Keys reach the entry once the menu has finished opening.
+    QObject *menu = item("scrollView")->findChild<QObject *>(QStringLiteral("summaryTreeMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QQuickItem *download = item("summaryTreeDownload");
+    QVERIFY(download && download->isVisible());
+    // The menu's own keys: the first entry, then Return.
+    QTest::keyClick(m_review->window(), Qt::Key_Down);
+    QTRY_VERIFY(download->property("highlighted").toBool());
+    QTest::keyClick(m_review->window(), Qt::Key_Return);
     QTRY_COMPARE(m_script->callsOf(Call::Save).size(), 1);
     QCOMPARE(readFile(destination), readFile(inAcquisition(Notes)));
 }
