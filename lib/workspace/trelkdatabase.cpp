@@ -175,6 +175,33 @@ void TrelkDatabase::deleteRegex(const QString &uid)
     deleteEntry(m_tableRegex, uid);
 }
 
+QSqlQuery TrelkDatabase::preparedStore(const QString &table, const QString &uid,
+                                       const QStringList &columns)
+{
+    QSqlQuery lookup(m_db);
+    lookup.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(table, m_fieldUid));
+    lookup.bindValue(QLatin1Char(':') + m_fieldUid, uid);
+    if (!lookup.exec())
+        qCritical().noquote() << lookup.lastError().text();
+    QStringList assignments;
+    QStringList placeholders;
+    for (const QString &column : columns) {
+        assignments << QStringLiteral("%1 = :%1").arg(column);
+        placeholders << QLatin1Char(':') + column;
+    }
+    QSqlQuery store(m_db);
+    if (lookup.next()) {
+        store.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3")
+                          .arg(table, assignments.join(QStringLiteral(", ")), m_fieldUid));
+    } else {
+        store.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4)")
+                          .arg(table, m_fieldUid, columns.join(QStringLiteral(", ")),
+                               placeholders.join(QStringLiteral(", "))));
+    }
+    store.bindValue(QLatin1Char(':') + m_fieldUid, uid);
+    return store;
+}
+
 void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
 {
     QSqlQuery query(m_db);

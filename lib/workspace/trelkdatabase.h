@@ -11,6 +11,8 @@
 #include <QVariantList>
 
 class Proxy;
+class Regex;
+class Target;
 
 // The workspace configuration database: one SQLite file with the regular
 // expressions, saved proxies, workspaces, targets, the resources of the
@@ -52,6 +54,23 @@ public:
     void updateProxy(const Proxy *proxy);
     // Deletes the proxy row with that identifier; none there changes nothing.
     void deleteProxy(const QString &uid);
+
+    // Every saved target in the table's order, each a Target with that parent,
+    // initialised once its stored fields are set.
+    QVariantList loadTargets(QObject *parent);
+    // Updates the row with the target's identifier, or inserts one.
+    void updateTarget(const Target *target);
+
+    // Appends every regular expression, a Regex with that parent, to the
+    // built-in list or the user's; each list is then sorted by name, ignoring
+    // case, with what it held before.
+    void loadRegexes(QObject *parent, QVariantList &userList, QVariantList &buildInList);
+    // Stores the definition: found by name (every row of that name takes its
+    // pattern and flags and keeps its own uid) or by identifier, else inserted.
+    // Keeping the stored state first gives the object the row's switch.
+    void updateRegex(Regex *regex, const bool &matchByName, const bool &keepStoredEnabled);
+    // Switches off every definition the system supplies.
+    void disableBuildInRegex();
 
 public slots:
     // Until the next commit or rollback, writes join this transaction.
@@ -96,6 +115,9 @@ private:
     QStringList resourceColumns() const;
     bool runMigrationStatement(QSqlQuery &query, const QString &statement);
     void deleteEntry(const QString &table, const QString &uid);
+    // The storing pattern: an UPDATE of the columns when a row has the uid, else an
+    // INSERT; the caller binds the values.
+    QSqlQuery preparedStore(const QString &table, const QString &uid, const QStringList &columns);
 
     const QString m_tableRegex = QStringLiteral("regex");
     const QString m_tableProxy = QStringLiteral("proxy");

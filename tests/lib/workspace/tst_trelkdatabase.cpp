@@ -3,7 +3,11 @@
 #include "logcapture.h"
 #include "sqlite3program.h"
 
+#include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
+#include "foundation/systemvars.h"
+#include "workspace/regex.h"
+#include "workspace/target.h"
 
 #include <QJsonObject>
 #include <QProcess>
@@ -139,6 +143,11 @@ private slots:
     void failedMigrationLeavesItUnusable();
     void secondBeginFailsAndKeepsTheFirst();
     void twoInstancesOnOneFile();
+    void targetsStoreAndLoad();
+    void regexesLoadIntoTwoSortedLists();
+    void updateRegex_data();
+    void updateRegex();
+    void disableBuildInRegexOnlyTouchesBuiltIns();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("db.sqlite")); }
@@ -407,6 +416,114 @@ void TestTrelkDatabase::twoInstancesOnOneFile()
     QObject owner;
     QCOMPARE(first.loadProxies(&owner).size(), 2);
     QCOMPARE(second.loadProxies(&owner).size(), 2);
+}
+
+// A target loads its path as its value and is initialised under its stored identifier.
+void TestTrelkDatabase::targetsStoreAndLoad()
+{
+    const QString previousAppData = FileSystemUtil::AppDataDir;
+    FileSystemUtil::AppDataDir = m_dir->filePath(QStringLiteral("appdata"));
+    TrelkDatabase database(path());
+    Target target;
+    target.setId(QStringLiteral("t-1"));
+    target.setName(QStringLiteral("Ada"));
+    target.setValue(QStringLiteral("/cases/ada"));
+    target.setSuffix(QStringLiteral("ada"));
+    database.updateTarget(&target);
+    target.setName(QStringLiteral("Ada L."));
+    database.updateTarget(&target);
+    QCOMPARE(sql("SELECT * FROM target;"), QStringList{"t-1|Ada L.|/cases/ada|ada"});
+    QObject owner;
+    const QVariantList targets = database.loadTargets(&owner);
+    QCOMPARE(targets.size(), 1);
+    auto *loaded = targets.first().value<Target *>();
+    QCOMPARE(loaded->id(), QStringLiteral("t-1"));
+    QCOMPARE(loaded->value(), QStringLiteral("/cases/ada"));
+    QCOMPARE(loaded->suffix(), QStringLiteral("ada"));
+    QVERIFY2(loaded->databasePath().endsWith(QStringLiteral("/t/t-1.sqlite")),
+             qPrintable(loaded->databasePath()));
+    FileSystemUtil::AppDataDir = previousAppData;
+}
+
+// Built-in and user definitions apart, each list sorted by name without regard to case
+// together with what it held.
+void TestTrelkDatabase::regexesLoadIntoTwoSortedLists()
+{
+    TrelkDatabase database(path());
+    sql("INSERT INTO regex VALUES ('1', 'beta', 'b+', 1, 1), ('2', 'Alpha', 'a+', 1, 0),"
+        " ('3', 'gamma', 'g+', 0, 1);");
+    QObject owner;
+    auto *earlier = new Regex(&owner);
+    earlier->setName(QStringLiteral("Delta"));
+    QVariantList user{QVariant::fromValue(earlier)};
+    QVariantList buildIn;
+    database.loadRegexes(&owner, user, buildIn);
+    const auto names = [](const QVariantList &list) {
+        QStringList found;
+        for (const QVariant &entry : list)
+            found << entry.value<Regex *>()->name();
+        return found;
+    };
+    QCOMPARE(names(buildIn), QStringList({"Alpha", "beta"}));
+    QCOMPARE(names(user), QStringList({"Delta", "gamma"}));
+    auto *alpha = buildIn.first().value<Regex *>();
+    QCOMPARE(alpha->value(), QStringLiteral("a+"));
+    QVERIFY(alpha->buildIn());
+    QVERIFY(!alpha->checked());
+    QCOMPARE(alpha->id(), QStringLiteral("2"));
+}
+
+void TestTrelkDatabase::updateRegex_data()
+{
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("uid");       // of the object stored
+    QTest::addColumn<QStringList>("rows");  // uid|name|value|buildin|enabled
+    QTest::addColumn<bool>("checkedAfter"); // the object's switch afterwards
+    // The user switched the stored "emails" off; a new version of it comes on.
+    QTest::newRow("by name, keeping the switch")
+        << true << true << "new-id" << QStringList{"r-1|emails|new|1|0", "r-2|phones|p|1|1"}
+        << false;
+    QTest::newRow("by name, taking the object's switch")
+        << true << false << "new-id" << QStringList{"r-1|emails|new|1|1", "r-2|phones|p|1|1"}
+        << true;
+    QTest::newRow("by identifier")
+        << false << true << "r-1" << QStringList{"r-1|emails|new|1|0", "r-2|phones|p|1|1"}
+        << false;
+    QTest::newRow("an identifier without a row is inserted")
+        << false << true << "r-3"
+        << QStringList{"r-1|emails|old|1|0", "r-2|phones|p|1|1", "r-3|emails|new|1|1"} << true;
+}
+
+void TestTrelkDatabase::updateRegex()
+{
+    QFETCH(bool, byName);
+    QFETCH(bool, keep);
+    QFETCH(QString, uid);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, checkedAfter);
+    TrelkDatabase database(path());
+    sql("INSERT INTO regex VALUES ('r-1', 'emails', 'old', 1, 0), ('r-2', 'phones', 'p', 1, 1);");
+    Regex regex;
+    regex.setId(uid);
+    regex.setName(QStringLiteral("emails"));
+    regex.setValue(QStringLiteral("new"));
+    regex.setBuildIn(true);
+    regex.setChecked(true);
+    database.updateRegex(&regex, byName, keep);
+    QCOMPARE(sql("SELECT * FROM regex ORDER BY uid;"), rows);
+    QCOMPARE(regex.checked(), checkedAfter);
+}
+
+void TestTrelkDatabase::disableBuildInRegexOnlyTouchesBuiltIns()
+{
+    TrelkDatabase database(path());
+    sql("INSERT INTO regex VALUES ('1', 'shipped', 's', 1, 1), ('2', 'mine', 'm', 0, 1);");
+    LogCapture log;
+    database.disableBuildInRegex();
+    QCOMPARE(sql("SELECT uid || '=' || enabled FROM regex ORDER BY uid;"),
+             QStringList({"1=0", "2=1"}));
+    QCOMPARE(log.messages(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestTrelkDatabase)
