@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+class ObjectBase;
 class Proxy;
 class Regex;
+class Resource;
 class Target;
 
 // The workspace configuration database: one SQLite file with the regular
@@ -72,11 +74,26 @@ public:
     // Switches off every definition the system supplies.
     void disableBuildInRegex();
 
+    // Stores one header row of the resource with that identifier, joining an
+    // open transaction, else committed on its own.
+    void updateHeader(const QString &resourceId, ObjectBase *header);
+    // Stores the resources' order and workspace, numbering all but those
+    // without an identifier (a workspace's Ungrouped group) from 0; refused
+    // while a transaction of beginTransaction is open.
+    void updateResourceSequence(const QList<QVariant> &resources);
+
 public slots:
+    // Reloads the resource found by its identifier, its headers with it, and
+    // returns its row's workspace identifier; empty (the resource unchanged)
+    // without a row. Targets and proxies are picked out of the lists.
+    QString loadResource(Resource *resource, const QList<QVariant> &targets,
+                         const QList<QVariant> &proxies = {});
+    // Stores the resource's row, then each of its headers.
+    void updateResource(Resource *resource);
+    void rollbackTransaction();
+    void commitTransaction();
     // Until the next commit or rollback, writes join this transaction.
     bool beginTransaction();
-    void commitTransaction();
-    void rollbackTransaction();
 
 protected:
     // Without a table, a new query on the connection; with one, a query that
@@ -90,6 +107,10 @@ protected:
     // and, where the proxy switch was missing, gives every resource its
     // workspace's settings; false (rolled back) when that failed.
     bool migrateResourceConnections();
+    // Fills the resource from the query's current row of the resource table and
+    // loads its headers; the row's workspace identifier.
+    QString loadResourceFromQuery(Resource *resource, const QList<QVariant> &targets,
+                                  const QSqlQuery &row, const QList<QVariant> &proxies);
 
 private:
     struct ColumnAddition
@@ -161,6 +182,8 @@ private:
     const QString m_fieldI2pOutproxy = QStringLiteral("i2p_outproxy");
     const QString m_fieldCrc = QStringLiteral("crc");
     const QString m_fieldSuffix = QStringLiteral("suffix");
+    const QString m_fieldBulkWebUrls = QStringLiteral("bulk_web_urls");
+    const QString m_fieldBulkWebUrlList = QStringLiteral("bulk_web_url_list");
     // The screen layouts' slots, each naming the resource it shows, in their order.
     const QStringList m_screenSlots = {
         QStringLiteral("resource_four_0_id"),        QStringLiteral("resource_four_1_id"),
