@@ -213,15 +213,20 @@ Item {
         }
     }
 
-    Basic.BusyIndicator {
-        objectName: "summaryPreviewBusy"
+    // A fresh indicator for every spell: one whose running flag came back soon after it
+    // went off could stay undrawn (its fade and its turning are the style's own).
+    Loader {
         anchors.centerIn: parent
         width: 32
         height: 32
-        running: pane.active && pane.busy
-        visible: running
-        // The style's own dark grey hardly shows on the review's surface.
-        palette.dark: "#F9C712"
+        active: pane.active && pane.busy
+
+        sourceComponent: Basic.BusyIndicator {
+            objectName: "summaryPreviewBusy"
+            running: true
+            // The style's own dark grey hardly shows on the review's surface.
+            palette.dark: "#F9C712"
+        }
     }
 
     Text {
