@@ -152,25 +152,12 @@ void TrelkDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
 {
     if (!header || !usable("updateHeader"))
         return;
-    QSqlQuery lookup(m_db);
-    lookup.prepare(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(m_tableHeader, m_fieldUid));
-    lookup.bindValue(QLatin1Char(':') + m_fieldUid, header->id());
-    if (!lookup.exec())
-        qCritical().noquote() << lookup.lastError().text();
-    QSqlQuery store(m_db);
-    if (lookup.next())
-        store.prepare(QStringLiteral("UPDATE %1 SET %3 = :%3, %4 = :%4, %5 = :%5 WHERE %2 = :%2")
-                          .arg(m_tableHeader, m_fieldUid, m_fieldName, m_fieldHeader,
-                               m_fieldResourceId));
-    else
-        store.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (:%2, :%3, :%4, :%5)")
-                          .arg(m_tableHeader, m_fieldUid, m_fieldName, m_fieldHeader,
-                               m_fieldResourceId));
+    QSqlQuery store = preparedStore(m_tableHeader, header->id(),
+                                    {m_fieldName, m_fieldHeader, m_fieldResourceId});
     store.bindValue(QLatin1Char(':') + m_fieldResourceId, resourceId);
-    store.bindValue(QLatin1Char(':') + m_fieldUid, header->id());
     store.bindValue(QLatin1Char(':') + m_fieldName, header->name());
     store.bindValue(QLatin1Char(':') + m_fieldHeader, header->value());
+    // Directly, not through the wrapper: it joins an open transaction, else commits alone.
     if (!store.exec()) {
         const QSqlError error = store.lastError();
         qWarning().noquote() << "Database header update failed; code=" + error.nativeErrorCode();
