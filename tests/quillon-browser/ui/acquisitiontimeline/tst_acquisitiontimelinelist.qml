@@ -43,8 +43,7 @@ Item {
             timeline.showCookies = true
             timeline.closeCluster()
             timeline.clearSelection()
-            scene.width = 1600
-            scene.height = 700
+            resizeScene(scene, 1600, 700)
             timeline.y = 0
             timeline.height = 600
             timeline.width = Qt.binding(() => scene.width)
@@ -167,7 +166,7 @@ Item {
         // The list takes 0.55 of the axis within 540 and 800; the event column the rest of a
         // row, the header's cells above the row's.
         function test_width(data) {
-            scene.width = 1800
+            resizeScene(scene, 1800, scene.height)
             setAxisWidth(timeline, data.axis)
             const open = openGroup("pair", "call")
             fuzzyCompare(open.panel.width, data.width, 0.01, "the list's width")
@@ -213,7 +212,7 @@ Item {
 
         // Narrower than 556 px, the list is the window less 8 px each side, without context.
         function test_narrowWindow() {
-            scene.width = 500
+            resizeScene(scene, 500, scene.height)
             const open = openGroup("six", "call", 0.5)
             compare(open.panel.width, 484)
             verify(!open.panel.showContextColumn, "no context column")
@@ -266,7 +265,7 @@ Item {
             const panel = panelOf(marker)
             const anchor = anchorOf(marker)
             const listHeight = data.group === "pair" ? 168 : 380
-            scene.height = anchor.y + data.below
+            resizeScene(scene, scene.width, anchor.y + data.below)
             waitForRendering(timeline)
             timeline.openCluster(marker.cluster)
             tryCompare(panel, "visible", true)
@@ -565,7 +564,7 @@ Item {
             ]
             timeline.timelineModel = standIn
             nextTurn()
-            scene.width = 1600
+            resizeScene(scene, 1600, scene.height)
             setAxisWidth(timeline, 1400)
             timeline.setVisibleWindow(start + 4900, start + 5400)
             nextTurn()
@@ -789,7 +788,7 @@ Item {
 
         // In a narrow window the notice keeps 25 px free on each side of the track.
         function test_noticeInNarrowWindow() {
-            scene.width = 400
+            resizeScene(scene, 400, scene.height)
             timeline.timelineModel = damagedTimelineModel
             nextTurn()
             const notice = findChild(timeline, "unavailableNotice")

@@ -43,13 +43,6 @@ Item {
         }
         function pageSource(event) { return event.source === "evidence" }
 
-        function resize(width, height) {
-            scene.width = width
-            scene.height = height
-            tryCompare(dialog().parent, "width", width)
-            tryCompare(dialog().parent, "height", height)
-        }
-
         // The event of the model selected and its clip's dialog opened by VIDEO.
         function openFor(model, matches) {
             if (timeline.timelineModel !== model) {
@@ -64,7 +57,7 @@ Item {
         }
 
         function init() {
-            resize(1920, 1080)
+            resizeScene(scene, 1920, 1080)
         }
 
         function cleanup() {
@@ -89,9 +82,9 @@ Item {
         }
 
         function test_geometry(data) {
-            resize(1200, 800)
+            resizeScene(scene, 1200, 800)
             openFor(recordedTimelineModel, pageSource)
-            resize(data.size[0], data.size[1])
+            resizeScene(scene, data.size[0], data.size[1])
             const popup = dialog()
             compare([popup.x, popup.y, popup.width, popup.height], data.rect)
             const at = popup.contentItem.mapToItem(null, 0, 0)
@@ -312,7 +305,7 @@ Item {
         }
 
         function test_grabs(data) {
-            resize(data.size[0], data.size[1])
+            resizeScene(scene, data.size[0], data.size[1])
             openFor(data.model(), pageSource)
             const video = player()
             if (data.error)

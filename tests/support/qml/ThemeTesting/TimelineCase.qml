@@ -2,8 +2,18 @@
 // with. The screen's layouts place the axis when the window polishes them, and the axis's
 // margins follow the tick labels' width, so a new width may move them once more.
 import QtQuick
+import QtQuick.Controls
 
 ThemeCase {
+    // The window takes the scene's new size a turn or more later, and popups place themselves
+    // in its overlay: a case goes on once the overlay has that size.
+    function resizeScene(scene, width, height) {
+        scene.width = width
+        scene.height = height
+        tryCompare(scene.Overlay.overlay, "width", width)
+        tryCompare(scene.Overlay.overlay, "height", height)
+    }
+
     function timelineAxisOf(screen) {
         return findChild(screen, "timelineAxis")
     }
