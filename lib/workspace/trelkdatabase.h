@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <QVariantList>
 
+class BrowserInstanceBase;
 class ObjectBase;
 class Proxy;
 class Regex;
 class Resource;
 class Target;
+class WorkspaceBase;
 
 // The workspace configuration database: one SQLite file with the regular
 // expressions, saved proxies, workspaces, targets, the resources of the
@@ -48,12 +50,31 @@ public:
     void deleteTarget(const QString &uid);
     void deleteRegex(const QString &uid);
 
+    // Every workspace of the file in the table's order, each a new workspace
+    // with that parent and its resources; none when the table cannot be read.
+    // Its proxy, and its resources' targets and proxies, are picked out of the
+    // lists by identifier.
+    virtual QVariantList loadWorkspaces(QObject *parent, const QVariantList &proxies,
+                                        const QVariantList &targets);
+    // Reloads the workspace found by its identifier in place, its resources
+    // released first and read again with that parent. Without a row it keeps
+    // its other properties and holds only its Ungrouped group.
+    void loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies,
+                       const QVariantList &targets, QObject *parent);
+    // Fills the workspace from the query's current row of the workspace table
+    // and adds its stored resources in their order, which rebuilds the groups.
+    // It keeps the resources it holds, so stored ones already there come twice.
+    void loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row,
+                                const QVariantList &proxies, const QVariantList &targets,
+                                QObject *parent);
+    // Store only the rating of the workspace or screen row with the object's
+    // identifier; none there changes nothing.
+    void updateWorkspaceRating(BrowserInstanceBase *instance);
+    void updateScreenRating(BrowserInstanceBase *instance);
+
     // Every saved proxy in the order saved, each a Proxy with that parent in
     // a variant of its own; none when the table cannot be read (logged).
     QVariantList loadProxies(QObject *parent);
-    // Updates the row with the proxy's identifier, or inserts one; the row
-    // keeps its place, so workspaces that name the proxy still do.
-    void updateProxy(const Proxy *proxy);
     // Deletes the proxy row with that identifier; none there changes nothing.
     void deleteProxy(const QString &uid);
 
@@ -94,6 +115,13 @@ public slots:
     void commitTransaction();
     // Until the next commit or rollback, writes join this transaction.
     bool beginTransaction();
+    // Stores the workspace's row, not its resources.
+    void updateWorkspace(WorkspaceBase *workspace);
+
+public:
+    // Updates the row with the proxy's identifier, or inserts one; the row
+    // keeps its place, so workspaces that name the proxy still do.
+    Q_INVOKABLE void updateProxy(Proxy *proxy);
 
 protected:
     // Without a table, a new query on the connection; with one, a query that
@@ -120,6 +148,20 @@ private:
         QString clause;
     };
 
+    // The first object of the list with that identifier; none for an empty one.
+    template <typename T>
+    static T *listedById(const QList<QVariant> &list, const QString &id)
+    {
+        if (id.isEmpty())
+            return nullptr;
+        for (const QVariant &entry : list) {
+            auto *object = qobject_cast<T *>(entry.value<QObject *>());
+            if (object && object->id() == id)
+                return object;
+        }
+        return nullptr;
+    }
+
     static void restrictToOwner(const QString &path);
     bool usable(const char *operation) const;
     void createTables();
@@ -135,6 +177,11 @@ private:
     void runSchemaStatement(QSqlQuery &query, const QString &statement, bool logStatement = true);
     QStringList resourceColumns() const;
     bool runMigrationStatement(QSqlQuery &query, const QString &statement);
+    QStringList workspaceColumns() const;
+    void bindWorkspace(QSqlQuery &query, const WorkspaceBase *workspace) const;
+    void loadWorkspaceResources(WorkspaceBase *workspace, const QVariantList &proxies,
+                                const QVariantList &targets, QObject *parent);
+    void updateRating(const QString &table, BrowserInstanceBase *instance);
     void deleteEntry(const QString &table, const QString &uid);
     // The storing pattern: an UPDATE of the columns when a row has the uid, else an
     // INSERT; the caller binds the values.
@@ -184,6 +231,28 @@ private:
     const QString m_fieldSuffix = QStringLiteral("suffix");
     const QString m_fieldBulkWebUrls = QStringLiteral("bulk_web_urls");
     const QString m_fieldBulkWebUrlList = QStringLiteral("bulk_web_url_list");
+    const QString m_fieldAddLocationFingerprint = QStringLiteral("add_location_fingerprint");
+    const QString m_fieldOverrideFingerprint = QStringLiteral("override_fingerprint");
+    const QString m_fieldOverrideFingerprintSeed = QStringLiteral("override_fingerprint_seed");
+    const QString m_fieldOverrideLat = QStringLiteral("override_lat");
+    const QString m_fieldOverrideLon = QStringLiteral("override_lon");
+    const QString m_fieldOverrideLocation = QStringLiteral("override_location");
+    const QString m_fieldAutoRegex = QStringLiteral("autoRegex");
+    const QString m_fieldSingleProfile = QStringLiteral("singleProfile");
+    const QString m_fieldAutoDumpResources = QStringLiteral("autoDumpResources");
+    const QString m_fieldSaveRR = QStringLiteral("saveRR");
+    const QString m_fieldCaseIdField = QStringLiteral("caseIdField");
+    const QString m_fieldIsLocalPasswordManager = QStringLiteral("is_local_password_manager");
+    const QString m_fieldPasswordManager = QStringLiteral("password_manager");
+    const QString m_fieldCanCopy = QStringLiteral("can_copy");
+    const QString m_fieldCanPaste = QStringLiteral("can_paste");
+    const QString m_fieldCanCapture = QStringLiteral("can_capture");
+    const QString m_fieldAvDownloadEnabled = QStringLiteral("av_download_enabled");
+    const QString m_fieldZipDownloadEnabled = QStringLiteral("zip_download_enabled");
+    const QString m_fieldZipDownloadDomains = QStringLiteral("zip_download_domains");
+    const QString m_fieldZipDownloadPassword = QStringLiteral("zip_download_password");
+    const QString m_fieldDownloadType = QStringLiteral("download_type");
+    const QString m_fieldBlockedDomains = QStringLiteral("blocked_domains");
     // The screen layouts' slots, each naming the resource it shows, in their order.
     const QStringList m_screenSlots = {
         QStringLiteral("resource_four_0_id"),        QStringLiteral("resource_four_1_id"),

@@ -42,7 +42,7 @@ QVariantList TrelkDatabase::loadProxies(QObject *parent)
 
 // An upsert rather than a replace: replacing deletes the row first, and the
 // workspaces naming the proxy would lose it through their foreign key.
-void TrelkDatabase::updateProxy(const Proxy *proxy)
+void TrelkDatabase::updateProxy(Proxy *proxy)
 {
     if (!proxy) {
         qWarning() << "TrelkDatabase::updateProxy without a proxy";

@@ -11,24 +11,6 @@
 
 // The resources of the workspaces with their extra request headers.
 
-namespace {
-
-// The first object of the list with that identifier; none for an empty one.
-template <typename T>
-T *byIdentifier(const QList<QVariant> &list, const QString &id)
-{
-    if (id.isEmpty())
-        return nullptr;
-    for (const QVariant &entry : list) {
-        auto *object = qobject_cast<T *>(entry.value<QObject *>());
-        if (object && object->id() == id)
-            return object;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QString TrelkDatabase::loadResource(Resource *resource, const QList<QVariant> &targets,
                                     const QList<QVariant> &proxies)
 {
@@ -53,7 +35,7 @@ QString TrelkDatabase::loadResourceFromQuery(Resource *resource, const QList<QVa
     resource->freeHeaders();
     const auto text = [&row](const QString &field) { return row.value(field).toString(); };
     resource->setId(text(m_fieldUid));
-    resource->setTarget(byIdentifier<Target>(targets, text(m_fieldTargetId)));
+    resource->setTarget(listedById<Target>(targets, text(m_fieldTargetId)));
     resource->setName(text(m_fieldName));
     resource->setValue(text(m_fieldUrl));
     resource->setBulkWebUrls(text(m_fieldBulkWebUrls));
@@ -64,7 +46,7 @@ QString TrelkDatabase::loadResourceFromQuery(Resource *resource, const QList<QVa
     resource->setIsGroup(row.value(m_fieldIsGroup).toBool());
     resource->setType(row.value(m_fieldType).toInt());
     resource->setProxyEnabled(row.value(m_fieldProxyEnabled).toInt());
-    resource->setProxy(byIdentifier<Proxy>(proxies, text(m_fieldProxyId)));
+    resource->setProxy(listedById<Proxy>(proxies, text(m_fieldProxyId)));
     resource->setI2pOutproxy(text(m_fieldI2pOutproxy));
     resource->setAddLocatioHeaders(row.value(m_fieldAddLocationHeads).toBool());
 

@@ -146,7 +146,7 @@ void SavedProxies::add(const QString &name, const QString &ip, const QString &po
 
 void SavedProxies::update(const QVariant &object)
 {
-    const Proxy *proxy = proxyOf(object);
+    Proxy *proxy = proxyOf(object);
     if (!proxy) {
         qWarning() << "updateProxy without a proxy";
         return;

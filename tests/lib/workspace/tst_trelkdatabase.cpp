@@ -1,6 +1,7 @@
 #include "workspace/trelkdatabase.h"
 
 #include "logcapture.h"
+#include "metaobjectlisting.h"
 #include "sqlite3program.h"
 
 #include "foundation/filesystemutil.h"
@@ -143,6 +144,7 @@ private slots:
     void failedMigrationLeavesItUnusable();
     void secondBeginFailsAndKeepsTheFirst();
     void twoInstancesOnOneFile();
+    void publishedMethodsInOrder();
     void targetsStoreAndLoad();
     void regexesLoadIntoTwoSortedLists();
     void updateRegex_data();
@@ -419,6 +421,23 @@ void TestTrelkDatabase::twoInstancesOnOneFile()
 }
 
 // A target loads its path as its value and is initialised under its stored identifier.
+// The host calls these by index, through queued calls and from QML.
+void TestTrelkDatabase::publishedMethodsInOrder()
+{
+    const QMetaObject &meta = TrelkDatabase::staticMetaObject;
+    QCOMPARE(ownMethodSignatures(meta),
+             (QStringList{"loadResource(Resource*,QVariantList,QVariantList)",
+                          "loadResource(Resource*,QVariantList)", "updateResource(Resource*)",
+                          "rollbackTransaction()", "commitTransaction()", "beginTransaction()",
+                          "updateWorkspace(WorkspaceBase*)", "updateProxy(Proxy*)"}));
+    QList<QMetaMethod::MethodType> kinds;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        kinds << meta.method(i).methodType();
+    QList<QMetaMethod::MethodType> expected(7, QMetaMethod::Slot);
+    expected << QMetaMethod::Method;
+    QCOMPARE(kinds, expected);
+}
+
 void TestTrelkDatabase::targetsStoreAndLoad()
 {
     const QString previousAppData = FileSystemUtil::AppDataDir;
