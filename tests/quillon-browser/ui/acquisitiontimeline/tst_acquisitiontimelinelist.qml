@@ -762,10 +762,11 @@ Item {
                              "the title")
             expectTextColour(image, reason, Qt.rect(0, 0, reason.width, 2 * bodyMetrics.height),
                              "#8AA0BF", "the reason")
-            // The baseline passes under the notice: none of it left of the text's first line.
+            // The baseline passes under the notice's backing: none of it in the backing's
+            // margin, left of any text (a wrapped line may start at the notice's left edge).
             const axis = timelineAxisOf(timeline)
             const baseline = axis.mapToItem(notice, 0, Math.round(axis.baselineY) + 1)
-            expectPixel(image, notice, 1, baseline.y, "#071426", "no baseline under the notice")
+            expectPixel(image, notice, -4, baseline.y, "#071426", "no baseline under the notice")
         }
 
         // The notice follows the model: its error as it changes, gone once it is available.
