@@ -434,16 +434,26 @@ QByteArray TableRequestResponse::getResponseData(QSqlDatabase &db,
         qWarning() << "TableRequestResponse::getResponseData called without a request";
         return QByteArray();
     }
+    return responseDataOfRow(exchange->rowId, db);
+}
+
+QByteArray TableRequestResponse::responseDataOfRow(qint64 rowId)
+{
+    return responseDataOfRow(rowId, m_connection);
+}
+
+QByteArray TableRequestResponse::responseDataOfRow(qint64 rowId, QSqlDatabase &db)
+{
     if (m_bodyStore) {
         const Store::PreviewResult preview =
-            m_bodyStore->previewLinkedBody(exchange->rowId, Store::Direction::Response, -1);
+            m_bodyStore->previewLinkedBody(rowId, Store::Direction::Response, -1);
         if (preview.code == Store::ErrorCode::Ok && !preview.legacy)
             return preview.data;
     }
     QSqlQuery query(m_connection.isOpen() ? m_connection : db);
     query.prepare(QStringLiteral("SELECT \"%3\" FROM \"%1\" WHERE \"%2\" = ?")
                       .arg(tableName, QStringLiteral("ID"), Response_Data));
-    query.addBindValue(exchange->rowId);
+    query.addBindValue(rowId);
     if (!query.exec()) {
         qCritical().noquote() << "TableRequestResponse::getDataFile" << query.lastError().text()
                               << query.lastQuery();

@@ -118,6 +118,9 @@ public:
     // the rows handed over to the body store included.
     void loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list);
     QByteArray getResponseData(QSqlDatabase &db, const RequestResponse *exchange);
+    // The response body of the stored row: its linked body in the chunked store,
+    // else the row's own column.
+    QByteArray responseDataOfRow(qint64 rowId);
     // Workspace form: a prepared query for one row; the caller binds the UID.
     SqlQueryWrapper getQuery();
     // Workspace form: the executed query of every row of the URL, oldest first.
@@ -228,6 +231,7 @@ public slots:
     void clearLive();
 
 private:
+    QByteArray responseDataOfRow(qint64 rowId, QSqlDatabase &db);
     // What the workspace recording passes on to the response dump.
     struct DumpArguments
     {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include "foundation/sqlquerywrapper.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Alerts;
+class QObject;
+class WorkspaceDatabase;
+
+// What the workspace database and its tables use of the captured-traffic
+// table, which lies in the database layer above this one and includes the
+// workspace classes itself. That layer implements it and installs the
+// implementation when the library loads; until then instance() is null.
+// Each call takes the table as the object createTable() made.
+class NORVALIB_EXPORT CapturedTrafficAccess
+{
+public:
+    virtual ~CapturedTrafficAccess() = default;
+
+    static const CapturedTrafficAccess *instance();
+    static void install(const CapturedTrafficAccess *access);
+
+    // The workspace form of the table, a child of the workspace database.
+    virtual QObject *createTable(Alerts *alerts, WorkspaceDatabase *workspace) const = 0;
+    // Ends its background work: queued rows are written first.
+    virtual void stop(QObject *table) const = 0;
+    // A prepared query of the row of one UID; the caller binds the UID.
+    virtual SqlQueryWrapper rowQuery(QObject *table) const = 0;
+    // The executed query of every row of exactly that address, oldest first.
+    virtual SqlQueryWrapper addressRows(QObject *table, const QString &url) const = 0;
+    // The response body of the row with that ID: the linked body of the chunked
+    // store, else the row's own column; empty when there is none.
+    virtual QByteArray responseBody(QObject *table, qint64 rowId) const = 0;
+};
