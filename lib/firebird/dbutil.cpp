@@ -30,6 +30,13 @@ bool catalogueHas(const QSqlDatabase &db, const QString &sql, const QStringList 
 
 } // namespace
 
+QString quote(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 // Each object is checked on its own: a run killed between the two statements
 // leaves the sequence without its table, and the table must still be made.
 bool createTable(const QSqlDatabase &db, const QString &table, const QString &createStatement)

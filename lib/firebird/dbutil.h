@@ -11,6 +11,10 @@ class QSqlDatabase;
 // constants, compared exactly as Firebird stores them (double-quoted at creation).
 namespace DBUtil {
 
+// The name as a delimited identifier: in double quotes, inner quotes doubled, so
+// a name read from a file cannot change the statement it is put in.
+NORVALIB_EXPORT QString quote(const QString &name);
+
 // Creates the sequence <table>_seq (unquoted, so stored upper-case) when it does
 // not exist, then the table when it does not exist. True only when this call
 // created the table.

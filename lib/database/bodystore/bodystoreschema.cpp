@@ -1,5 +1,7 @@
 #include "bodystoreschema.h"
 
+#include "firebird/dbutil.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -86,9 +88,7 @@ BodyStoreSchema::BodyStoreSchema(QSqlDatabase &db) : m_db(db) {}
 
 QString BodyStoreSchema::quote(const QString &name)
 {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return DBUtil::quote(name);
 }
 
 QString BodyStoreSchema::failureText(const QString &step, const QString &driverText)

@@ -6,9 +6,8 @@
 #include <QString>
 
 // Makes an acquisition's captured-traffic store under a staging name beside its
-// final name and renames it only once its schema validates: a run killed while
-// Firebird commits the schema (which can leave its metadata half made for good)
-// never leaves a half-made store under the final name. Stateless; any thread.
+// final name and renames it only once its schema validates (FirebirdFileCreation
+// with the store's schema). Stateless; any thread.
 class NORVALIB_EXPORT FirebirdStoreCreation
 {
 public:
@@ -30,12 +29,4 @@ public:
     // Renames the target to "<target>.unusable-<UTC time>" in its folder (audited),
     // keeping its bytes; true when it was moved.
     static bool setAside(const QString &target);
-
-private:
-    static QString lockPathFor(const QString &target);
-    static bool removeLeftover(const QString &staging);
-    static bool buildStaging(const QString &staging, QString *failure);
-    static bool publish(const QString &staging, const QString &target, QString *failure);
-    static bool allTablesEmpty(const QSqlDatabase &connection);
-    static bool allSequencesUnused(const QSqlDatabase &connection);
 };

@@ -2,6 +2,8 @@
 
 #include "norvalib_global.h"
 
+#include "firebirdfile/firebirdfile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -27,5 +29,5 @@ public:
     static void reportInvalidSchema(const QString &target, const QStringList &missing);
 
 private:
-    static void logOpenFailure(const QString &target, const QString &error);
+    static FirebirdFile file();
 };
