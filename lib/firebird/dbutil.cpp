@@ -67,6 +67,20 @@ bool createTable(const QSqlDatabase &db, const QString &table, const QString &cr
     return true;
 }
 
+QStringList missingTables(const QSqlDatabase &db, const QStringList &tables)
+{
+    QStringList missing;
+    for (const QString &table : tables) {
+        bool exists = false;
+        if (!catalogueHas(
+                db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                {table}, table, &exists)
+            || !exists)
+            missing << table;
+    }
+    return missing;
+}
+
 void addColumnIfMissing(const QSqlDatabase &db, const QString &table, const QString &column,
                         const QString &alterStatement)
 {

@@ -3,6 +3,7 @@
 #include "norvalib_global.h"
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
@@ -20,6 +21,10 @@ NORVALIB_EXPORT QString quote(const QString &name);
 // created the table.
 NORVALIB_EXPORT bool createTable(const QSqlDatabase &db, const QString &table,
                                  const QString &createStatement);
+
+// The tables of the list that the file lacks; every one that cannot be looked
+// up counts as missing.
+NORVALIB_EXPORT QStringList missingTables(const QSqlDatabase &db, const QStringList &tables);
 
 // Runs the ALTER statement when the table has no column of that name.
 NORVALIB_EXPORT void addColumnIfMissing(const QSqlDatabase &db, const QString &table,

@@ -5,7 +5,9 @@
 #include "foundation/sqlquerywrapper.h"
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class Alerts;
 class QObject;
@@ -24,6 +26,9 @@ public:
     static const CapturedTrafficAccess *instance();
     static void install(const CapturedTrafficAccess *access);
 
+    // Creates what a workspace file lacks of the table and its body tables (the
+    // identifier tables must be there); what is still missing.
+    virtual QStringList completeWorkspaceSchema(const QSqlDatabase &connection) const = 0;
     // The workspace form of the table, a child of the workspace database.
     virtual QObject *createTable(Alerts *alerts, WorkspaceDatabase *workspace) const = 0;
     // Ends its background work: queued rows are written first.

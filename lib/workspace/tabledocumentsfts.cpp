@@ -19,12 +19,16 @@
 #include <QTextStream>
 #include <QThread>
 
+const QString TableDocumentsFTS::TableName = QStringLiteral("FTI");
+const QString TableDocumentsFTS::ContentColumn = QStringLiteral("Content");
+const QString TableDocumentsFTS::TypeColumn = QStringLiteral("Type");
+
 TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
     : QObject(parent)
 {
 }
 
-TableDocumentsFTS::TableDocumentsFTS(const QString &name, TableRequestResponse *requestResponse,
+TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestResponse,
                                      QObject *parent)
     : QObject(parent)
     , m_requestResponse(requestResponse)
@@ -44,14 +48,24 @@ TableDocumentsFTS::TableDocumentsFTS(const QString &name, TableRequestResponse *
         return;
     }
     writeConfig(db->databaseName());
-    m_indexName = QStringLiteral("IDX_%1_%2").arg(m_tableName, m_contentColumn);
-    const QString create = QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, "
-                                          "\"%2\" VARCHAR(38), \"%3\" BLOB SUB_TYPE 1, "
-                                          "\"%4\" INTEGER)")
-                               .arg(m_tableName, WorkspaceDatabase::DBField_UID,
-                                    m_contentColumn, m_typeColumn);
-    if (DBUtil::createTable(*db, m_tableName, create))
-        createIndex();
+    m_indexName = indexNameOf(TableName);
+    createSchema(m_connection);
+}
+
+QString TableDocumentsFTS::indexNameOf(const QString &table)
+{
+    return QStringLiteral("IDX_%1_%2").arg(table, ContentColumn);
+}
+
+void TableDocumentsFTS::createSchema(const QSqlDatabase &connection)
+{
+    const QString create =
+        QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, "
+                       "\"%2\" VARCHAR(38), \"%3\" BLOB SUB_TYPE 1, "
+                       "\"%4\" INTEGER)")
+            .arg(TableName, WorkspaceDatabase::DBField_UID, ContentColumn, TypeColumn);
+    if (DBUtil::createTable(connection, TableName, create))
+        createIndex(connection);
 }
 
 TableDocumentsFTS::~TableDocumentsFTS()
@@ -73,40 +87,50 @@ void TableDocumentsFTS::writeConfig(const QString &databaseName)
     writeFtsConfigSection(iniPath, section, QFileInfo(databaseName).absolutePath());
 }
 
-bool TableDocumentsFTS::runIndexStep(const QString &statement, const QString &failureText)
+namespace {
+
+// Rolls back the index's transaction when the step failed.
+bool runIndexStep(QSqlDatabase &connection, const QString &statement, const QString &failureText)
 {
-    QSqlQuery query(m_connection);
+    QSqlQuery query(connection);
     if (query.exec(statement))
         return true;
     qDebug() << failureText << query.lastError().text();
-    m_connection.rollback();
+    connection.rollback();
     return false;
 }
 
-void TableDocumentsFTS::createIndex()
+} // namespace
+
+void TableDocumentsFTS::createIndex(QSqlDatabase connection)
 {
-    if (!m_connection.transaction()) {
-        qDebug() << "Transaction failed:" << m_connection.lastError().text();
+    if (!connection.transaction()) {
+        qDebug() << "Transaction failed:" << connection.lastError().text();
         return;
     }
+    const QString indexName = indexNameOf(TableName);
     const QString management = QStringLiteral("EXECUTE PROCEDURE FTS$MANAGEMENT.");
-    if (!runIndexStep(management + QStringLiteral("FTS$CREATE_INDEX('%1', '%2')")
-                                       .arg(m_indexName, m_tableName),
-                      QStringLiteral("Failed to create full-text index:")))
+    if (!runIndexStep(
+            connection,
+            management + QStringLiteral("FTS$CREATE_INDEX('%1', '%2')").arg(indexName, TableName),
+            QStringLiteral("Failed to create full-text index:")))
         return;
     qDebug() << "Full-text index created successfully.";
-    if (!runIndexStep(management + QStringLiteral("FTS$ADD_INDEX_FIELD('%1', '%2')")
-                                       .arg(m_indexName, m_contentColumn),
-                      QStringLiteral("Failed to add index field:"))
-        || !runIndexStep(management + QStringLiteral("FTS$REBUILD_INDEX('%1')").arg(m_indexName),
+    if (!runIndexStep(
+            connection,
+            management
+                + QStringLiteral("FTS$ADD_INDEX_FIELD('%1', '%2')").arg(indexName, ContentColumn),
+            QStringLiteral("Failed to add index field:"))
+        || !runIndexStep(connection,
+                         management + QStringLiteral("FTS$REBUILD_INDEX('%1')").arg(indexName),
                          QStringLiteral("Failed to build the full-text index:")))
         return;
-    if (m_connection.commit()) {
+    if (connection.commit()) {
         qDebug() << "Full-text index created and built successfully.";
         return;
     }
-    qDebug() << "Commit failed:" << m_connection.lastError().text();
-    m_connection.rollback();
+    qDebug() << "Commit failed:" << connection.lastError().text();
+    connection.rollback();
 }
 
 void TableDocumentsFTS::stop()
@@ -154,8 +178,7 @@ void TableDocumentsFTS::addNow(const QString &uid, const QString &html, const QS
     QSqlQuery query(m_connection);
     query.prepare(QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\", \"%3\", \"%4\") "
                                  "VALUES(NEXT VALUE FOR %1_seq, ?, ?, ?) RETURNING ID")
-                      .arg(m_tableName, m_contentColumn, m_typeColumn,
-                           WorkspaceDatabase::DBField_UID));
+                      .arg(TableName, ContentColumn, TypeColumn, WorkspaceDatabase::DBField_UID));
     query.bindValue(2, uid);
     addFTI(html, query, Enums::HTML);
     addFTI(text, query, Enums::Text);
@@ -200,7 +223,7 @@ void TableDocumentsFTS::addFTI(const QString &content, QSqlQuery &query,
     const quint64 id = query.value(0).toULongLong();
     QSqlQuery log(m_connection);
     if (!log.exec(QStringLiteral("EXECUTE PROCEDURE FTS$LOG_BY_ID('%1', %2, 'I');")
-                      .arg(m_tableName)
+                      .arg(TableName)
                       .arg(id)))
         qDebug() << "Failed to execute FTS$LOG_BY_ID:" << log.lastError().text();
 }

@@ -10,7 +10,6 @@
 #include <QString>
 
 class QSqlQuery;
-class TableRequestResponse;
 
 // The full-text table "FTI" of a workspace: one row per non-empty text of a
 // captured document, each logged for the index plug-in of the Firebird server.
@@ -25,9 +24,9 @@ public:
     // Parent-only form: no connection, add() does nothing.
     explicit TableDocumentsFTS(QObject *parent = nullptr);
     // Workspace form: parent must be the WorkspaceDatabase with an open
-    // connection. name is accepted and not used (the table is always "FTI").
-    TableDocumentsFTS(const QString &name, TableRequestResponse *requestResponse,
-                      QObject *parent);
+    // connection; requestResponse is its captured-traffic table. name is
+    // accepted and not used (the table is always "FTI").
+    TableDocumentsFTS(const QString &name, QObject *requestResponse, QObject *parent);
     ~TableDocumentsFTS() override;
 
     // Adds one document of the captured row uid; arguments 2 to 4 are unused.
@@ -38,7 +37,14 @@ public:
     // Every later add does nothing; waits for a running one.
     void stop();
 
-    QString tableName() const { return m_tableName; }
+    static const QString TableName;     // "FTI"
+    static const QString ContentColumn; // "Content"
+    static const QString TypeColumn;    // "Type"
+
+    // Creates the table with its full-text index on the connection when missing.
+    static void createSchema(const QSqlDatabase &connection);
+
+    QString tableName() const { return TableName; }
     QString indexName() const { return m_indexName; }
 
     // Adds or replaces the ftsDirectory section of the index plug-in's ini file.
@@ -51,14 +57,11 @@ private:
                 const QString &meta);
     void addFTI(const QString &content, QSqlQuery &query, const Enums::ContentTypes &type);
     void updateIndexes();
-    void createIndex();
-    bool runIndexStep(const QString &statement, const QString &failureText);
+    static QString indexNameOf(const QString &table);
+    static void createIndex(QSqlDatabase connection);
     void writeConfig(const QString &databaseName);
 
-    TableRequestResponse *m_requestResponse = nullptr;
-    const QString m_tableName = QStringLiteral("FTI");
-    const QString m_contentColumn = QStringLiteral("Content");
-    const QString m_typeColumn = QStringLiteral("Type");
+    QObject *m_requestResponse = nullptr;
     QString m_indexName;
     QSqlDatabase m_connection;
     QMutex m_mutex;

@@ -1,31 +1,61 @@
 #include "workspace/workspacedatabase.h"
 
 #include "firebird/dbutil.h"
+#include "firebird/firebirdruntime.h"
+#include "firebirdfile/firebirdfilecreation.h"
 #include "foundation/sqlcolumns.h"
+#include "workspace/capturedtrafficaccess.h"
 #include "workspace/tabledocumentsfts.h"
+#include "workspace/tableregex.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUuid>
 
+const QString WorkspaceDatabase::DBTable_Resource = QStringLiteral("Resource");
+const QString WorkspaceDatabase::DBTable_Tab = QStringLiteral("Tab");
 const QString WorkspaceDatabase::DBField_ID = SqlColumns::Id;
-const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
 const QString WorkspaceDatabase::DBField_UID = QStringLiteral("UID");
 const QString WorkspaceDatabase::DBField_ResourceID = QStringLiteral("Resource_ID");
-const QString WorkspaceDatabase::DBTable_Tab = QStringLiteral("Tab");
-const QString WorkspaceDatabase::DBTable_Resource = QStringLiteral("Resource");
+const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
+const QString WorkspaceDatabase::DBField_Name = QStringLiteral("Name");
+const QString WorkspaceDatabase::CTI = QStringLiteral("SUPPORT");
 
-WorkspaceDatabase::WorkspaceDatabase(const QSqlDatabase &connection, QObject *parent)
-    : QObject(parent)
-    , m_connection(connection)
+namespace {
+
+// A new workspace file: its schema made under a staging name, then published.
+const FirebirdFileCreation &fileCreation()
 {
-    // The identifier tables are Firebird tables (sequences, RDB$ catalogue).
-    if (!m_connection.isOpen() || m_connection.driverName() != QLatin1String("QIBASE"))
+    static const FirebirdFileCreation creation({QStringLiteral("Workspace Firebird"),
+                                                QStringLiteral("WorkspaceDatabase"),
+                                                QStringLiteral("workspace_staging_leftover"),
+                                                QStringLiteral("workspace_schema_incomplete"),
+                                                QStringLiteral("norva-workspace"),
+                                                &WorkspaceDatabase::completeSchema,
+                                                {}});
+    return creation;
+}
+
+} // namespace
+
+WorkspaceDatabase::WorkspaceDatabase(const QString &path, TrelkDatabase *trelkDatabase,
+                                     Alerts *alerts, QObject *parent)
+    : QObject(parent)
+{
+    init(path, trelkDatabase);
+    if (!isValid()) {
+        m_stopping = true;
+        qCritical().noquote() << "WorkspaceDatabase initialization failed" << path;
         return;
-    createIdentifierTables();
+    }
+    if (const CapturedTrafficAccess *traffic = CapturedTrafficAccess::instance())
+        m_requestResponse = traffic->createTable(alerts, this);
+    m_documents = new TableDocumentsFTS(path + QStringLiteral("_fti"), m_requestResponse, this);
     loadEntries(DBTable_Resource, m_resourceIds);
     loadEntries(DBTable_Tab, m_tabIds);
 }
@@ -35,20 +65,114 @@ WorkspaceDatabase::WorkspaceDatabase(const QSqlDatabase &connection, QObject *pa
 WorkspaceDatabase::~WorkspaceDatabase()
 {
     stop();
+    QMutexLocker locker(&m_mutex);
+    m_connection.close();
+    m_connection = QSqlDatabase();
+    if (!m_connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-void WorkspaceDatabase::createIdentifierTables()
+void WorkspaceDatabase::init(const QString &path, TrelkDatabase *trelkDatabase)
 {
-    DBUtil::createTable(m_connection, DBTable_Resource,
+    qDebug() << "WorkspaceDatabase::init";
+    const QString file = path + QStringLiteral(".FDB");
+    if (!makeFile(file)) {
+        qCritical().noquote() << "Unable to create workspace database" << file;
+        return;
+    }
+    if (!openConnection(file))
+        return;
+    qDebug() << "WorkspaceDatabase::init ok";
+    createIdentifierTables(m_connection);
+    createTables(trelkDatabase);
+}
+
+bool WorkspaceDatabase::makeFile(const QString &file) const
+{
+    if (QFileInfo::exists(file))
+        return true;
+    QString failure;
+    if (fileCreation().create(file, FirebirdRuntime::seedDatabasePath(), &failure))
+        return true;
+    qCritical().noquote() << "Workspace database creation failed:" << failure;
+    return false;
+}
+
+bool WorkspaceDatabase::openConnection(const QString &file)
+{
+    m_connectionName = QStringLiteral("WorkspaceDatabase_%1")
+                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    m_connection = FirebirdRuntime::addConnection(m_connectionName, file);
+    qDebug().noquote() << file;
+    if (m_connection.open())
+        return true;
+    qCritical().noquote() << "Workspace database connection failed:"
+                          << m_connection.lastError().text() << file;
+    m_connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    return false;
+}
+
+// In this order, which is also the order in which they go.
+void WorkspaceDatabase::createTables(TrelkDatabase *trelkDatabase)
+{
+    Q_UNUSED(trelkDatabase)
+    m_regexMatches = new TableRegex(this);
+}
+
+QStringList WorkspaceDatabase::completeSchema(const QSqlDatabase &connection)
+{
+    createIdentifierTables(connection);
+    QStringList missing;
+    if (const CapturedTrafficAccess *traffic = CapturedTrafficAccess::instance())
+        missing << traffic->completeWorkspaceSchema(connection);
+    else
+        missing << QStringLiteral("the captured-traffic tables");
+    TableDocumentsFTS::createSchema(connection);
+    return missing
+           + DBUtil::missingTables(connection,
+                                   {DBTable_Resource, DBTable_Tab, TableDocumentsFTS::TableName});
+}
+
+void WorkspaceDatabase::createIdentifierTables(const QSqlDatabase &connection)
+{
+    DBUtil::createTable(connection, DBTable_Resource,
                         QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
                                        "\"%3\" VARCHAR(38))")
                             .arg(DBTable_Resource, DBField_ID, DBField_UID));
-    DBUtil::createTable(m_connection, DBTable_Tab,
+    DBUtil::createTable(connection, DBTable_Tab,
                         QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
                                        "\"%3\" VARCHAR(38), \"%4\" INTEGER,FOREIGN KEY(\"%4\") "
                                        "REFERENCES \"%5\"(\"%2\") ON DELETE CASCADE)")
                             .arg(DBTable_Tab, DBField_ID, DBField_UID, DBField_ResourceID,
                                  DBTable_Resource));
+}
+
+bool WorkspaceDatabase::isValid() const
+{
+    return m_connection.isValid() && m_connection.isOpen();
+}
+
+void WorkspaceDatabase::ReInitRegex()
+{
+    if (m_regexMatches)
+        m_regexMatches->ReInit();
+}
+
+TableDocumentsFTS *WorkspaceDatabase::documents() const
+{
+    return m_documents;
+}
+
+TableRegex *WorkspaceDatabase::regexMatches() const
+{
+    return m_regexMatches;
+}
+
+QObject *WorkspaceDatabase::requestResponse() const
+{
+    return m_requestResponse;
 }
 
 QSqlDatabase *WorkspaceDatabase::db()
@@ -99,17 +223,18 @@ void WorkspaceDatabase::stop()
     }
     // Before transactions are refused: rows still queued to the captured-traffic
     // table may need a new tab key.
-    emit stopRequested();
+    if (const CapturedTrafficAccess *traffic = CapturedTrafficAccess::instance();
+        traffic && m_requestResponse)
+        traffic->stop(m_requestResponse);
     {
         QMutexLocker locker(&m_mutex);
         m_stopping = true;
     }
-    auto *documents = findChild<TableDocumentsFTS *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!documents)
+    if (!m_documents)
         return;
-    if (documents->thread() == QThread::currentThread())
-        QCoreApplication::sendPostedEvents(documents, QEvent::MetaCall);
-    documents->stop();
+    if (m_documents->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(m_documents, QEvent::MetaCall);
+    m_documents->stop();
 }
 
 int WorkspaceDatabase::cachedId(const QMap<QString, int> &cache, const QString &uid) const
@@ -143,8 +268,7 @@ int WorkspaceDatabase::getTabId(const QString &uid, const int &resourceId)
 }
 
 int WorkspaceDatabase::insertIdentifier(const QString &operation, const QString &statement,
-                                        const QList<QVariant> &values,
-                                        QMap<QString, int> &cache)
+                                        const QList<QVariant> &values, QMap<QString, int> &cache)
 {
     if (!transaction(operation))
         return -1;

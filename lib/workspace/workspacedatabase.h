@@ -7,33 +7,63 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
-// The database of one workspace, the lock that serialises its writes and the
-// identifier tables "Resource" and "Tab" that map resource and tab UIDs to keys.
-// It works on a connection that its creator opened and registered; the creator
-// also closes and removes it after this object is gone.
+class Alerts;
+class TableDocumentsFTS;
+class TableRegex;
+class TrelkDatabase;
+
+// The Firebird database of one workspace, made from the seed on first use, with
+// the lock that serialises its writes, the identifier tables "Resource" and
+// "Tab" that map resource and tab UIDs to keys, and every table of the
+// workspace as a child. A new file gets its whole schema under a staging name
+// and is published only once complete, so a killed first run leaves none.
 // Thread: transaction() and transactionCommit() are called in pairs by one thread;
 // stop(), getResourceId() and getTabId() may be called from any thread (never
 // between transaction() and transactionCommit() of the same thread).
 class NORVALIB_EXPORT WorkspaceDatabase : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(TableDocumentsFTS *documents READ documents CONSTANT)
+    Q_PROPERTY(TableRegex *regexMatches READ regexMatches CONSTANT)
+    // The captured-traffic table lies in a layer above: published as an object.
+    Q_PROPERTY(QObject *requestResponse READ requestResponse CONSTANT)
 
 public:
-    // Name of the identifier column of the workspace (and acquisition) tables.
-    static const QString DBField_ID;
-    static const QString DBField_TabID;      // "Tab_ID"
+    static const QString DBTable_Resource;   // "Resource"
+    static const QString DBTable_Tab;        // "Tab"
+    static const QString DBField_ID;         // "ID"
     static const QString DBField_UID;        // "UID"
     static const QString DBField_ResourceID; // "Resource_ID"
-    static const QString DBTable_Tab;        // "Tab"
-    static const QString DBTable_Resource;   // "Resource"
+    static const QString DBField_TabID;      // "Tab_ID"
+    static const QString DBField_Name;       // "Name"
+    // For the host; nothing here gives it a meaning.
+    static const QString CTI; // "SUPPORT"
 
-    // On an open Firebird connection creates the identifier tables when missing
-    // and loads their UIDs.
-    explicit WorkspaceDatabase(const QSqlDatabase &connection, QObject *parent = nullptr);
+    // Opens the workspace at path + ".FDB", made from the build's seed when
+    // missing (never replaced), and creates its tables. The configuration
+    // database gives the regular expressions, the alerts go to the
+    // captured-traffic table; neither is kept. Without an open connection the
+    // object refuses every transaction and has no tables.
+    WorkspaceDatabase(const QString &path, TrelkDatabase *trelkDatabase, Alerts *alerts,
+                      QObject *parent = nullptr);
     ~WorkspaceDatabase() override;
+
+    // Called once by the constructor: the file, the connection, the identifier
+    // tables and the tables on the workspace connection.
+    void init(const QString &path, TrelkDatabase *trelkDatabase);
+    // The connection is valid and open.
+    bool isValid() const;
+    // Rebuilds the regular-expression entries from the configuration.
+    void ReInitRegex();
+
+    // Every table a workspace file holds, created where missing on the
+    // connection; the tables still missing. The schema of a new file.
+    static QStringList completeSchema(const QSqlDatabase &connection);
 
     // The workspace's own connection, shared by every workspace table. Tables
     // clone it for connections of their own; the pointer lives as long as this.
@@ -60,19 +90,27 @@ public:
     // Adds the UID -> ID pairs of a table with the columns "ID" and "UID" to map.
     void loadEntries(const QString &table, QMap<QString, int> &map);
 
-signals:
-    // Emitted by the first stop() on its calling thread, while transactions are
-    // still granted: the captured-traffic table, a layer above, stops on it.
-    void stopRequested();
+    // The tables; null when the workspace did not open.
+    TableDocumentsFTS *documents() const;
+    TableRegex *regexMatches() const;
+    QObject *requestResponse() const;
 
 private:
-    void createIdentifierTables();
+    static void createIdentifierTables(const QSqlDatabase &connection);
+    bool makeFile(const QString &file) const;
+    bool openConnection(const QString &file);
+    void createTables(TrelkDatabase *trelkDatabase);
     // The key of a new identifier row, remembered in cache; -1 on failure.
     int insertIdentifier(const QString &operation, const QString &statement,
                          const QList<QVariant> &values, QMap<QString, int> &cache);
     int cachedId(const QMap<QString, int> &cache, const QString &uid) const;
 
     QSqlDatabase m_connection;
+    QString m_connectionName;
+    // Tables are children; one deleted early reads as none.
+    QPointer<TableRegex> m_regexMatches;
+    QPointer<TableDocumentsFTS> m_documents;
+    QPointer<QObject> m_requestResponse;
     QMutex m_mutex;
     QString m_transactionName;
     bool m_stopping = false;

@@ -2,11 +2,7 @@
 
 #include "embeddedfirebird.h"
 
-#include "firebird/firebirdruntime.h"
 #include "workspace/workspacedatabase.h"
-
-#include <QFile>
-#include <QUuid>
 
 FirebirdWorkspace::FirebirdWorkspace() = default;
 
@@ -25,37 +21,22 @@ QString FirebirdWorkspace::filePath() const
     return basePath() + QStringLiteral(".FDB");
 }
 
-bool FirebirdWorkspace::open()
+bool FirebirdWorkspace::open(TrelkDatabase *configuration, Alerts *alerts)
 {
     close();
-    if (!QFile::exists(filePath())
-        && !QFile::copy(FirebirdRuntime::seedDatabasePath(), filePath()))
-        return false;
-    QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner);
-    m_connectionName = QStringLiteral("FirebirdWorkspace_%1")
-                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_connection = FirebirdRuntime::addConnection(m_connectionName, filePath());
-    if (!m_connection.open())
-        return false;
-    m_database = std::make_unique<WorkspaceDatabase>(m_connection);
-    return true;
+    m_database = std::make_unique<WorkspaceDatabase>(basePath(), configuration, alerts);
+    return m_database->isValid();
 }
 
 void FirebirdWorkspace::close()
 {
     m_database.reset();
-    if (m_connectionName.isEmpty())
-        return;
-    m_connection.close();
-    m_connection = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-    m_connectionName.clear();
 }
 
-bool FirebirdWorkspace::reopen()
+bool FirebirdWorkspace::reopen(TrelkDatabase *configuration, Alerts *alerts)
 {
     close();
-    return open();
+    return open(configuration, alerts);
 }
 
 QStringList FirebirdWorkspace::isqlRows(const QString &select) const

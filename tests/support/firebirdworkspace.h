@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
+class Alerts;
+class TrelkDatabase;
 class WorkspaceDatabase;
 
 // One workspace database in a temporary folder of its own, made from the
@@ -20,12 +21,12 @@ public:
     ~FirebirdWorkspace();
 
     bool isValid() const { return m_dir.isValid(); }
-    // Opens the workspace at basePath(); its ".FDB" comes from the seed when
-    // missing. False when it did not open.
-    bool open();
+    // Opens the workspace at basePath() as a host does; its ".FDB" comes from
+    // the seed when missing. False when it did not open.
+    bool open(TrelkDatabase *configuration = nullptr, Alerts *alerts = nullptr);
     void close();
     // close() and open(), as a new session on the same file.
-    bool reopen();
+    bool reopen(TrelkDatabase *configuration = nullptr, Alerts *alerts = nullptr);
 
     WorkspaceDatabase *database() const { return m_database.get(); }
     QString dirPath() const { return m_dir.path(); }
@@ -41,7 +42,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QSqlDatabase m_connection;
-    QString m_connectionName;
     std::unique_ptr<WorkspaceDatabase> m_database;
 };

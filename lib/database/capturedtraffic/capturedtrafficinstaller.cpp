@@ -1,3 +1,4 @@
+#include "database/capturedtraffic/requestresponseschema.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "workspace/capturedtrafficaccess.h"
 #include "workspace/workspacedatabase.h"
@@ -14,6 +15,12 @@ TableRequestResponse *tableOf(QObject *table)
 class TrafficTableAccess : public CapturedTrafficAccess
 {
 public:
+    QStringList completeWorkspaceSchema(const QSqlDatabase &connection) const override
+    {
+        QSqlDatabase workspace = connection;
+        return RequestResponseSchema::completeWorkspace(workspace);
+    }
+
     QObject *createTable(Alerts *alerts, WorkspaceDatabase *workspace) const override
     {
         return new TableRequestResponse(alerts, workspace);

@@ -81,6 +81,21 @@ QStringList RequestResponseSchema::completeStore(QSqlDatabase &connection)
     return missingObjects(connection);
 }
 
+QStringList RequestResponseSchema::completeWorkspace(QSqlDatabase &connection)
+{
+    createOrMigrateWorkspace(connection);
+    BodyStoreSchema catalogue(connection);
+    QStringList missing;
+    QString error;
+    if (!catalogue.migrate(&error))
+        missing << error;
+    if (!catalogue.tableExists(TableName))
+        missing << QStringLiteral("table ") + TableName;
+    if (!catalogue.validate())
+        missing << QStringLiteral("normalized RR body schema");
+    return missing;
+}
+
 QStringList RequestResponseSchema::missingObjects(QSqlDatabase &connection)
 {
     QStringList missing = missingRowObjects(connection) + brokenKeyIndices(connection);

@@ -25,6 +25,9 @@ public:
     // (sequence, table, columns, primary key, then the body tables), then the
     // validation below. Empty when the store is complete.
     static QStringList completeStore(QSqlDatabase &connection);
+    // The workspace form and the body tables, each created when missing; what is
+    // still missing. Empty when the workspace's traffic tables are complete.
+    static QStringList completeWorkspace(QSqlDatabase &connection);
     // What the system tables lack of an acquisition store: the sequence, the
     // table with every written column and its primary key, an active index for
     // every key constraint, and the body tables. Empty when nothing is missing.

@@ -15,9 +15,6 @@ TableRequestResponse::TableRequestResponse(Alerts *alerts, QObject *parent)
     , m_workspaceForm(true)
     , m_workspace(parent, alerts)
 {
-    if (WorkspaceDatabase *workspaceDatabase = m_workspace.database())
-        connect(workspaceDatabase, &WorkspaceDatabase::stopRequested, this,
-                &TableRequestResponse::stop, Qt::DirectConnection);
     openWorkspace();
 }
 

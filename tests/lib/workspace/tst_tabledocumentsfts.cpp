@@ -4,7 +4,7 @@
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/workspacedatabase.h"
 
-#include "embeddedfirebird.h"
+#include "firebirdworkspace.h"
 #include "fulltextrows.h"
 #include "logcapture.h"
 
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 class TestTableDocumentsFTS : public QObject
 {
@@ -37,12 +39,14 @@ private slots:
     void writeFtsConfigSection();
 
 private:
-    QList<QPair<int, QString>> rows(const QString &uid) const { return fullTextRows(m_db, uid); }
+    QList<QPair<int, QString>> rows(const QString &uid) const
+    {
+        return fullTextRows(*m_workspace->db(), uid);
+    }
 
     QTemporaryDir m_appData;
-    QScopedPointer<EmbeddedFirebird> m_store;
-    QSqlDatabase m_db;
-    QScopedPointer<WorkspaceDatabase> m_workspace;
+    std::unique_ptr<FirebirdWorkspace> m_fixture;
+    WorkspaceDatabase *m_workspace = nullptr;
 };
 
 void TestTableDocumentsFTS::initTestCase()
@@ -54,20 +58,15 @@ void TestTableDocumentsFTS::initTestCase()
 
 void TestTableDocumentsFTS::init()
 {
-    m_store.reset(new EmbeddedFirebird(QStringLiteral("workspace.FDB")));
-    QVERIFY2(m_store->isValid(), qPrintable(m_store->errorString()));
-    m_db = FirebirdRuntime::addConnection(QStringLiteral("workspace"), m_store->path());
-    QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
-    m_workspace.reset(new WorkspaceDatabase(m_db));
+    m_fixture = std::make_unique<FirebirdWorkspace>();
+    QVERIFY(m_fixture->open());
+    m_workspace = m_fixture->database();
 }
 
 void TestTableDocumentsFTS::cleanup()
 {
-    m_workspace.reset();
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("workspace"));
-    m_store.reset();
+    m_workspace = nullptr;
+    m_fixture.reset();
 }
 
 void TestTableDocumentsFTS::parentOnlyFormDoesNothing()
@@ -76,7 +75,7 @@ void TestTableDocumentsFTS::parentOnlyFormDoesNothing()
     table.add(QStringLiteral("{u}"), QString(), QString(), 0, QStringLiteral("<p>x</p>"),
               QString(), QString(), QString(), QString(), QString());
     QVERIFY(table.indexName().isEmpty());
-    QVERIFY(!QSqlQuery(m_db).exec(QStringLiteral("SELECT 1 FROM \"FTI\"")));
+    QVERIFY(rows(QStringLiteral("{u}")).isEmpty());
 }
 
 void TestTableDocumentsFTS::refusesParentThatIsNotAWorkspace()
@@ -88,29 +87,34 @@ void TestTableDocumentsFTS::refusesParentThatIsNotAWorkspace()
     QVERIFY(table.indexName().isEmpty());
 }
 
+// Made with a new workspace's file, before it is published; a later session makes
+// nothing again.
 void TestTableDocumentsFTS::createsTableOnceAndWritesConfig()
 {
+    FirebirdWorkspace fresh;
     {
         LogCapture capture;
-        TableDocumentsFTS first(m_store->path() + QStringLiteral("_fti"), nullptr,
-                                m_workspace.data());
-        QCOMPARE(first.indexName(), QStringLiteral("IDX_FTI_Content"));
+        QVERIFY(fresh.open());
+        QCOMPARE(fresh.database()->documents()->indexName(), QStringLiteral("IDX_FTI_Content"));
         // The index plug-in is not installed here: its set-up fails and is rolled back.
         QCOMPARE(capture.messagesContaining(
                      QStringLiteral("Failed to create full-text index:")).size(), 1);
     }
-    QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("SELECT \"ID\", \"UID\", \"Content\", \"Type\" "
-                                                "FROM \"FTI\"")));
+    QVERIFY(
+        QSqlQuery(*fresh.database()->db())
+            .exec(QStringLiteral("SELECT \"ID\", \"UID\", \"Content\", \"Type\" FROM \"FTI\"")));
     LogCapture capture;
-    TableDocumentsFTS second(QString(), nullptr, m_workspace.data());
+    QVERIFY(fresh.reopen());
     QVERIFY(capture.messagesContaining(QStringLiteral("FTS$")).isEmpty());
     QFile ini(m_appData.path() + QStringLiteral("/example/Firebird/fts.ini"));
     QVERIFY(ini.open(QIODevice::ReadOnly));
-    QString section = m_store->path().toUpper();
+    QString section = fresh.filePath().toUpper();
     section.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    // Written twice, kept once.
-    QCOMPARE(QString::fromUtf8(ini.readAll()),
-             QStringLiteral("[%1]\nftsDirectory=%2\n").arg(section, m_store->dirPath()));
+    // Written by each session, kept once.
+    const QString written = QString::fromUtf8(ini.readAll());
+    QVERIFY(
+        written.contains(QStringLiteral("[%1]\nftsDirectory=%2\n").arg(section, fresh.dirPath())));
+    QCOMPARE(written.count(QLatin1Char('[') + section + QLatin1Char(']')), 1);
 }
 
 void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText_data()
@@ -128,7 +132,7 @@ void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText()
 {
     QFETCH(QStringList, texts);
     QFETCH(QList<int>, types);
-    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    TableDocumentsFTS table(QString(), nullptr, m_workspace);
     const QString uid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
     LogCapture capture;
     table.add(uid, QStringLiteral("https://example.org/"), QStringLiteral("text/html"), 1,
@@ -147,7 +151,7 @@ void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText()
 
 void TestTableDocumentsFTS::addFromWorkerThreadIsQueued()
 {
-    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    TableDocumentsFTS table(QString(), nullptr, m_workspace);
     QThread *worker = QThread::create([&table]() {
         table.add(QStringLiteral("{w}"), QString(), QString(), 0, QStringLiteral("html"),
                   QStringLiteral("text"), QString(), QString(), QString(), QString());
@@ -161,7 +165,7 @@ void TestTableDocumentsFTS::addFromWorkerThreadIsQueued()
 
 void TestTableDocumentsFTS::queuedAddAfterDestructionDoesNothing()
 {
-    auto *table = new TableDocumentsFTS(QString(), nullptr, m_workspace.data());
+    auto *table = new TableDocumentsFTS(QString(), nullptr, m_workspace);
     QThread *worker = QThread::create([table]() {
         table->add(QStringLiteral("{gone}"), QString(), QString(), 0, QStringLiteral("html"),
                    QString(), QString(), QString(), QString(), QString());
@@ -176,7 +180,7 @@ void TestTableDocumentsFTS::queuedAddAfterDestructionDoesNothing()
 
 void TestTableDocumentsFTS::addAfterStopDoesNothing()
 {
-    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    TableDocumentsFTS table(QString(), nullptr, m_workspace);
     table.stop();
     LogCapture capture;
     table.add(QStringLiteral("{s}"), QString(), QString(), 0, QStringLiteral("html"), QString(),

@@ -5,7 +5,7 @@
 #include "foundation/util.h"
 #include "workspace/workspacedatabase.h"
 
-#include "embeddedfirebird.h"
+#include "firebirdworkspace.h"
 #include "logcapture.h"
 
 #include <QAtomicInt>
@@ -21,44 +21,14 @@
 
 namespace {
 
-// A workspace on an empty embedded Firebird database.
-struct FirebirdWorkspace
-{
-    FirebirdWorkspace()
-    {
-        if (!store.isValid())
-            return;
-        connection = FirebirdRuntime::addConnection(name, store.path());
-        if (connection.open())
-            workspace = std::make_unique<WorkspaceDatabase>(connection);
-    }
-    ~FirebirdWorkspace()
-    {
-        workspace.reset();
-        connection.close();
-        connection = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-    // Starts over on the same file, as a new session would.
-    void reopen()
-    {
-        workspace.reset();
-        workspace = std::make_unique<WorkspaceDatabase>(connection);
-    }
-    int count(const QString &sql)
-    {
-        QSqlQuery query(connection);
-        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
-    }
-
-    const QString name = QStringLiteral("tst_workspacedatabase_firebird");
-    EmbeddedFirebird store;
-    QSqlDatabase connection;
-    std::unique_ptr<WorkspaceDatabase> workspace;
-};
-
 const QString resourceA = QStringLiteral("{00000000-0000-0000-0000-00000000000a}");
 const QString tabA = QStringLiteral("{00000000-0000-0000-0000-0000000000ab}");
+
+int countOf(const QSqlDatabase &connection, const QString &sql)
+{
+    QSqlQuery query(connection);
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+}
 
 } // namespace
 
@@ -97,10 +67,9 @@ private:
     QString scalar(const QString &sql);
 
     QTemporaryDir m_appData;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QSqlDatabase m_db;
-    std::unique_ptr<WorkspaceDatabase> m_workspace;
-    int m_run = 0;
+    // One file for the transaction cases, opened anew for each as a new session.
+    FirebirdWorkspace m_shared;
+    WorkspaceDatabase *m_workspace = nullptr;
 };
 
 void TestWorkspaceDatabase::initTestCase()
@@ -113,30 +82,29 @@ void TestWorkspaceDatabase::initTestCase()
 
 void TestWorkspaceDatabase::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString name = QStringLiteral("tst_workspacedatabase_%1").arg(++m_run);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    m_db.setDatabaseName(m_dir->filePath(QStringLiteral("workspace.sqlite")));
-    QVERIFY(m_db.open());
+    // A new session over identifier tables emptied by the last one.
+    QVERIFY(m_shared.open());
+    m_workspace = m_shared.database();
+    QVERIFY(exec(QStringLiteral("DELETE FROM \"Tab\"")));
+    QVERIFY(exec(QStringLiteral("DELETE FROM \"Resource\"")));
+    QVERIFY(m_shared.reopen());
+    m_workspace = m_shared.database();
+    exec(QStringLiteral("DROP TABLE \"Item\""));
     QVERIFY(exec(QStringLiteral("CREATE TABLE \"Item\" (\"ID\" INTEGER PRIMARY KEY, "
-                                "\"Name\" TEXT)")));
-    QVERIFY(exec(QStringLiteral("INSERT INTO \"Item\" VALUES (1, 'a'), (2, 'b'), (3, 'c')")));
-    m_workspace = std::make_unique<WorkspaceDatabase>(m_db);
+                                "\"Name\" VARCHAR(80))")));
+    for (const auto &[id, name] : {std::pair{1, "a"}, {2, "b"}, {3, "c"}})
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"Item\" VALUES (%1, '%2')").arg(id).arg(name)));
 }
 
 void TestWorkspaceDatabase::cleanup()
 {
-    m_workspace.reset();
-    const QString name = m_db.connectionName();
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    m_dir.reset();
+    m_workspace = nullptr;
+    m_shared.close();
 }
 
 bool TestWorkspaceDatabase::exec(const QString &sql)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(*m_workspace->db());
     const bool ok = query.exec(sql);
     if (!ok)
         qWarning() << sql << query.lastError().text();
@@ -145,7 +113,7 @@ bool TestWorkspaceDatabase::exec(const QString &sql)
 
 QString TestWorkspaceDatabase::scalar(const QString &sql)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(*m_workspace->db());
     if (!query.exec(sql) || !query.next())
         return QStringLiteral("<none>");
     return query.value(0).toString();
@@ -169,10 +137,9 @@ void TestWorkspaceDatabase::transactionCommits()
     QVERIFY(m_workspace->transactionCommit());
 
     // Another connection to the file sees the committed row.
-    const QString otherName = m_db.connectionName() + QStringLiteral("_reader");
+    const QString otherName = QStringLiteral("tst_workspacedatabase_reader");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
-        other.setDatabaseName(m_db.databaseName());
+        QSqlDatabase other = FirebirdRuntime::addConnection(otherName, m_shared.filePath());
         QVERIFY(other.open());
         QSqlQuery query(other);
         QVERIFY(query.exec(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 4")));
@@ -215,55 +182,80 @@ void TestWorkspaceDatabase::refusedWhileQuitting()
 
 void TestWorkspaceDatabase::beginFailureReleasesLock()
 {
-    m_db.close();
+    m_workspace->db()->close();
     for (int i = 0; i < 2; ++i) {
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral(
-                                 "^WorkspaceDatabase transaction error")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
+                                                "^WorkspaceDatabase transaction error")));
         QVERIFY(!m_workspace->transaction(QStringLiteral("Test::closed")));
     }
-    QVERIFY(m_db.open());
+    QVERIFY(m_workspace->db()->open());
     QVERIFY(m_workspace->transaction(QStringLiteral("Test::reopened")));
     QVERIFY(m_workspace->transactionCommit());
 }
 
-// A deferred foreign key fails only at COMMIT: the rows must not stay.
+// A commit trigger refuses the commit the test marks: the change must not stay, and the
+// lock is free again. On a file of its own: the driver forgets a transaction whose commit
+// failed, so its row locks stay with the attachment until the process ends.
 void TestWorkspaceDatabase::commitFailureRollsBack()
 {
-    QVERIFY(exec(QStringLiteral("PRAGMA foreign_keys = ON")));
-    QVERIFY(exec(QStringLiteral("CREATE TABLE child (id INTEGER, item INTEGER REFERENCES "
-                                "\"Item\"(\"ID\") DEFERRABLE INITIALLY DEFERRED)")));
-    QVERIFY(m_workspace->transaction(QStringLiteral("Test::orphan")));
-    QVERIFY(exec(QStringLiteral("INSERT INTO child VALUES (1, 99)")));
-    QVERIFY(exec(QStringLiteral("UPDATE \"Item\" SET \"Name\" = 'changed' WHERE \"ID\" = 1")));
+    FirebirdWorkspace own;
+    QVERIFY(own.open());
+    const auto run = [&own](const QString &sql) {
+        QSqlQuery query(*own.database()->db());
+        return query.exec(sql);
+    };
+    const auto value = [&own](const QString &sql) {
+        QSqlQuery query(*own.database()->db());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
+    };
+    QVERIFY(run(QStringLiteral("CREATE TABLE \"Item\" (\"ID\" INTEGER, \"Name\" VARCHAR(9))")));
+    QVERIFY(run(QStringLiteral("INSERT INTO \"Item\" VALUES (1, 'a')")));
+    QVERIFY(run(QStringLiteral("CREATE EXCEPTION \"CommitRefused\" 'refused'")));
+    QVERIFY(
+        run(QStringLiteral("CREATE TRIGGER \"RefuseMarkedCommit\" ON TRANSACTION COMMIT AS BEGIN "
+                           "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'refuse') = '1') THEN "
+                           "EXCEPTION \"CommitRefused\"; END")));
+    // Database triggers take effect for later attachments.
+    QVERIFY(own.reopen());
+    WorkspaceDatabase *workspace = own.database();
+    QVERIFY(workspace->transaction(QStringLiteral("Test::refused")));
+    QVERIFY(run(QStringLiteral("UPDATE \"Item\" SET \"Name\" = 'changed' WHERE \"ID\" = 1")));
+    // Evaluated as its row is fetched.
+    QCOMPARE(value(QStringLiteral(
+                 "SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'refuse', '1') FROM RDB$DATABASE")),
+             QStringLiteral("0"));
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral(
-                             "^WorkspaceDatabase transaction commit error \"Test::orphan\"")));
-    QVERIFY(!m_workspace->transactionCommit());
-
-    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM child")), QStringLiteral("0"));
-    QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
+                             "^WorkspaceDatabase transaction commit error \"Test::refused\"")));
+    QVERIFY(!workspace->transactionCommit());
+    QCOMPARE(value(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
-    QVERIFY(m_workspace->transaction(QStringLiteral("Test::after")));
-    QVERIFY(m_workspace->transactionCommit());
+    QVERIFY(workspace->transaction(QStringLiteral("Test::after")));
+    QVERIFY(workspace->transactionCommit());
 }
 
+// An active result keeps its read transaction open on the connection; the wrapper's
+// end finishes it.
 void TestWorkspaceDatabase::wrapperFinishesQuery()
 {
-    // Control: a result left active keeps the table locked.
+    const QString open = QStringLiteral(
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    const QString idle = scalar(open);
     {
-        QSqlQuery active(m_db);
-        QVERIFY(active.exec(QStringLiteral("SELECT * FROM \"Item\"")));
-        QVERIFY(active.next());
-        QSqlQuery drop(m_db);
-        QVERIFY(!drop.exec(QStringLiteral("DROP TABLE \"Item\"")));
+        // Control: a plain query left active holds its transaction.
+        QSqlQuery plain(*m_workspace->db());
+        QVERIFY(plain.exec(QStringLiteral("SELECT * FROM \"Item\"")));
+        QVERIFY(plain.next());
+        QVERIFY(scalar(open).toInt() > idle.toInt());
     }
+    QCOMPARE(scalar(open), idle);
     {
         SqlQueryWrapper wrapper = m_workspace->sqlQueryWrapper();
         QVERIFY(wrapper.query.exec(QStringLiteral("SELECT * FROM \"Item\"")));
         QVERIFY(wrapper.query.next());
+        QVERIFY(scalar(open).toInt() > idle.toInt());
     }
-    QVERIFY(exec(QStringLiteral("DROP TABLE \"Item\"")));
+    QCOMPARE(scalar(open), idle);
 }
 
 void TestWorkspaceDatabase::wrapperMoves()
@@ -283,13 +275,12 @@ void TestWorkspaceDatabase::wrapperMoves()
         QVERIFY(third.query.next());
         QCOMPARE(third.query.value(0).toInt(), 3);
     }
-    QVERIFY(exec(QStringLiteral("DROP TABLE \"Item\"")));
 }
 
 void TestWorkspaceDatabase::sqlUpdateField()
 {
     const QString value = QStringLiteral("x'); DROP TABLE \"Item\"; --");
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"), value,
+    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"), value,
                          WorkspaceDatabase::DBField_ID, 2);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 2")), value);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
@@ -297,7 +288,7 @@ void TestWorkspaceDatabase::sqlUpdateField()
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Item\"")), QStringLiteral("3"));
 
     // No row with that key: nothing changes, and the lock is free again.
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"),
+    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"),
                          QStringLiteral("z"), WorkspaceDatabase::DBField_ID, 42);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Item\" WHERE \"Name\" = 'z'")),
              QStringLiteral("0"));
@@ -308,17 +299,17 @@ void TestWorkspaceDatabase::sqlUpdateField()
 void TestWorkspaceDatabase::sqlUpdateFieldQuotesIdentifiers()
 {
     QVERIFY(exec(QStringLiteral(
-        "CREATE TABLE \"odd\"\"table\" (\"ID\" INTEGER, \"Na\"\"me\" TEXT)")));
+        "CREATE TABLE \"odd\"\"table\" (\"ID\" INTEGER, \"Na\"\"me\" VARCHAR(20))")));
     QVERIFY(exec(QStringLiteral("INSERT INTO \"odd\"\"table\" VALUES (1, 'old')")));
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("odd\"table"),
-                         QStringLiteral("Na\"me"), QStringLiteral("new"), QStringLiteral("ID"), 1);
+    Util::SqlUpdateField(m_workspace, QStringLiteral("odd\"table"), QStringLiteral("Na\"me"),
+                         QStringLiteral("new"), QStringLiteral("ID"), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Na\"\"me\" FROM \"odd\"\"table\"")),
              QStringLiteral("new"));
 
     // A name cannot carry SQL into the statement: it stays one (unknown) column.
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField .*column")));
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"),
+    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"),
                          QStringLiteral("Name\" = 'hacked', \"Name"), QStringLiteral("v"),
                          QStringLiteral("ID"), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Item\" WHERE \"Name\" = 'hacked'")),
@@ -331,7 +322,7 @@ void TestWorkspaceDatabase::sqlUpdateFieldRefused()
 {
     m_workspace->stop();
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"),
+    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"),
                          QStringLiteral("late"), QStringLiteral("ID"), 1);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
@@ -342,41 +333,45 @@ void TestWorkspaceDatabase::sqlUpdateFieldRefused()
                          QStringLiteral("late"), QStringLiteral("ID"), 1);
 }
 
+// A new file holds every table in the order the workspace makes them; a second
+// session finds them all and changes no metadata.
 void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
-                           "IN ('Resource', 'Tab')"),
-             2);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME "
-                           "IN ('RESOURCE_SEQ', 'TAB_SEQ')"),
-             2);
-    QCOMPARE(WorkspaceDatabase::DBTable_Resource, QStringLiteral("Resource"));
-    QCOMPARE(WorkspaceDatabase::DBField_ResourceID, QStringLiteral("Resource_ID"));
-    const int id = fixture.workspace->getResourceId(resourceA);
-    LogCapture capture;
-    fixture.reopen();
-    QVERIFY(capture.messages().isEmpty());
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 1);
-    QCOMPARE(fixture.workspace->getResourceId(resourceA), id);
+    const QString tables = QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_ID");
+    const QString sequences = QStringLiteral(
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "ORDER BY RDB$GENERATOR_ID");
+    const QStringList made = m_shared.isqlRows(tables);
+    QCOMPARE(made.filter(QRegularExpression("^(Resource|Tab|RequestResponse|FTI)$")),
+             (QStringList{"Resource", "Tab", "RequestResponse", "FTI"}));
+    QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("RESOURCE_SEQ")));
+    QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("TAB_SEQ")));
+    const QStringList madeSequences = m_shared.isqlRows(sequences);
+    const int id = m_workspace->getResourceId(resourceA);
+    QVERIFY(m_shared.reopen());
+    m_workspace = m_shared.database();
+    QCOMPARE(m_shared.isqlRows(tables), made);
+    QCOMPARE(m_shared.isqlRows(sequences), madeSequences);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Resource\""), 1);
+    QCOMPARE(m_workspace->getResourceId(resourceA), id);
 }
 
 void TestWorkspaceDatabase::resourceIdIsRememberedByUid()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    const int first = fixture.workspace->getResourceId(resourceA);
+    const int first = m_workspace->getResourceId(resourceA);
     QVERIFY(first > 0);
-    QCOMPARE(fixture.workspace->getResourceId(resourceA), first);
-    const int second = fixture.workspace->getResourceId(QStringLiteral("{other}"));
+    QCOMPARE(m_workspace->getResourceId(resourceA), first);
+    const int second = m_workspace->getResourceId(QStringLiteral("{other}"));
     QVERIFY(second > 0);
     QVERIFY(second != first);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 2);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Resource\""), 2);
     // A new session answers from the rows it loads, inserting nothing.
-    fixture.reopen();
-    QCOMPARE(fixture.workspace->getResourceId(resourceA), first);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 2);
+    QVERIFY(m_shared.reopen());
+    m_workspace = m_shared.database();
+    QCOMPARE(m_workspace->getResourceId(resourceA), first);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Resource\""), 2);
 }
 
 void TestWorkspaceDatabase::tabId_data()
@@ -397,79 +392,71 @@ void TestWorkspaceDatabase::tabId()
     QFETCH(bool, withResource);
     QFETCH(bool, expectId);
     QFETCH(int, tabRows);
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    const int resource = fixture.workspace->getResourceId(resourceA);
-    const int existing = known ? fixture.workspace->getTabId(tabA, resource) : -1;
-    const int id = fixture.workspace->getTabId(tabA, withResource ? resource : -1);
+    const int resource = m_workspace->getResourceId(resourceA);
+    const int existing = known ? m_workspace->getTabId(tabA, resource) : -1;
+    const int id = m_workspace->getTabId(tabA, withResource ? resource : -1);
     QCOMPARE(id > 0, expectId);
     if (known)
         QCOMPARE(id, existing);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), tabRows);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Tab\""), tabRows);
 }
 
 void TestWorkspaceDatabase::tabBelongsToItsResource()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    const int resource = fixture.workspace->getResourceId(resourceA);
-    const int tab = fixture.workspace->getTabId(tabA, resource);
-    QCOMPARE(fixture.count(
-                 QStringLiteral("SELECT \"Resource_ID\" FROM \"Tab\" WHERE \"ID\" = %1").arg(tab)),
-             resource);
-    QSqlQuery query(fixture.connection);
+    const int resource = m_workspace->getResourceId(resourceA);
+    const int tab = m_workspace->getTabId(tabA, resource);
+    QCOMPARE(
+        countOf(*m_workspace->db(),
+                QStringLiteral("SELECT \"Resource_ID\" FROM \"Tab\" WHERE \"ID\" = %1").arg(tab)),
+        resource);
+    QSqlQuery query(*m_workspace->db());
     QVERIFY(query.exec("DELETE FROM \"Resource\""));
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), 0);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Tab\""), 0);
 }
 
 // A UID longer than the column fails the insert: -1, logged, tried again next time.
 void TestWorkspaceDatabase::identifierInsertFailureIsNotRemembered()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
     const QString tooLong(60, QLatin1Char('u'));
     for (int attempt = 0; attempt < 2; ++attempt) {
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression("^WorkspaceDatabase::getResourceId  .*"));
-        QCOMPARE(fixture.workspace->getResourceId(tooLong), -1);
+        QCOMPARE(m_workspace->getResourceId(tooLong), -1);
     }
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^WorkspaceDatabase::getTabId  .*"));
-    QCOMPARE(fixture.workspace->getTabId(tooLong, 0), -1);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 0);
+    QCOMPARE(m_workspace->getTabId(tooLong, 0), -1);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Resource\""), 0);
     // The lock is free again.
-    QVERIFY(fixture.workspace->getResourceId(resourceA) > 0);
+    QVERIFY(m_workspace->getResourceId(resourceA) > 0);
 }
 
 void TestWorkspaceDatabase::cachedIdentifiersAnswerAfterStop()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    const int resource = fixture.workspace->getResourceId(resourceA);
-    const int tab = fixture.workspace->getTabId(tabA, resource);
-    fixture.workspace->stop();
-    QCOMPARE(fixture.workspace->getResourceId(resourceA), resource);
-    QCOMPARE(fixture.workspace->getTabId(tabA, -1), tab);
+    const int resource = m_workspace->getResourceId(resourceA);
+    const int tab = m_workspace->getTabId(tabA, resource);
+    m_workspace->stop();
+    QCOMPARE(m_workspace->getResourceId(resourceA), resource);
+    QCOMPARE(m_workspace->getTabId(tabA, -1), tab);
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    QCOMPARE(fixture.workspace->getResourceId(QStringLiteral("{new}")), -1);
+    QCOMPARE(m_workspace->getResourceId(QStringLiteral("{new}")), -1);
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    QCOMPARE(fixture.workspace->getTabId(QStringLiteral("{new tab}"), resource), -1);
-    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), 1);
+    QCOMPARE(m_workspace->getTabId(QStringLiteral("{new tab}"), resource), -1);
+    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Tab\""), 1);
 }
 
 void TestWorkspaceDatabase::stopStopsTheCapturedTrafficTableOnce()
 {
-    FirebirdWorkspace fixture;
-    QVERIFY(fixture.workspace);
-    auto *table = new TableRequestResponse(nullptr, fixture.workspace.get());
+    auto *table = qobject_cast<TableRequestResponse *>(m_workspace->requestResponse());
+    QVERIFY(table);
     QVERIFY(!table->isStopped());
     LogCapture capture;
-    fixture.workspace->stop();
-    fixture.workspace->stop();
+    m_workspace->stop();
+    m_workspace->stop();
     QVERIFY(table->isStopped());
     QCOMPARE(capture.messagesContaining(QStringLiteral("TableRequestResponse::stopped")).size(),
              1);
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    QVERIFY(!fixture.workspace->transaction(QStringLiteral("Test::late")));
+    QVERIFY(!m_workspace->transaction(QStringLiteral("Test::late")));
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceDatabase)

@@ -6,6 +6,7 @@
 #include "workspace/workspacedatabase.h"
 
 #include "embeddedfirebird.h"
+#include "firebirdworkspace.h"
 #include "logcapture.h"
 #include "storedbody.h"
 
@@ -77,18 +78,16 @@ class TestWorkspaceTraffic : public QObject
 
 private:
     QTemporaryDir appData;
-    // A workspace database with its schema, copied for every test.
-    std::unique_ptr<EmbeddedFirebird> seed;
-    std::unique_ptr<QTemporaryDir> dir;
-    QSqlDatabase db;
-    std::unique_ptr<WorkspaceDatabase> workspace;
+    // A new workspace for every test, made from the build's seed as a host makes it.
+    std::unique_ptr<FirebirdWorkspace> fixture;
+    WorkspaceDatabase *workspace = nullptr;
     std::unique_ptr<Alerts> alertList;
     QPointer<TableRequestResponse> table;
 
     QList<QSqlRecord> rows(const QString &sql = QStringLiteral(
                                "SELECT * FROM \"RequestResponse\" ORDER BY \"ID\""))
     {
-        return rowsOf(db, sql);
+        return rowsOf(*workspace->db(), sql);
     }
 
     static QList<QSqlRecord> rowsOf(const QSqlDatabase &database, const QString &sql)
@@ -109,7 +108,7 @@ private:
         return scalar(QStringLiteral("SELECT \"ID\" FROM \"Tab\" WHERE \"UID\" = '%1'").arg(uid));
     }
 
-    QStringList columns() { return columnsOf(db); }
+    QStringList columns() { return columnsOf(*workspace->db()); }
 
     static QStringList columnsOf(const QSqlDatabase &database)
     {
@@ -172,28 +171,16 @@ void TestWorkspaceTraffic::initTestCase()
     FileSystemUtil::AppDataDir = appData.path();
     QString error;
     QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
-    seed = std::make_unique<EmbeddedFirebird>(QStringLiteral("seed.FDB"));
-    QVERIFY2(seed->isValid(), qPrintable(seed->errorString()));
-    {
-        QSqlDatabase connection = FirebirdRuntime::addConnection("seed", seed->path());
-        QVERIFY(connection.open());
-        WorkspaceDatabase seedWorkspace(connection);
-        delete new TableRequestResponse(nullptr, &seedWorkspace);
-        connection.close();
-    }
-    QSqlDatabase::removeDatabase("seed");
 }
 
 void TestWorkspaceTraffic::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("workspace.FDB"));
-    QVERIFY(QFile::copy(seed->path(), path));
-    db = FirebirdRuntime::addConnection(QStringLiteral("workspace"), path);
-    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-    workspace = std::make_unique<WorkspaceDatabase>(db);
+    fixture = std::make_unique<FirebirdWorkspace>();
     alertList = std::make_unique<Alerts>();
-    table = new TableRequestResponse(alertList.get(), workspace.get());
+    QVERIFY(fixture->open(nullptr, alertList.get()));
+    workspace = fixture->database();
+    table = qobject_cast<TableRequestResponse *>(workspace->requestResponse());
+    QVERIFY(table);
     QVERIFY(!table->isStopped());
 }
 
@@ -201,12 +188,9 @@ void TestWorkspaceTraffic::cleanup()
 {
     delete table.data();
     deliverDeferred();
-    workspace.reset();
+    fixture.reset();
+    workspace = nullptr;
     alertList.reset();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("workspace"));
-    dir.reset();
 }
 
 void TestWorkspaceTraffic::constructionCreatesTheWorkspaceSchema()
@@ -218,7 +202,7 @@ void TestWorkspaceTraffic::constructionCreatesTheWorkspaceSchema()
                     "'REQUESTRESPONSE_SEQ'"),
              1);
     // A second table on the same workspace changes nothing and has its own connection.
-    TableRequestResponse second(nullptr, workspace.get());
+    TableRequestResponse second(nullptr, workspace);
     QVERIFY(!second.isStopped());
     QCOMPARE(columns(), workspaceColumns);
     QCOMPARE(QSqlDatabase::connectionNames()
@@ -229,37 +213,26 @@ void TestWorkspaceTraffic::constructionCreatesTheWorkspaceSchema()
 
 void TestWorkspaceTraffic::olderTableGainsTheWorkspaceColumns()
 {
-    EmbeddedFirebird older(QStringLiteral("older.FDB"));
-    QVERIFY2(older.isValid(), qPrintable(older.errorString()));
-    {
-        QSqlDatabase connection =
-            FirebirdRuntime::addConnection(QStringLiteral("older"), older.path());
-        QVERIFY(connection.open());
-        WorkspaceDatabase olderWorkspace(connection);
-        QSqlQuery query(connection);
-        QVERIFY(query.exec(
-            "CREATE TABLE \"RequestResponse\" (\"ID\" INTEGER PRIMARY KEY, "
-            "\"TimeStamp_UTC\" bigint, \"Request_Id\" bigint, "
-            "\"Request_Raw_Headers\" BLOB SUB_TYPE 1, \"Request_Resource_Type_id\" INTEGER, "
-            "\"Request_Navigation_Type_id\" INTEGER, \"Request_Request_Method\" BLOB SUB_TYPE 1, "
-            "\"Request_Url\" BLOB SUB_TYPE 1, \"Request_First_Party_Url\" BLOB SUB_TYPE 1, "
-            "\"Request_Initiator\" BLOB SUB_TYPE 1, \"Response_Raw_Headers\" BLOB SUB_TYPE 1, "
-            "\"Response_Mime_Type\" BLOB SUB_TYPE 1, "
-            "\"Response_Remote_Endpoint\" BLOB SUB_TYPE 1, \"Tab_ID\" INTEGER)"));
-        QVERIFY(query.exec("INSERT INTO \"RequestResponse\" (\"ID\", \"Request_Id\") "
-                           "VALUES (1, 7)"));
-        query.finish();
-        auto *migrated = new TableRequestResponse(nullptr, &olderWorkspace);
-        QCOMPARE(columnsOf(connection), workspaceColumns);
-        QCOMPARE(rowsOf(connection, "SELECT \"Request_Id\" FROM \"RequestResponse\"")
-                     .value(0)
-                     .value(0)
-                     .toInt(),
-                 7);
-        delete migrated;
-        connection.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    FirebirdWorkspace older;
+    QVERIFY(EmbeddedFirebird::createDatabase(
+        older.filePath(),
+        "CREATE TABLE \"RequestResponse\" (\"ID\" INTEGER PRIMARY KEY, "
+        "\"TimeStamp_UTC\" bigint, \"Request_Id\" bigint, "
+        "\"Request_Raw_Headers\" BLOB SUB_TYPE 1, \"Request_Resource_Type_id\" INTEGER, "
+        "\"Request_Navigation_Type_id\" INTEGER, \"Request_Request_Method\" BLOB SUB_TYPE 1, "
+        "\"Request_Url\" BLOB SUB_TYPE 1, \"Request_First_Party_Url\" BLOB SUB_TYPE 1, "
+        "\"Request_Initiator\" BLOB SUB_TYPE 1, \"Response_Raw_Headers\" BLOB SUB_TYPE 1, "
+        "\"Response_Mime_Type\" BLOB SUB_TYPE 1, "
+        "\"Response_Remote_Endpoint\" BLOB SUB_TYPE 1, \"Tab_ID\" INTEGER);\n"
+        "INSERT INTO \"RequestResponse\" (\"ID\", \"Request_Id\") VALUES (1, 7);"));
+    QVERIFY(older.open());
+    const QSqlDatabase &connection = *older.database()->db();
+    QCOMPARE(columnsOf(connection), workspaceColumns);
+    QCOMPARE(rowsOf(connection, "SELECT \"Request_Id\" FROM \"RequestResponse\"")
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             7);
 }
 
 void TestWorkspaceTraffic::unusableParentStopsTheTable_data()
@@ -274,8 +247,9 @@ void TestWorkspaceTraffic::unusableParentStopsTheTable()
 {
     QFETCH(int, parentKind);
     QObject plain;
-    QSqlDatabase closed;
-    WorkspaceDatabase closedWorkspace(closed);
+    // No seed reaches a folder that does not exist: the workspace has no connection.
+    WorkspaceDatabase closedWorkspace(fixture->dirPath() + QStringLiteral("/none/workspace"),
+                                      nullptr, nullptr);
     QObject *parents[] = {nullptr, &plain, &closedWorkspace};
     QTest::ignoreMessage(QtCriticalMsg,
                          "TableRequestResponse requires a valid WorkspaceDatabase parent");
@@ -408,7 +382,7 @@ void TestWorkspaceTraffic::deletingATabDeletesItsRows()
 {
     record(1, tabA);
     record(2, tabB);
-    QSqlQuery query(db);
+    QSqlQuery query(*workspace->db());
     QVERIFY(query.prepare("DELETE FROM \"Tab\" WHERE \"UID\" = ?"));
     query.addBindValue(tabA);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));

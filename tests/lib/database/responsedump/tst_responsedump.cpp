@@ -13,7 +13,7 @@
 #include "workspace/tableregex.h"
 #include "workspace/workspacedatabase.h"
 
-#include "embeddedfirebird.h"
+#include "firebirdworkspace.h"
 #include "fulltextrows.h"
 #include "logcapture.h"
 #include "testfiles.h"
@@ -139,7 +139,7 @@ private:
     void addRegex(const QString &name, const QString &pattern, int enabled) const;
     QList<QPair<int, QString>> fullTextRows(const QString &uid) const
     {
-        return ::fullTextRows(m_db, uid);
+        return ::fullTextRows(*m_workspace->db(), uid);
     }
     QStringList fullTextOfType(const QString &uid, int type) const;
     QString dataFile(const QString &uid, const QString &extension) const;
@@ -148,9 +148,8 @@ private:
     QTemporaryDir m_settings;
     QTemporaryDir m_user;
     QScopedPointer<QTemporaryDir> m_folder;
-    QScopedPointer<EmbeddedFirebird> m_store;
-    QSqlDatabase m_db;
-    QScopedPointer<WorkspaceDatabase> m_workspace;
+    QScopedPointer<FirebirdWorkspace> m_fixture;
+    WorkspaceDatabase *m_workspace = nullptr;
     TableRegex *m_regex = nullptr;
     TableDocumentsFTS *m_fullText = nullptr;
     QScopedPointer<TableRequestResponse> m_table;
@@ -172,16 +171,14 @@ void TestResponseDump::initTestCase()
     m_python = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     QVERIFY(QFileInfo(m_python).isExecutable());
     QVERIFY(FirebirdRuntime::prepareDefault());
-    m_store.reset(new EmbeddedFirebird(QStringLiteral("workspace.FDB")));
-    QVERIFY2(m_store->isValid(), qPrintable(m_store->errorString()));
-    m_db = FirebirdRuntime::addConnection(QStringLiteral("workspace"), m_store->path());
-    QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
-    m_workspace.reset(new WorkspaceDatabase(m_db));
-    m_regex = new TableRegex(m_workspace.data());
+    m_fixture.reset(new FirebirdWorkspace);
+    QVERIFY(m_fixture->open());
+    m_workspace = m_fixture->database();
+    m_regex = new TableRegex(m_workspace);
     addRegex(QStringLiteral("Email"), QStringLiteral("[a-z]+@example\\.com"), 1);
     addRegex(QStringLiteral("Number"), QStringLiteral("\\d{3}"), 1);
     m_regex->ReInit();
-    m_fullText = new TableDocumentsFTS(QString(), nullptr, m_workspace.data());
+    m_fullText = new TableDocumentsFTS(QString(), nullptr, m_workspace);
 }
 
 void TestResponseDump::init()
@@ -203,10 +200,8 @@ void TestResponseDump::cleanup()
 
 void TestResponseDump::cleanupTestCase()
 {
-    m_workspace.reset();
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("workspace"));
+    m_workspace = nullptr;
+    m_fixture.reset();
 }
 
 std::unique_ptr<RequestResponse> TestResponseDump::exchange(const QString &uid,
@@ -249,7 +244,7 @@ void TestResponseDump::writeScript(const QByteArray &tail) const
 
 void TestResponseDump::addRegex(const QString &name, const QString &pattern, int enabled) const
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(*m_workspace->db());
     QVERIFY(query.prepare(QStringLiteral("INSERT INTO \"Regex\" (\"ID\", \"Name\", \"Regex\", "
                                          "\"Enabled\") VALUES (NEXT VALUE FOR Regex_seq, ?, ?, "
                                          "?)")));
@@ -547,7 +542,7 @@ void TestResponseDump::scriptAlerts()
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, titles);
     Alerts alerts;
-    TableRequestResponse table(&alerts, m_workspace.data());
+    TableRequestResponse table(&alerts, m_workspace);
     QVERIFY(!table.isStopped());
     QFile file(m_folder->filePath("answer.json"));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(answer) == answer.size());
@@ -571,7 +566,7 @@ void TestResponseDump::scriptAlerts()
 void TestResponseDump::htmlPageTextIsIndexedAndSearched()
 {
     writeScript("answer('{\"result_content\": \"done\"}')\n");
-    TableRequestResponse table(nullptr, m_workspace.data());
+    TableRequestResponse table(nullptr, m_workspace);
     auto item = exchange(QStringLiteral("text-1"), Html);
     const QByteArray html("<html><head><title>x</title><script>var a = 999;</script></head>"
                           "<body><p>Mail amy@example.com</p><!-- 555 --></body></html>");
