@@ -41,8 +41,13 @@ bool FirebirdWorkspace::reopen(TrelkDatabase *configuration, Alerts *alerts)
 
 QStringList FirebirdWorkspace::isqlRows(const QString &select) const
 {
+    return isqlRowsOf(filePath(), select);
+}
+
+QStringList FirebirdWorkspace::isqlRowsOf(const QString &databasePath, const QString &select)
+{
     const QString script = QStringLiteral("CONNECT '%1' USER 'SYSDBA';\nSET HEADING OFF;\n%2;\n")
-                               .arg(filePath(), select);
+                               .arg(databasePath, select);
     QString output;
     if (!EmbeddedFirebird::runIsql(script, QProcessEnvironment::systemEnvironment(), &output))
         return {QStringLiteral("isql-fb failed: ") + output};

@@ -39,6 +39,8 @@ public:
     // columns joined by "|" (write the SELECT with || '|' || between columns);
     // one entry "isql-fb failed: <output>" when the tool failed.
     QStringList isqlRows(const QString &select) const;
+    // The same on another Firebird file, such as a workspace table's file of its own.
+    static QStringList isqlRowsOf(const QString &databasePath, const QString &select);
 
 private:
     QTemporaryDir m_dir;

@@ -21,6 +21,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <limits>
+
 const QString TableRequestResponse::TimeStamp_UTC = QStringLiteral("TimeStamp_UTC");
 const QString TableRequestResponse::Request_Url = QStringLiteral("Request_Url");
 const QString TableRequestResponse::Response_Mime_Type = QStringLiteral("Response_Mime_Type");
@@ -445,8 +447,9 @@ QByteArray TableRequestResponse::responseDataOfRow(qint64 rowId)
 QByteArray TableRequestResponse::responseDataOfRow(qint64 rowId, QSqlDatabase &db)
 {
     if (m_bodyStore) {
-        const Store::PreviewResult preview =
-            m_bodyStore->previewLinkedBody(rowId, Store::Direction::Response, -1);
+        // The whole body, not the store's preview length.
+        const Store::PreviewResult preview = m_bodyStore->previewLinkedBody(
+            rowId, Store::Direction::Response, std::numeric_limits<qint64>::max());
         if (preview.code == Store::ErrorCode::Ok && !preview.legacy)
             return preview.data;
     }
