@@ -8,9 +8,11 @@
 #include "rules/alert.h"
 #include "rules/alerts.h"
 #include "foundation/systemvars.h"
+#include "workspace/regex.h"
 #include "workspace/regexentry.h"
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/tableregex.h"
+#include "workspace/trelkdatabase.h"
 #include "workspace/workspacedatabase.h"
 
 #include "embeddedfirebird.h"
@@ -151,6 +153,7 @@ private:
     QScopedPointer<EmbeddedFirebird> m_store;
     QSqlDatabase m_db;
     QScopedPointer<WorkspaceDatabase> m_workspace;
+    QScopedPointer<TrelkDatabase> m_configuration;
     TableRegex *m_regex = nullptr;
     TableDocumentsFTS *m_fullText = nullptr;
     QScopedPointer<TableRequestResponse> m_table;
@@ -177,7 +180,8 @@ void TestResponseDump::initTestCase()
     m_db = FirebirdRuntime::addConnection(QStringLiteral("workspace"), m_store->path());
     QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
     m_workspace.reset(new WorkspaceDatabase(m_db));
-    m_regex = new TableRegex(m_workspace.data());
+    m_configuration.reset(new TrelkDatabase(m_user.filePath(QStringLiteral("config.sqlite"))));
+    m_regex = new TableRegex(m_configuration.data(), m_workspace.data());
     addRegex(QStringLiteral("Email"), QStringLiteral("[a-z]+@example\\.com"), 1);
     addRegex(QStringLiteral("Number"), QStringLiteral("\\d{3}"), 1);
     m_regex->ReInit();
@@ -247,16 +251,14 @@ void TestResponseDump::writeScript(const QByteArray &tail) const
     QVERIFY(file.write(ScriptHead + tail) > 0);
 }
 
+// A definition of the configuration database, which the table takes at ReInit.
 void TestResponseDump::addRegex(const QString &name, const QString &pattern, int enabled) const
 {
-    QSqlQuery query(m_db);
-    QVERIFY(query.prepare(QStringLiteral("INSERT INTO \"Regex\" (\"ID\", \"Name\", \"Regex\", "
-                                         "\"Enabled\") VALUES (NEXT VALUE FOR Regex_seq, ?, ?, "
-                                         "?)")));
-    query.addBindValue(name);
-    query.addBindValue(pattern);
-    query.addBindValue(enabled);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    Regex regex;
+    regex.setName(name);
+    regex.setValue(pattern);
+    regex.setChecked(enabled == 1);
+    m_configuration->updateRegex(&regex, true, false);
 }
 
 QStringList TestResponseDump::fullTextOfType(const QString &uid, int type) const
@@ -413,7 +415,7 @@ void TestResponseDump::regexTableOfAnotherThreadIsSkipped()
     QThread other;
     QTest::ignoreMessage(QtCriticalMsg,
                          "TableRegex requires a valid workspace and Trelk database");
-    TableRegex foreign;
+    TableRegex foreign(nullptr);
     foreign.moveToThread(&other);
     m_useRegex = &foreign;
     auto item = exchange(QStringLiteral("foreign-1"), Html);
@@ -719,7 +721,6 @@ void TestResponseDump::unsafeUidOrFolderIsRefused()
 void TestResponseDump::tableRegexListsEnabledExpressions()
 {
     addRegex(QStringLiteral("Off"), QStringLiteral("x"), 0);
-    addRegex(TableRegex::CommentsName, TableRegex::CommentsPattern, 0);
     m_regex->ReInit();
     QStringList names;
     for (const QVariant &value : m_regex->regexEntries())
@@ -731,7 +732,7 @@ void TestResponseDump::tableRegexListsEnabledExpressions()
     QTest::ignoreMessage(QtCriticalMsg,
                          "TableRegex requires a valid workspace and Trelk database");
     QObject notWorkspace;
-    TableRegex none(&notWorkspace);
+    TableRegex none(m_configuration.data(), &notWorkspace);
     QVERIFY(none.regexEntries().isEmpty());
 }
 
