@@ -33,8 +33,10 @@ bool EmbeddedFirebird::runIsql(const QString &script, const QProcessEnvironment 
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
                 file.fileName()});
     const bool finished = isql.waitForFinished(60000);
+    // errorString() reads "Unknown error" when the process had none.
     if (output)
-        *output = QString::fromLocal8Bit(isql.readAll()) + isql.errorString();
+        *output = QString::fromLocal8Bit(isql.readAll())
+                  + (isql.error() == QProcess::UnknownError ? QString() : isql.errorString());
     return finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
 }
 
