@@ -23,7 +23,6 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent>
 
@@ -143,17 +142,7 @@ bool ResponseDump::isDumpedMimeType(const QString &mimeType)
 
 QString ResponseDump::regexHits(const RegexList &regexes, const QString &text)
 {
-    QString hits;
-    for (const auto &pair : regexes) {
-        const QRegularExpression expression(pair.second);
-        if (!expression.isValid())
-            continue;
-        QRegularExpressionMatchIterator it = expression.globalMatch(text);
-        while (it.hasNext())
-            hits += QStringLiteral("{\"Reg_Type\":\"%1\", \"Reg_Value\":\"%2\"}\n")
-                        .arg(pair.first, it.next().captured(0));
-    }
-    return hits;
+    return TableRegex::resultLines(regexes, text);
 }
 
 ResponseDump::ResponseDump(std::shared_ptr<const Snapshot> snapshot)

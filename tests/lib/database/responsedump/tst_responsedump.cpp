@@ -8,9 +8,11 @@
 #include "rules/alert.h"
 #include "rules/alerts.h"
 #include "foundation/systemvars.h"
+#include "workspace/regex.h"
 #include "workspace/regexentry.h"
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/tableregex.h"
+#include "workspace/trelkdatabase.h"
 #include "workspace/workspacedatabase.h"
 
 #include "firebirdworkspace.h"
@@ -148,6 +150,7 @@ private:
     QTemporaryDir m_settings;
     QTemporaryDir m_user;
     QScopedPointer<QTemporaryDir> m_folder;
+    QScopedPointer<TrelkDatabase> m_configuration;
     QScopedPointer<FirebirdWorkspace> m_fixture;
     WorkspaceDatabase *m_workspace = nullptr;
     TableRegex *m_regex = nullptr;
@@ -171,10 +174,11 @@ void TestResponseDump::initTestCase()
     m_python = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     QVERIFY(QFileInfo(m_python).isExecutable());
     QVERIFY(FirebirdRuntime::prepareDefault());
+    m_configuration.reset(new TrelkDatabase(m_user.filePath(QStringLiteral("config.sqlite"))));
     m_fixture.reset(new FirebirdWorkspace);
-    QVERIFY(m_fixture->open());
+    QVERIFY(m_fixture->open(m_configuration.data()));
     m_workspace = m_fixture->database();
-    m_regex = new TableRegex(m_workspace);
+    m_regex = new TableRegex(m_configuration.data(), m_workspace);
     addRegex(QStringLiteral("Email"), QStringLiteral("[a-z]+@example\\.com"), 1);
     addRegex(QStringLiteral("Number"), QStringLiteral("\\d{3}"), 1);
     m_regex->ReInit();
@@ -242,16 +246,14 @@ void TestResponseDump::writeScript(const QByteArray &tail) const
     QVERIFY(file.write(ScriptHead + tail) > 0);
 }
 
+// A definition of the configuration database, which the table takes at ReInit.
 void TestResponseDump::addRegex(const QString &name, const QString &pattern, int enabled) const
 {
-    QSqlQuery query(*m_workspace->db());
-    QVERIFY(query.prepare(QStringLiteral("INSERT INTO \"Regex\" (\"ID\", \"Name\", \"Regex\", "
-                                         "\"Enabled\") VALUES (NEXT VALUE FOR Regex_seq, ?, ?, "
-                                         "?)")));
-    query.addBindValue(name);
-    query.addBindValue(pattern);
-    query.addBindValue(enabled);
-    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    Regex regex;
+    regex.setName(name);
+    regex.setValue(pattern);
+    regex.setChecked(enabled == 1);
+    m_configuration->updateRegex(&regex, true, false);
 }
 
 QStringList TestResponseDump::fullTextOfType(const QString &uid, int type) const
@@ -408,7 +410,7 @@ void TestResponseDump::regexTableOfAnotherThreadIsSkipped()
     QThread other;
     QTest::ignoreMessage(QtCriticalMsg,
                          "TableRegex requires a valid workspace and Trelk database");
-    TableRegex foreign;
+    TableRegex foreign(nullptr);
     foreign.moveToThread(&other);
     m_useRegex = &foreign;
     auto item = exchange(QStringLiteral("foreign-1"), Html);
@@ -714,7 +716,6 @@ void TestResponseDump::unsafeUidOrFolderIsRefused()
 void TestResponseDump::tableRegexListsEnabledExpressions()
 {
     addRegex(QStringLiteral("Off"), QStringLiteral("x"), 0);
-    addRegex(TableRegex::CommentsName, TableRegex::CommentsPattern, 0);
     m_regex->ReInit();
     QStringList names;
     for (const QVariant &value : m_regex->regexEntries())
@@ -726,7 +727,7 @@ void TestResponseDump::tableRegexListsEnabledExpressions()
     QTest::ignoreMessage(QtCriticalMsg,
                          "TableRegex requires a valid workspace and Trelk database");
     QObject notWorkspace;
-    TableRegex none(&notWorkspace);
+    TableRegex none(m_configuration.data(), &notWorkspace);
     QVERIFY(none.regexEntries().isEmpty());
 }
 
