@@ -33,8 +33,12 @@ bool EmbeddedFirebird::runIsql(const QString &script, const QProcessEnvironment 
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
                 file.fileName()});
     const bool finished = isql.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(isql.readAll()) + isql.errorString();
+    if (output) {
+        *output = QString::fromLocal8Bit(isql.readAll());
+        // Without a process error the text is "Unknown error", not tool output.
+        if (isql.error() != QProcess::UnknownError)
+            *output += isql.errorString();
+    }
     return finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
 }
 
