@@ -26,6 +26,8 @@ public:
     // Where to store the body; empty: memory only.
     void setLocal(const QString &local);
     void setDomain(const QString &domain);
+    // The address download() asks for: the target, or the domain with it.
+    QUrl requestUrl() const;
     // A route of this download's own, beside the application proxy.
     void setProxy(const QNetworkProxy &proxy);
     void abort();
@@ -46,7 +48,6 @@ public slots:
     void downloadProgress(qlonglong recieved, qlonglong total);
 
 private:
-    QUrl requestUrl() const;
     bool writeLocal();
     void fail(QNetworkReply::NetworkError err, const QString &text);
 
