@@ -16,7 +16,6 @@ const QString TableProfile::DBField_Mobile = QStringLiteral("Mobile");
 const QString TableProfile::DBField_Telephone = QStringLiteral("Telephone");
 const QString TableProfile::DBField_TimeZone = QStringLiteral("TimeZone");
 const QString TableProfile::DBField_Other = QStringLiteral("Other");
-const QString TableProfile::DBField_Name = QStringLiteral("Name");
 const QString TableProfile::DBField_Surname = QStringLiteral("Surname");
 
 namespace {
@@ -36,7 +35,7 @@ TableProfile::TableProfile(QObject *parent)
     : QObject(parent)
     , m_workspace(openWorkspace(parent))
     , m_row(m_workspace, QStringLiteral("TableProfile::TableProfile"), DBTable_Profile, columns(),
-            DBField_Name, QtCriticalMsg)
+            WorkspaceDatabase::DBField_Name, QtCriticalMsg)
 {
     if (!m_workspace)
         return;
@@ -51,9 +50,12 @@ TableProfile::TableProfile(QObject *parent)
 
 QStringList TableProfile::columns()
 {
-    return {DBField_Gender,       DBField_Race,   DBField_Birthday,  DBField_Street,
-            DBField_CityStateZip, DBField_Mobile, DBField_Telephone, DBField_TimeZone,
-            DBField_Other,        DBField_Name,   DBField_Surname};
+    return {DBField_Gender,       DBField_Race,
+            DBField_Birthday,     DBField_Street,
+            DBField_CityStateZip, DBField_Mobile,
+            DBField_Telephone,    DBField_TimeZone,
+            DBField_Other,        WorkspaceDatabase::DBField_Name,
+            DBField_Surname};
 }
 
 void TableProfile::createSchema(const QSqlDatabase &connection)

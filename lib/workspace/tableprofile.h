@@ -43,7 +43,6 @@ public:
     static const QString DBField_Telephone;    // "Telephone"
     static const QString DBField_TimeZone;     // "TimeZone"
     static const QString DBField_Other;        // "Other"
-    static const QString DBField_Name;         // "Name", the workspace's name column
     static const QString DBField_Surname;      // "Surname"
 
     // parent must be an open WorkspaceDatabase; otherwise the values stay in memory.

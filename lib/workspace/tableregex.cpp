@@ -21,7 +21,6 @@ const QString TableRegex::CommentsPattern =
 const QString TableRegex::DBTable_Regex = QStringLiteral("Regex");
 const QString TableRegex::DBTable_RegexSource = QStringLiteral("Regex_Source");
 const QString TableRegex::DBTable_RegexMatch = QStringLiteral("Regex_Match");
-const QString TableRegex::DBField_Name = QStringLiteral("Name");
 const QString TableRegex::DBField_Regex = QStringLiteral("Regex");
 const QString TableRegex::DBField_Enabled = QStringLiteral("Enabled");
 const QString TableRegex::DBField_Url = QStringLiteral("Url");
@@ -57,7 +56,8 @@ void TableRegex::createSchema(const QSqlDatabase &connection)
     DBUtil::createTable(connection, DBTable_Regex,
                         QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
                                        "\"%3\" BLOB SUB_TYPE 1,\"%4\" BLOB SUB_TYPE 1)")
-                            .arg(DBTable_Regex, id, DBField_Name, DBField_Regex));
+                            .arg(DBTable_Regex, id, WorkspaceDatabase::DBField_Name,
+                                 DBField_Regex));
     DBUtil::addColumnIfMissing(connection, DBTable_Regex, DBField_Enabled,
                                QStringLiteral("ALTER TABLE \"%1\" ADD \"%2\" INTEGER")
                                    .arg(DBTable_Regex, DBField_Enabled));
@@ -100,7 +100,8 @@ void TableRegex::ReInit()
         storeDefinitions();
         m_workspace->transactionCommit();
     }
-    loadRegexes(DBTable_Regex, DBField_Name, DBField_Regex, WorkspaceDatabase::DBField_ID);
+    loadRegexes(DBTable_Regex, WorkspaceDatabase::DBField_Name, DBField_Regex,
+                WorkspaceDatabase::DBField_ID);
     takeCommentsEntry();
 }
 
@@ -116,8 +117,8 @@ void TableRegex::storeDefinitions()
     QVariantList builtIn;
     m_database->loadRegexes(this, userDefined, builtIn);
     SqlQueryWrapper lookup = m_workspace->sqlQueryWrapper();
-    lookup.query.prepare(
-        QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?").arg(DBTable_Regex, DBField_Name));
+    lookup.query.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?")
+                             .arg(DBTable_Regex, WorkspaceDatabase::DBField_Name));
     // A later definition of the same name overwrites an earlier one.
     for (const QVariantList *list : {&userDefined, &builtIn}) {
         for (const QVariant &value : *list)
@@ -149,9 +150,9 @@ void TableRegex::storeDefinition(QSqlQuery &lookup, const Regex *definition)
         found ? QStringLiteral("UPDATE \"%1\" SET \"%3\" = :%3, \"%4\" = :%4 WHERE \"%2\" = :%2")
               : QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\", \"%3\", \"%4\") VALUES "
                                "(NEXT VALUE FOR %1_seq, :%2, :%3, :%4)");
-    store.query.prepare(statement.arg(DBTable_Regex, DBField_Name, DBField_Regex,
-                                      DBField_Enabled));
-    store.query.bindValue(QLatin1Char(':') + DBField_Name, definition->name());
+    store.query.prepare(statement.arg(DBTable_Regex, WorkspaceDatabase::DBField_Name,
+                                      DBField_Regex, DBField_Enabled));
+    store.query.bindValue(QLatin1Char(':') + WorkspaceDatabase::DBField_Name, definition->name());
     store.query.bindValue(QLatin1Char(':') + DBField_Regex, definition->value());
     store.query.bindValue(QLatin1Char(':') + DBField_Enabled, definition->checked() ? 1 : 0);
     if (!store.query.exec())
@@ -220,7 +221,8 @@ int TableRegex::insertCommentsExpression()
         QSqlQuery &query = insert.query;
         query.prepare(QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\", \"%3\", \"%4\") VALUES "
                                      "(NEXT VALUE FOR %1_seq, ?, ?, ?) RETURNING ID")
-                          .arg(DBTable_Regex, DBField_Name, DBField_Regex, DBField_Enabled));
+                          .arg(DBTable_Regex, WorkspaceDatabase::DBField_Name, DBField_Regex,
+                               DBField_Enabled));
         query.addBindValue(CommentsName);
         query.addBindValue(CommentsPattern);
         query.addBindValue(1);

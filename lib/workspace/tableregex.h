@@ -46,7 +46,6 @@ public:
     static const QString DBTable_Regex;       // "Regex"
     static const QString DBTable_RegexSource; // "Regex_Source"
     static const QString DBTable_RegexMatch;  // "Regex_Match"
-    static const QString DBField_Name;        // "Name"
     static const QString DBField_Regex;       // "Regex"
     static const QString DBField_Enabled;     // "Enabled"
     static const QString DBField_Url;         // "Url"

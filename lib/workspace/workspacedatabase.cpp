@@ -6,7 +6,12 @@
 #include "foundation/sqlcolumns.h"
 #include "workspace/capturedtrafficaccess.h"
 #include "workspace/tabledocumentsfts.h"
+#include "workspace/tabledownloads.h"
+#include "workspace/tablenotes.h"
+#include "workspace/tableprofile.h"
 #include "workspace/tableregex.h"
+#include "workspace/tablespecpages.h"
+#include "workspace/tabletrelkevidence.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,6 +61,7 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, TrelkDatabase *trelkDa
     if (const CapturedTrafficAccess *traffic = CapturedTrafficAccess::instance())
         m_requestResponse = traffic->createTable(alerts, this);
     m_documents = new TableDocumentsFTS(path + QStringLiteral("_fti"), m_requestResponse, this);
+    m_downloads = new TableDownloads(path + QStringLiteral("_downloads"), m_requestResponse, this);
     loadEntries(DBTable_Resource, m_resourceIds);
     loadEntries(DBTable_Tab, m_tabIds);
 }
@@ -117,13 +123,21 @@ bool WorkspaceDatabase::openConnection(const QString &file)
 // In this order, which is also the order in which they go.
 void WorkspaceDatabase::createTables(TrelkDatabase *trelkDatabase)
 {
-    Q_UNUSED(trelkDatabase)
-    m_regexMatches = new TableRegex(this);
+    m_evidences = new TableTrelkEvidence(this);
+    m_notes = new TableNotes(this);
+    m_profile = new TableProfile(this);
+    m_regexMatches = new TableRegex(trelkDatabase, this);
+    m_specPages = new TableSpecPages(this);
 }
 
 QStringList WorkspaceDatabase::completeSchema(const QSqlDatabase &connection)
 {
     createIdentifierTables(connection);
+    TableTrelkEvidence::createSchema(connection);
+    TableNotes::createSchema(connection);
+    TableProfile::createSchema(connection);
+    TableRegex::createSchema(connection);
+    TableSpecPages::createSchema(connection);
     QStringList missing;
     if (const CapturedTrafficAccess *traffic = CapturedTrafficAccess::instance())
         missing << traffic->completeWorkspaceSchema(connection);
@@ -160,6 +174,26 @@ void WorkspaceDatabase::ReInitRegex()
         m_regexMatches->ReInit();
 }
 
+TableDownloads *WorkspaceDatabase::downloads() const
+{
+    return m_downloads;
+}
+
+TableNotes *WorkspaceDatabase::notes() const
+{
+    return m_notes;
+}
+
+TableTrelkEvidence *WorkspaceDatabase::evidences() const
+{
+    return m_evidences;
+}
+
+TableProfile *WorkspaceDatabase::profile() const
+{
+    return m_profile;
+}
+
 TableDocumentsFTS *WorkspaceDatabase::documents() const
 {
     return m_documents;
@@ -168,6 +202,11 @@ TableDocumentsFTS *WorkspaceDatabase::documents() const
 TableRegex *WorkspaceDatabase::regexMatches() const
 {
     return m_regexMatches;
+}
+
+TableSpecPages *WorkspaceDatabase::specPages() const
+{
+    return m_specPages;
 }
 
 QObject *WorkspaceDatabase::requestResponse() const

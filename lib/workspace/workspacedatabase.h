@@ -14,7 +14,12 @@
 
 class Alerts;
 class TableDocumentsFTS;
+class TableDownloads;
+class TableNotes;
+class TableProfile;
 class TableRegex;
+class TableSpecPages;
+class TableTrelkEvidence;
 class TrelkDatabase;
 
 // The Firebird database of one workspace, made from the seed on first use, with
@@ -28,10 +33,22 @@ class TrelkDatabase;
 class NORVALIB_EXPORT WorkspaceDatabase : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(TableDownloads *downloads READ downloads CONSTANT)
+    Q_PROPERTY(TableNotes *notes READ notes CONSTANT)
+    Q_PROPERTY(TableTrelkEvidence *evidences READ evidences CONSTANT)
+    Q_PROPERTY(TableProfile *profile READ profile CONSTANT)
     Q_PROPERTY(TableDocumentsFTS *documents READ documents CONSTANT)
     Q_PROPERTY(TableRegex *regexMatches READ regexMatches CONSTANT)
+    Q_PROPERTY(TableSpecPages *specPages READ specPages CONSTANT)
     // The captured-traffic table lies in a layer above: published as an object.
     Q_PROPERTY(QObject *requestResponse READ requestResponse CONSTANT)
+    Q_MOC_INCLUDE("workspace/tabledocumentsfts.h")
+    Q_MOC_INCLUDE("workspace/tabledownloads.h")
+    Q_MOC_INCLUDE("workspace/tablenotes.h")
+    Q_MOC_INCLUDE("workspace/tableprofile.h")
+    Q_MOC_INCLUDE("workspace/tableregex.h")
+    Q_MOC_INCLUDE("workspace/tablespecpages.h")
+    Q_MOC_INCLUDE("workspace/tabletrelkevidence.h")
 
 public:
     static const QString DBTable_Resource;   // "Resource"
@@ -91,8 +108,13 @@ public:
     void loadEntries(const QString &table, QMap<QString, int> &map);
 
     // The tables; null when the workspace did not open.
+    TableDownloads *downloads() const;
+    TableNotes *notes() const;
+    TableTrelkEvidence *evidences() const;
+    TableProfile *profile() const;
     TableDocumentsFTS *documents() const;
     TableRegex *regexMatches() const;
+    TableSpecPages *specPages() const;
     QObject *requestResponse() const;
 
 private:
@@ -108,9 +130,14 @@ private:
     QSqlDatabase m_connection;
     QString m_connectionName;
     // Tables are children; one deleted early reads as none.
+    QPointer<TableTrelkEvidence> m_evidences;
+    QPointer<TableNotes> m_notes;
+    QPointer<TableProfile> m_profile;
     QPointer<TableRegex> m_regexMatches;
-    QPointer<TableDocumentsFTS> m_documents;
+    QPointer<TableSpecPages> m_specPages;
     QPointer<QObject> m_requestResponse;
+    QPointer<TableDocumentsFTS> m_documents;
+    QPointer<TableDownloads> m_downloads;
     QMutex m_mutex;
     QString m_transactionName;
     bool m_stopping = false;

@@ -82,17 +82,15 @@ private:
     QTemporaryDir appData;
     std::unique_ptr<FirebirdWorkspace> workspace;
 
-    // The one place that makes the table of the fixture's workspace.
+    // The one place that makes the table under test: beside the fixture's workspace,
+    // whose own downloads table has the file the workspace names.
     TableDownloads *newDownloads(QObject *trafficStore = nullptr)
     {
-        return new TableDownloads(workspace->basePath() + QStringLiteral("_downloads"),
-                                  trafficStore, workspace->database());
+        return new TableDownloads(downloadsBase(), trafficStore, workspace->database());
     }
 
-    QString downloadsFile() const
-    {
-        return workspace->basePath() + QStringLiteral("_downloads.FDB");
-    }
+    QString downloadsBase() const { return workspace->dirPath() + QStringLiteral("/tested"); }
+    QString downloadsFile() const { return downloadsBase() + QStringLiteral(".FDB"); }
 
     QStringList rows(const QString &columns = rowColumns) const
     {
@@ -218,6 +216,9 @@ void TestTableDownloads::cleanup()
 
 void TestTableDownloads::newFileGetsTheTableAndKeepsItsRows()
 {
+    // The workspace made its own at its path.
+    QVERIFY(workspace->database()->downloads());
+    QVERIFY(QFile::exists(workspace->basePath() + QStringLiteral("_downloads.FDB")));
     QVERIFY(!QFile::exists(downloadsFile()));
     std::unique_ptr<TableDownloads> downloads(newDownloads());
     QVERIFY(QFile::exists(downloadsFile()));

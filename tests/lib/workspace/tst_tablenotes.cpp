@@ -37,7 +37,7 @@ private:
 
 TableNotes *TestTableNotes::notesOf(const FirebirdWorkspace &fixture)
 {
-    return new TableNotes(fixture.database());
+    return fixture.database()->notes();
 }
 
 // Every row as "ID|note" (its first 100 characters), a NULL note shown as "<null>".
@@ -135,7 +135,6 @@ void TestTableNotes::newestOfTwoRowsWins()
 {
     FirebirdWorkspace fixture;
     QVERIFY(fixture.open());
-    TableNotes::createSchema(*fixture.database()->db());
     for (const char *text : {"older", "newer"}) {
         SqlQueryWrapper wrapper = fixture.database()->sqlQueryWrapper();
         QVERIFY(wrapper.query.prepare(QStringLiteral(
@@ -143,14 +142,17 @@ void TestTableNotes::newestOfTwoRowsWins()
         wrapper.query.addBindValue(QString::fromLatin1(text));
         QVERIFY2(wrapper.query.exec(), qPrintable(wrapper.query.lastError().text()));
     }
+    // The empty row the workspace made when it opened comes first.
     const QStringList before = rows(fixture);
-    QCOMPARE(before.size(), 2);
+    QCOMPARE(before.size(), 3);
+    QVERIFY(fixture.reopen());
 
     TableNotes *notes = notesOf(fixture);
     QCOMPARE(notes->note(), QStringLiteral("newer"));
     notes->setNote(QStringLiteral("edited"));
-    const QString newerId = before.at(1).section(QLatin1Char('|'), 0, 0);
-    QCOMPARE(rows(fixture), QStringList({before.at(0), newerId + QStringLiteral("|edited")}));
+    const QString newerId = before.at(2).section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(rows(fixture),
+             QStringList({before.at(0), before.at(1), newerId + QStringLiteral("|edited")}));
 }
 
 void TestTableNotes::schemaIsHarmlessOnAFileThatHasIt()

@@ -50,7 +50,7 @@ private:
 
 TableProfile *TestTableProfile::profileOf(const FirebirdWorkspace &fixture)
 {
-    return new TableProfile(fixture.database());
+    return fixture.database()->profile();
 }
 
 QStringList TestTableProfile::firstRow(int id)
@@ -183,7 +183,6 @@ void TestTableProfile::newestOfTwoRowsWins()
 {
     FirebirdWorkspace fixture;
     QVERIFY(fixture.open());
-    TableProfile::createSchema(*fixture.database()->db());
     for (const char *name : {"older", "newer"}) {
         SqlQueryWrapper wrapper = fixture.database()->sqlQueryWrapper();
         QVERIFY(wrapper.query.prepare(
@@ -193,16 +192,19 @@ void TestTableProfile::newestOfTwoRowsWins()
         wrapper.query.addBindValue(QString::fromLatin1(name) + QStringLiteral(" gender"));
         QVERIFY2(wrapper.query.exec(), qPrintable(wrapper.query.lastError().text()));
     }
+    // The empty row the workspace made when it opened comes first.
     const QStringList before = rows(fixture);
-    QCOMPARE(before.size(), 2);
+    QCOMPARE(before.size(), 3);
+    QVERIFY(fixture.reopen());
 
     TableProfile *profile = profileOf(fixture);
     QCOMPARE(profile->name(), QStringLiteral("newer"));
     QCOMPARE(profile->gender(), QStringLiteral("newer gender"));
     profile->setStreet(QStringLiteral("Via Roma 1"));
-    QStringList newer = before.at(1).split(QLatin1Char('|'));
+    QStringList newer = before.at(2).split(QLatin1Char('|'));
     newer[columns.indexOf(QStringLiteral("Street")) + 1] = QStringLiteral("Via Roma 1");
-    QCOMPARE(rows(fixture), QStringList({before.at(0), newer.join(QLatin1Char('|'))}));
+    QCOMPARE(rows(fixture),
+             QStringList({before.at(0), before.at(1), newer.join(QLatin1Char('|'))}));
 }
 
 void TestTableProfile::parentThatIsNoWorkspaceKeepsValuesInMemory()

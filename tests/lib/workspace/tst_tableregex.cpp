@@ -346,8 +346,10 @@ void TestTableRegex::refusedWithoutWorkspaceOrConfiguration()
     QVERIFY(!table->commentsEntry());
     QVERIFY(table->comments().isNull());
     QCOMPARE(table->matchesCount(), 0);
-    QCOMPARE(m_workspace->isqlRows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                                  "RDB$RELATION_NAME STARTING WITH 'Regex'")),
+    // Nothing stored in the tables the workspace made for it.
+    QCOMPARE(m_workspace->isqlRows(QStringLiteral(
+                 "SELECT (SELECT COUNT(*) FROM \"Regex\") + (SELECT COUNT(*) FROM "
+                 "\"Regex_Source\") + (SELECT COUNT(*) FROM \"Regex_Match\") FROM RDB$DATABASE")),
              QStringList{"0"});
 }
 

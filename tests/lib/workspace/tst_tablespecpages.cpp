@@ -157,7 +157,7 @@ TableSpecPages *TestTableSpecPages::openTable()
 {
     if (!m_workspace->open())
         return nullptr;
-    return new TableSpecPages(m_workspace->database());
+    return m_workspace->database()->specPages();
 }
 
 bool TestTableSpecPages::refresh(TableSpecPages *table, const QString &domain)

@@ -5,6 +5,7 @@
 #include "workspace/tabletrelkevidence.h"
 #include "workspace/workspacedatabase.h"
 
+#include "embeddedfirebird.h"
 #include "firebirdworkspace.h"
 #include "logcapture.h"
 
@@ -70,7 +71,7 @@ private:
 
 TableTrelkEvidence *TestTableTrelkEvidence::evidenceOf(const FirebirdWorkspace &fixture)
 {
-    return new TableTrelkEvidence(fixture.database());
+    return fixture.database()->evidences();
 }
 
 QStringList TestTableTrelkEvidence::rows(const FirebirdWorkspace &fixture)
@@ -277,19 +278,20 @@ void TestTableTrelkEvidence::stoppedWorkspaceWritesNothing()
 void TestTableTrelkEvidence::targetColumnIsAddedToAnOlderTable()
 {
     FirebirdWorkspace fixture;
+    QVERIFY(EmbeddedFirebird::createDatabase(
+        fixture.filePath(),
+        QStringLiteral(
+            "CREATE SEQUENCE Resource_seq;\n"
+            "CREATE TABLE \"Resource\" (\"ID\" INTEGER PRIMARY KEY, \"UID\" VARCHAR(38));\n"
+            "CREATE SEQUENCE Evidence_seq;\n"
+            "CREATE TABLE \"Evidence\" (\"ID\" INTEGER PRIMARY KEY, \"Path\" VARCHAR(38), "
+            "\"Resource_ID\" INTEGER,FOREIGN KEY(\"Resource_ID\") REFERENCES \"Resource\"(\"ID\") "
+            "ON DELETE CASCADE);\n"
+            "INSERT INTO \"Resource\" VALUES (NEXT VALUE FOR Resource_seq, '%1');\n"
+            "INSERT INTO \"Evidence\" (ID, \"Path\", \"Resource_ID\") "
+            "VALUES (NEXT VALUE FOR Evidence_seq, 'old', 1);")
+            .arg(resourceA)));
     QVERIFY(fixture.open());
-    const int resource = fixture.database()->getResourceId(resourceA);
-    for (const QString &statement :
-         {QStringLiteral("CREATE SEQUENCE Evidence_seq"),
-          QStringLiteral("CREATE TABLE \"Evidence\" (\"ID\" INTEGER PRIMARY KEY, \"Path\" "
-                         "VARCHAR(38), \"Resource_ID\" INTEGER,FOREIGN KEY(\"Resource_ID\") "
-                         "REFERENCES \"Resource\"(\"ID\") ON DELETE CASCADE)"),
-          QStringLiteral("INSERT INTO \"Evidence\" (ID, \"Path\", \"Resource_ID\") "
-                         "VALUES (NEXT VALUE FOR Evidence_seq, 'old', %1)")
-              .arg(resource)}) {
-        SqlQueryWrapper wrapper = fixture.database()->sqlQueryWrapper();
-        QVERIFY2(wrapper.query.exec(statement), qPrintable(wrapper.query.lastError().text()));
-    }
     TableTrelkEvidence *table = evidenceOf(fixture);
     QVERIFY(table->addChecked(QStringLiteral("new"), resourceA, QStringLiteral("with target")));
     const QStringList stored = rows(fixture);

@@ -178,7 +178,7 @@ void TestResponseDump::initTestCase()
     m_fixture.reset(new FirebirdWorkspace);
     QVERIFY(m_fixture->open(m_configuration.data()));
     m_workspace = m_fixture->database();
-    m_regex = new TableRegex(m_configuration.data(), m_workspace);
+    m_regex = m_workspace->regexMatches();
     addRegex(QStringLiteral("Email"), QStringLiteral("[a-z]+@example\\.com"), 1);
     addRegex(QStringLiteral("Number"), QStringLiteral("\\d{3}"), 1);
     m_regex->ReInit();
