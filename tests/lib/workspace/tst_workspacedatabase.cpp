@@ -289,8 +289,8 @@ void TestWorkspaceDatabase::wrapperMoves()
 void TestWorkspaceDatabase::sqlUpdateField()
 {
     const QString value = QStringLiteral("x'); DROP TABLE \"Item\"; --");
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"), value,
-                         WorkspaceDatabase::DBField_ID, 2);
+    QVERIFY(Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"),
+                                 value, WorkspaceDatabase::DBField_ID, 2));
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 2")), value);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
@@ -318,9 +318,9 @@ void TestWorkspaceDatabase::sqlUpdateFieldQuotesIdentifiers()
     // A name cannot carry SQL into the statement: it stays one (unknown) column.
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField .*column")));
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"),
-                         QStringLiteral("Name\" = 'hacked', \"Name"), QStringLiteral("v"),
-                         QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"),
+                                  QStringLiteral("Name\" = 'hacked', \"Name"), QStringLiteral("v"),
+                                  QStringLiteral("ID"), 1));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Item\" WHERE \"Name\" = 'hacked'")),
              QStringLiteral("0"));
     QVERIFY(m_workspace->transaction(QStringLiteral("Test::after")));
@@ -331,15 +331,16 @@ void TestWorkspaceDatabase::sqlUpdateFieldRefused()
 {
     m_workspace->stop();
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"), QStringLiteral("Name"),
-                         QStringLiteral("late"), QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(m_workspace.get(), QStringLiteral("Item"),
+                                  QStringLiteral("Name"), QStringLiteral("late"),
+                                  QStringLiteral("ID"), 1));
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
 
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField without")));
-    Util::SqlUpdateField(nullptr, QStringLiteral("Item"), QStringLiteral("Name"),
-                         QStringLiteral("late"), QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(nullptr, QStringLiteral("Item"), QStringLiteral("Name"),
+                                  QStringLiteral("late"), QStringLiteral("ID"), 1));
 }
 
 void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
