@@ -33,9 +33,14 @@ bool EmbeddedFirebird::runIsql(const QString &script, const QProcessEnvironment 
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
                 file.fileName()});
     const bool finished = isql.waitForFinished(60000);
+    const bool succeeded = finished && isql.exitStatus() == QProcess::NormalExit
+                           && isql.exitCode() == 0;
+    // The process's error text is "Unknown error" when there is none: only a
+    // failure adds it, so that the output holds the tool's own lines alone.
     if (output)
-        *output = QString::fromLocal8Bit(isql.readAll()) + isql.errorString();
-    return finished && isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+        *output = QString::fromLocal8Bit(isql.readAll())
+                  + (succeeded ? QString() : isql.errorString());
+    return succeeded;
 }
 
 bool EmbeddedFirebird::createDatabase(const QString &path, const QString &extraSql,
