@@ -93,16 +93,17 @@ int Util::SqlEval(QSqlDatabase &db, const QString &sql)
     return wrapper.query.next() ? wrapper.query.value(0).toInt() : 0;
 }
 
-void Util::SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QString &column,
+bool Util::SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QString &column,
                           const QString &value, const QString &keyColumn, const int key)
 {
     const WorkspaceAccess *workspace = WorkspaceAccess::instance();
     if (!db || !workspace) {
         qCritical() << "Util::SqlUpdateField without a workspace database";
-        return;
+        return false;
     }
     if (!workspace->transaction(db, QStringLiteral("Util::SqlUpdateField")))
-        return;
+        return false;
+    bool updated = false;
     {
         SqlQueryWrapper wrapper = workspace->sqlQueryWrapper(db);
         QSqlQuery &query = wrapper.query;
@@ -114,10 +115,11 @@ void Util::SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QSt
             query.addBindValue(value);
             query.addBindValue(key);
         }
-        if (!prepared || !query.exec())
+        updated = prepared && query.exec();
+        if (!updated)
             qCritical() << "Util::SqlUpdateField" << query.lastError().text();
     }
-    workspace->transactionCommit(db);
+    return workspace->transactionCommit(db) && updated;
 }
 
 int Util::findIndexById(const QString &id, const QList<QVariant> &list)

@@ -34,10 +34,10 @@ public:
     // The first column of the first row as an integer; 0 without a row or a number.
     static int SqlEval(QSqlDatabase &db, const QString &sql);
     // Sets one column of one row inside a workspace transaction; the names are the
-    // callers' constants, quoted as identifiers, the value and key are bound.
-    static void SqlUpdateField(WorkspaceDatabase *db, const QString &table,
-                               const QString &column, const QString &value,
-                               const QString &keyColumn, const int key);
+    // callers' constants, quoted as identifiers, the value and key are bound. True
+    // when the statement ran and was committed (also when no row has the key).
+    static bool SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QString &column,
+                               const QString &value, const QString &keyColumn, const int key);
 
     static int findIndexById(const QString &id, const QList<QVariant> &list);
     static ObjectBase *findObjectById(const QString &id, QList<ObjectBase *> &list);

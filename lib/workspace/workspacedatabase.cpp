@@ -5,12 +5,15 @@
 #include "firebirdfile/firebirdfilecreation.h"
 #include "foundation/sqlcolumns.h"
 #include "workspace/capturedtrafficaccess.h"
+#include "workspace/tablediary.h"
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/tabledownloads.h"
+#include "workspace/tablehistorysimple.h"
 #include "workspace/tablenotes.h"
 #include "workspace/tableprofile.h"
 #include "workspace/tableregex.h"
 #include "workspace/tablespecpages.h"
+#include "workspace/tabletodo.h"
 #include "workspace/tabletrelkevidence.h"
 
 #include <QCoreApplication>
@@ -124,8 +127,11 @@ bool WorkspaceDatabase::openConnection(const QString &file)
 void WorkspaceDatabase::createTables(TrelkDatabase *trelkDatabase)
 {
     m_evidences = new TableTrelkEvidence(this);
+    m_diary = new TableDiary(this);
     m_notes = new TableNotes(this);
     m_profile = new TableProfile(this);
+    m_todo = new TableToDo(this);
+    m_history = new TableHistorySimple(this);
     m_regexMatches = new TableRegex(trelkDatabase, this);
     m_specPages = new TableSpecPages(this);
 }
@@ -134,8 +140,11 @@ QStringList WorkspaceDatabase::completeSchema(const QSqlDatabase &connection)
 {
     createIdentifierTables(connection);
     TableTrelkEvidence::createSchema(connection);
+    TableDiary::createSchema(connection);
     TableNotes::createSchema(connection);
     TableProfile::createSchema(connection);
+    TableToDo::createSchema(connection);
+    TableHistorySimple::createSchema(connection);
     TableRegex::createSchema(connection);
     TableSpecPages::createSchema(connection);
     QStringList missing;
@@ -144,9 +153,26 @@ QStringList WorkspaceDatabase::completeSchema(const QSqlDatabase &connection)
     else
         missing << QStringLiteral("the captured-traffic tables");
     TableDocumentsFTS::createSchema(connection);
-    return missing
-           + DBUtil::missingTables(connection,
-                                   {DBTable_Resource, DBTable_Tab, TableDocumentsFTS::TableName});
+    return missing + DBUtil::missingTables(connection, ownTableNames());
+}
+
+QStringList WorkspaceDatabase::ownTableNames()
+{
+    return {DBTable_Resource,
+            DBTable_Tab,
+            TableTrelkEvidence::DBTable_Evidence,
+            TableDiary::DBTable,
+            TableNotes::DBTable_Notes,
+            TableProfile::DBTable_Profile,
+            TableToDo::DBTable,
+            TableHistorySimple::DBTable,
+            TableRegex::DBTable_Regex,
+            TableRegex::DBTable_RegexSource,
+            TableRegex::DBTable_RegexMatch,
+            TableSpecPages::Domains,
+            TableSpecPages::SpecPages,
+            TableSpecPages::DomainSpecPages,
+            TableDocumentsFTS::TableName};
 }
 
 void WorkspaceDatabase::createIdentifierTables(const QSqlDatabase &connection)
@@ -192,6 +218,21 @@ TableTrelkEvidence *WorkspaceDatabase::evidences() const
 TableProfile *WorkspaceDatabase::profile() const
 {
     return m_profile;
+}
+
+TableDiary *WorkspaceDatabase::diary() const
+{
+    return m_diary;
+}
+
+TableToDo *WorkspaceDatabase::todo() const
+{
+    return m_todo;
+}
+
+TableHistorySimple *WorkspaceDatabase::history() const
+{
+    return m_history;
 }
 
 TableDocumentsFTS *WorkspaceDatabase::documents() const

@@ -13,12 +13,15 @@
 #include <QStringList>
 
 class Alerts;
+class TableDiary;
 class TableDocumentsFTS;
 class TableDownloads;
+class TableHistorySimple;
 class TableNotes;
 class TableProfile;
 class TableRegex;
 class TableSpecPages;
+class TableToDo;
 class TableTrelkEvidence;
 class TrelkDatabase;
 
@@ -37,17 +40,23 @@ class NORVALIB_EXPORT WorkspaceDatabase : public QObject
     Q_PROPERTY(TableNotes *notes READ notes CONSTANT)
     Q_PROPERTY(TableTrelkEvidence *evidences READ evidences CONSTANT)
     Q_PROPERTY(TableProfile *profile READ profile CONSTANT)
+    Q_PROPERTY(TableDiary *diary READ diary CONSTANT)
+    Q_PROPERTY(TableToDo *todo READ todo CONSTANT)
+    Q_PROPERTY(TableHistorySimple *history READ history CONSTANT)
     Q_PROPERTY(TableDocumentsFTS *documents READ documents CONSTANT)
     Q_PROPERTY(TableRegex *regexMatches READ regexMatches CONSTANT)
     Q_PROPERTY(TableSpecPages *specPages READ specPages CONSTANT)
     // The captured-traffic table lies in a layer above: published as an object.
     Q_PROPERTY(QObject *requestResponse READ requestResponse CONSTANT)
+    Q_MOC_INCLUDE("workspace/tablediary.h")
     Q_MOC_INCLUDE("workspace/tabledocumentsfts.h")
     Q_MOC_INCLUDE("workspace/tabledownloads.h")
+    Q_MOC_INCLUDE("workspace/tablehistorysimple.h")
     Q_MOC_INCLUDE("workspace/tablenotes.h")
     Q_MOC_INCLUDE("workspace/tableprofile.h")
     Q_MOC_INCLUDE("workspace/tableregex.h")
     Q_MOC_INCLUDE("workspace/tablespecpages.h")
+    Q_MOC_INCLUDE("workspace/tabletodo.h")
     Q_MOC_INCLUDE("workspace/tabletrelkevidence.h")
 
 public:
@@ -81,6 +90,10 @@ public:
     // Every table a workspace file holds, created where missing on the
     // connection; the tables still missing. The schema of a new file.
     static QStringList completeSchema(const QSqlDatabase &connection);
+    // The tables of the workspace's own making, in the order it makes them (the
+    // captured-traffic tables, made between the special pages and the full-text
+    // table, are that table's own).
+    static QStringList ownTableNames();
 
     // The workspace's own connection, shared by every workspace table. Tables
     // clone it for connections of their own; the pointer lives as long as this.
@@ -112,6 +125,9 @@ public:
     TableNotes *notes() const;
     TableTrelkEvidence *evidences() const;
     TableProfile *profile() const;
+    TableDiary *diary() const;
+    TableToDo *todo() const;
+    TableHistorySimple *history() const;
     TableDocumentsFTS *documents() const;
     TableRegex *regexMatches() const;
     TableSpecPages *specPages() const;
@@ -131,8 +147,11 @@ private:
     QString m_connectionName;
     // Tables are children; one deleted early reads as none.
     QPointer<TableTrelkEvidence> m_evidences;
+    QPointer<TableDiary> m_diary;
     QPointer<TableNotes> m_notes;
     QPointer<TableProfile> m_profile;
+    QPointer<TableToDo> m_todo;
+    QPointer<TableHistorySimple> m_history;
     QPointer<TableRegex> m_regexMatches;
     QPointer<TableSpecPages> m_specPages;
     QPointer<QObject> m_requestResponse;

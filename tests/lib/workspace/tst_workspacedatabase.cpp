@@ -280,8 +280,8 @@ void TestWorkspaceDatabase::wrapperMoves()
 void TestWorkspaceDatabase::sqlUpdateField()
 {
     const QString value = QStringLiteral("x'); DROP TABLE \"Item\"; --");
-    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"), value,
-                         WorkspaceDatabase::DBField_ID, 2);
+    QVERIFY(Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"),
+                                 value, WorkspaceDatabase::DBField_ID, 2));
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 2")), value);
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
@@ -309,9 +309,9 @@ void TestWorkspaceDatabase::sqlUpdateFieldQuotesIdentifiers()
     // A name cannot carry SQL into the statement: it stays one (unknown) column.
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField .*column")));
-    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"),
-                         QStringLiteral("Name\" = 'hacked', \"Name"), QStringLiteral("v"),
-                         QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(m_workspace, QStringLiteral("Item"),
+                                  QStringLiteral("Name\" = 'hacked', \"Name"), QStringLiteral("v"),
+                                  QStringLiteral("ID"), 1));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Item\" WHERE \"Name\" = 'hacked'")),
              QStringLiteral("0"));
     QVERIFY(m_workspace->transaction(QStringLiteral("Test::after")));
@@ -322,15 +322,15 @@ void TestWorkspaceDatabase::sqlUpdateFieldRefused()
 {
     m_workspace->stop();
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
-    Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"),
-                         QStringLiteral("late"), QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(m_workspace, QStringLiteral("Item"), QStringLiteral("Name"),
+                                  QStringLiteral("late"), QStringLiteral("ID"), 1));
     QCOMPARE(scalar(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1")),
              QStringLiteral("a"));
 
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField without")));
-    Util::SqlUpdateField(nullptr, QStringLiteral("Item"), QStringLiteral("Name"),
-                         QStringLiteral("late"), QStringLiteral("ID"), 1);
+    QVERIFY(!Util::SqlUpdateField(nullptr, QStringLiteral("Item"), QStringLiteral("Name"),
+                                  QStringLiteral("late"), QStringLiteral("ID"), 1));
 }
 
 // A new file holds every table in the order the workspace makes them; a second
@@ -344,8 +344,17 @@ void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
         "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
         "ORDER BY RDB$GENERATOR_ID");
     const QStringList made = m_shared.isqlRows(tables);
-    QCOMPARE(made.filter(QRegularExpression("^(Resource|Tab|RequestResponse|FTI)$")),
-             (QStringList{"Resource", "Tab", "RequestResponse", "FTI"}));
+    // The workspace's own tables in their order, the captured-traffic table's own
+    // (its rows and bodies) made between the special pages and the full-text table.
+    const QStringList own = WorkspaceDatabase::ownTableNames();
+    QStringList ownMade;
+    QStringList trafficMade;
+    for (const QString &table : made)
+        (own.contains(table) ? ownMade : trafficMade) << table;
+    QCOMPARE(ownMade, own);
+    QVERIFY(trafficMade.contains(QStringLiteral("RequestResponse")));
+    QCOMPARE(made.mid(made.indexOf(QStringLiteral("DomainSpecPages")) + 1, trafficMade.size()),
+             trafficMade);
     QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("RESOURCE_SEQ")));
     QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("TAB_SEQ")));
     const QStringList madeSequences = m_shared.isqlRows(sequences);
