@@ -343,7 +343,9 @@ void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
     const QString sequences = QStringLiteral(
         "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
         "ORDER BY RDB$GENERATOR_ID");
-    const QStringList made = m_shared.isqlRows(tables);
+    FirebirdWorkspace fresh;
+    QVERIFY(fresh.open());
+    const QStringList made = fresh.isqlRows(tables);
     // The workspace's own tables in their order, the captured-traffic table's own
     // (its rows and bodies) made between the special pages and the full-text table.
     const QStringList own = WorkspaceDatabase::ownTableNames();
@@ -355,16 +357,15 @@ void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
     QVERIFY(trafficMade.contains(QStringLiteral("RequestResponse")));
     QCOMPARE(made.mid(made.indexOf(QStringLiteral("DomainSpecPages")) + 1, trafficMade.size()),
              trafficMade);
-    QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("RESOURCE_SEQ")));
-    QVERIFY(m_shared.isqlRows(sequences).contains(QStringLiteral("TAB_SEQ")));
-    const QStringList madeSequences = m_shared.isqlRows(sequences);
-    const int id = m_workspace->getResourceId(resourceA);
-    QVERIFY(m_shared.reopen());
-    m_workspace = m_shared.database();
-    QCOMPARE(m_shared.isqlRows(tables), made);
-    QCOMPARE(m_shared.isqlRows(sequences), madeSequences);
-    QCOMPARE(countOf(*m_workspace->db(), "SELECT COUNT(*) FROM \"Resource\""), 1);
-    QCOMPARE(m_workspace->getResourceId(resourceA), id);
+    QVERIFY(fresh.isqlRows(sequences).contains(QStringLiteral("RESOURCE_SEQ")));
+    QVERIFY(fresh.isqlRows(sequences).contains(QStringLiteral("TAB_SEQ")));
+    const QStringList madeSequences = fresh.isqlRows(sequences);
+    const int id = fresh.database()->getResourceId(resourceA);
+    QVERIFY(fresh.reopen());
+    QCOMPARE(fresh.isqlRows(tables), made);
+    QCOMPARE(fresh.isqlRows(sequences), madeSequences);
+    QCOMPARE(countOf(*fresh.database()->db(), "SELECT COUNT(*) FROM \"Resource\""), 1);
+    QCOMPARE(fresh.database()->getResourceId(resourceA), id);
 }
 
 void TestWorkspaceDatabase::resourceIdIsRememberedByUid()
