@@ -113,23 +113,23 @@ void WorkspaceListTable::remove(const QVariant &entry)
     QTimer::singleShot(100, this, &WorkspaceListTable::entriesChanged);
 }
 
-// True once the row is gone for good; a refused transaction deletes nothing.
+// False only when the workspace refused the transaction. A DELETE or commit that
+// failed is logged and the entry still leaves the list, as callers expect of remove.
 bool WorkspaceListTable::deleteRow(const ObjectBase *entry)
 {
     if (!m_workspace->transaction(operation("remove")))
         return false;
-    bool deleted = false;
     {
         SqlQueryWrapper wrapper = m_workspace->sqlQueryWrapper();
         QSqlQuery &query = wrapper.query;
         query.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?")
                           .arg(m_layout.table, WorkspaceDatabase::DBField_ID));
         query.addBindValue(entry->id().toInt());
-        deleted = query.exec();
-        if (!deleted)
+        if (!query.exec())
             logFailure(m_layout.removeFailurePrefix, query.lastError().text());
     }
-    return m_workspace->transactionCommit() && deleted;
+    m_workspace->transactionCommit();
+    return true;
 }
 
 void WorkspaceListTable::updateEntryName(const QVariant &entry, const QString &name)

@@ -236,6 +236,8 @@ private slots:
     void valueNamingNoEntryChangesNothing();
     void failedWriteLeavesListAsStored_data();
     void failedWriteLeavesListAsStored();
+    void failedDeleteStillTakesTheEntryOff_data();
+    void failedDeleteStillTakesTheEntryOff();
     void stoppedWorkspaceWritesNothing_data() { kindRows(); }
     void stoppedWorkspaceWritesNothing();
     void laterConstructionRunsNoDdl();
@@ -617,18 +619,12 @@ void TestWorkspaceListTable::failedWriteLeavesListAsStored_data()
         const QString addPrefix = kind == Kind::History
                                       ? QStringLiteral("^TableHistorySimple::Add .*")
                                       : QStringLiteral(".*");
-        const QString removePrefix = kind == Kind::History
-                                         ? QStringLiteral("^TableHistorySimple::remove .*")
-                                         : QStringLiteral(".*");
         QTest::addRow("%s, insert refused", qPrintable(name))
             << kind << "add"
             << "unwritable entry" << addPrefix + refused;
         QTest::addRow("%s, commit of the insert refused", qPrintable(name))
             << kind << "add"
             << "uncommittable entry" << commit + "\"" + name + "::add\".*";
-        QTest::addRow("%s, delete refused", qPrintable(name))
-            << kind << "remove"
-            << "locked entry" << removePrefix + refused;
         if (kind == Kind::History)
             continue;
         QTest::addRow("%s, rename refused", qPrintable(name))
@@ -694,6 +690,44 @@ void TestWorkspaceListTable::failedWriteLeavesListAsStored()
     // lets go of it before the rollback), and isql-fb would wait on its row.
     if (!text.startsWith(QLatin1String("uncommittable")))
         QCOMPARE(storedRows(*m_fixture, kind), inKeyOrder(after, kind));
+}
+
+void TestWorkspaceListTable::failedDeleteStillTakesTheEntryOff_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("message");
+    for (const Kind kind : allKinds)
+        QTest::addRow("%s", qPrintable(className(kind)))
+            << kind
+            << (kind == Kind::History ? QStringLiteral("^TableHistorySimple::remove .*")
+                                      : QStringLiteral(".*"))
+                   + QStringLiteral("refused by the test");
+}
+
+// As callers expect of remove: once the workspace granted the write, the entry goes
+// from the list even when the database refused the DELETE; the row stays, and a
+// restart shows it again.
+void TestWorkspaceListTable::failedDeleteStillTakesTheEntryOff()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, message);
+    WorkspaceListTable *table = makeTable(m_fixture->database(), kind);
+    addEntry(table, QStringLiteral("locked entry"));
+    QVERIFY(installRefusals(m_fixture->database()));
+    const QStringList stored = storedRows(*m_fixture, kind);
+    QPointer<ObjectBase> target = entryNamed(table, QStringLiteral("locked entry"));
+    QSignalSpy changed(table, &WorkspaceListTable::entriesChanged);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(message,
+                                            QRegularExpression::DotMatchesEverythingOption));
+    table->remove(QVariant::fromValue(target.data()));
+    QVERIFY(changed.wait());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!target);
+    QVERIFY(table->entries().isEmpty());
+    QCOMPARE(storedRows(*m_fixture, kind), stored);
+    QVERIFY(m_fixture->reopen());
+    QCOMPARE(makeTable(m_fixture->database(), kind)->entries().size(), 1);
 }
 
 void TestWorkspaceListTable::stoppedWorkspaceWritesNothing()
