@@ -2,6 +2,7 @@
 
 #include "firebird/dbutil.h"
 #include "firebird/firebirdruntime.h"
+#include "firebirdfile/firebirdfilecreation.h"
 #include "foundation/filesystemutil.h"
 #include "session/hashinfo.h"
 #include "workspace/capturedtrafficaccess.h"
@@ -14,7 +15,6 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -34,6 +34,23 @@ namespace {
 // RDB$FIELDS.RDB$FIELD_TYPE of a 32-bit INTEGER column.
 const int integerFieldType = 8;
 
+// A downloads file: its table made under a staging name, then published.
+const FirebirdFileCreation &fileCreation()
+{
+    static const FirebirdFileCreation creation({QStringLiteral("Downloads Firebird"),
+                                                QStringLiteral("TableDownloads"),
+                                                QStringLiteral("downloads_staging_leftover"),
+                                                QStringLiteral("downloads_schema_incomplete"),
+                                                QStringLiteral("norva-downloads"),
+                                                [](const QSqlDatabase &connection) {
+                                                    TableDownloads::createSchema(connection);
+                                                    return DBUtil::missingTables(
+                                                        connection, {TableDownloads::Table});
+                                                },
+                                                {}});
+    return creation;
+}
+
 // A null array would be bound as NULL; the data column holds an empty blob instead.
 QByteArray blobOf(const QByteArray &bytes)
 {
@@ -47,12 +64,8 @@ TableDownloads::TableDownloads(const QString &basePath, QObject *trafficStore, Q
     , m_filePath(basePath + QStringLiteral(".FDB"))
     , m_trafficStore(trafficStore)
 {
-    if (!QFileInfo::exists(m_filePath)) {
-        const QString staged = stagedSeedCopy(m_filePath);
-        // Another instance may have placed its file meanwhile: that one is kept.
-        if (!staged.isEmpty() && !QFile::rename(staged, m_filePath))
-            QFile::remove(staged);
-    }
+    if (!QFileInfo::exists(m_filePath))
+        makeFile(m_filePath);
     const QString name = QStringLiteral("WorkspaceDatabaseDownloads_%1")
                              .arg(reinterpret_cast<quintptr>(this), 0, 16);
     m_connection = FirebirdRuntime::addConnection(name, m_filePath);
@@ -106,18 +119,16 @@ void TableDownloads::widenSize(const QSqlDatabase &connection)
         qCritical() << Table << Size << query.lastError().text();
 }
 
-// The copy is moved into place only once complete, so a run killed while copying
-// never leaves a partial file that later runs would keep. Empty when it failed.
-QString TableDownloads::stagedSeedCopy(const QString &filePath)
+// Made complete under a staging name and published only then, so a run killed while
+// making it never leaves a half-made file that later runs would keep.
+bool TableDownloads::makeFile(const QString &filePath)
 {
-    const QString staged = filePath + QStringLiteral(".creating-")
-                           + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (QFile::copy(FirebirdRuntime::seedDatabasePath(), staged)
-        && QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner))
-        return staged;
+    QString failure;
+    if (fileCreation().create(filePath, FirebirdRuntime::seedDatabasePath(), &failure))
+        return true;
+    // The creation has logged why.
     qCritical().noquote() << "Unable to create downloads database " + filePath;
-    QFile::remove(staged);
-    return QString();
+    return false;
 }
 
 void TableDownloads::open(const QString &failureText)
@@ -208,18 +219,19 @@ QString TableDownloads::dir() const
     return QFileInfo(m_filePath).absolutePath();
 }
 
-// The fresh copy replaces the file in one step: when it cannot be made, the rows stay.
+// The fresh file replaces the old one in one step: when it cannot be made, the rows stay.
 void TableDownloads::wipe()
 {
     QMutexLocker locker(&m_lock);
     m_connection.close();
-    const QString staged = stagedSeedCopy(m_filePath);
-    if (!staged.isEmpty()
-        && std::rename(QFile::encodeName(staged).constData(),
+    const QString fresh = m_filePath + QStringLiteral(".fresh");
+    // A fresh file left by a killed reset is complete: it was published.
+    if (!makeFile(fresh)
+        || std::rename(QFile::encodeName(fresh).constData(),
                        QFile::encodeName(m_filePath).constData())
                != 0) {
         qCritical().noquote() << "Unable to reset downloads database " + m_filePath;
-        QFile::remove(staged);
+        QFile::remove(fresh);
     }
     open(QStringLiteral("Downloads database reset connection failed; code="));
 }

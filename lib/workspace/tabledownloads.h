@@ -65,7 +65,7 @@ public slots:
 
 private:
     static void widenSize(const QSqlDatabase &connection);
-    static QString stagedSeedCopy(const QString &filePath);
+    static bool makeFile(const QString &filePath);
     void open(const QString &failureText);
     void insertRow(const QString &operation, const QVariantList &values);
 

@@ -145,7 +145,9 @@ private:
     void verifyNoStagedCopies() const
     {
         const QStringList staged =
-            QDir(workspace->dirPath()).entryList({QStringLiteral("*.creating-*")}, QDir::Files);
+            QDir(workspace->dirPath())
+                .entryList({QStringLiteral("*.creating*"), QStringLiteral("*.fresh")},
+                           QDir::Files);
         QVERIFY2(staged.isEmpty(), qPrintable(staged.join(' ')));
     }
 
