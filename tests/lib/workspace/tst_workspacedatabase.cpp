@@ -465,6 +465,7 @@ void TestWorkspaceDatabase::stopStopsTheCapturedTrafficTableOnce()
     QVERIFY(table->isStopped());
     QCOMPARE(capture.messagesContaining(QStringLiteral("TableRequestResponse::stopped")).size(),
              1);
+    QCOMPARE(capture.messagesContaining(QStringLiteral("TableDocumentsFTS::stopped")).size(), 1);
     QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
     QVERIFY(!m_workspace->transaction(QStringLiteral("Test::late")));
 }
