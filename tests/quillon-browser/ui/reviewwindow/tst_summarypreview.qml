@@ -462,8 +462,9 @@ Item {
             const text = item("summaryNativeText")
             compare(text.length, 1048576)
             verify(text.text.startsWith("[\n  {\"line\": 0, "))
-            verify(text.mapToItem(pane, 0, 0).y >= notice.y + notice.height,
-                   "the text below the notice")
+            // Placed once the column has laid out the notice above it.
+            tryVerify(() => text.mapToItem(pane, 0, 0).y >= notice.y + notice.height, 5000,
+                      "the text below the notice")
             keep(grabScene(), "summary-preview-truncated-text.png")
         }
 
