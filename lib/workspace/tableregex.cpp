@@ -84,7 +84,7 @@ void TableRegex::createSchema(const QSqlDatabase &connection)
 
 bool TableRegex::workspaceValid() const
 {
-    return m_workspace && m_workspace->db()->isValid() && m_workspace->db()->isOpen();
+    return m_workspace && m_workspace->isValid();
 }
 
 RegexEntry *TableRegex::entryOf(const QVariant &value)

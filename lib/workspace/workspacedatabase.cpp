@@ -75,10 +75,16 @@ WorkspaceDatabase::~WorkspaceDatabase()
 {
     stop();
     QMutexLocker locker(&m_mutex);
+    releaseConnection();
+}
+
+void WorkspaceDatabase::releaseConnection()
+{
     m_connection.close();
     m_connection = QSqlDatabase();
     if (!m_connectionName.isEmpty())
         QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
 }
 
 void WorkspaceDatabase::init(const QString &path, TrelkDatabase *trelkDatabase)
@@ -117,9 +123,7 @@ bool WorkspaceDatabase::openConnection(const QString &file)
         return true;
     qCritical().noquote() << "Workspace database connection failed:"
                           << m_connection.lastError().text() << file;
-    m_connection = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-    m_connectionName.clear();
+    releaseConnection();
     return false;
 }
 

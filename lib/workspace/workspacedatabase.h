@@ -137,6 +137,8 @@ private:
     static void createIdentifierTables(const QSqlDatabase &connection);
     bool makeFile(const QString &file) const;
     bool openConnection(const QString &file);
+    // Closes and unregisters the connection; none is held afterwards.
+    void releaseConnection();
     void createTables(TrelkDatabase *trelkDatabase);
     // The key of a new identifier row, remembered in cache; -1 on failure.
     int insertIdentifier(const QString &operation, const QString &statement,

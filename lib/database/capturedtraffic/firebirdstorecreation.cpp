@@ -1,5 +1,6 @@
 #include "firebirdstorecreation.h"
 
+#include "database/capturedtraffic/firebirdstorefile.h"
 #include "database/capturedtraffic/requestresponseschema.h"
 #include "firebirdfile/firebirdfilecreation.h"
 
@@ -9,7 +10,7 @@ namespace {
 const FirebirdFileCreation &storeCreation()
 {
     static const FirebirdFileCreation creation(
-        {QStringLiteral("RR Firebird"),
+        {FirebirdStoreFile::LogLabel,
          QStringLiteral("FirebirdStoreCreation"),
          QStringLiteral("rr_store_staging_leftover"),
          QStringLiteral("rr_store_schema_incomplete"),

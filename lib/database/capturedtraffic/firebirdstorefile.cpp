@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+const QString FirebirdStoreFile::LogLabel = QStringLiteral("RR Firebird");
+
 QString FirebirdStoreFile::targetFor(const QString &sqlitePath)
 {
     const QFileInfo info(sqlitePath);
@@ -13,11 +15,6 @@ QString FirebirdStoreFile::targetFor(const QString &sqlitePath)
 void FirebirdStoreFile::logExisting(const QString &target)
 {
     file().logExisting(target);
-}
-
-bool FirebirdStoreFile::copySeed(const QString &seed, const QString &target, QString *failure)
-{
-    return file().copySeed(seed, target, failure);
 }
 
 void FirebirdStoreFile::reportInvalidSchema(const QString &target, const QStringList &missing)
@@ -32,5 +29,5 @@ QSqlDatabase FirebirdStoreFile::open(const QString &connectionName, const QStrin
 
 FirebirdFile FirebirdStoreFile::file()
 {
-    return FirebirdFile(QStringLiteral("RR Firebird"));
+    return FirebirdFile(LogLabel);
 }

@@ -9,16 +9,17 @@
 #include <QStringList>
 
 // The Firebird file of an acquisition's captured-traffic store, next to the
-// acquisition's SQLite file, and its creation from the seed database.
+// acquisition's SQLite file: its place, and its open and reports under the
+// store's own log label.
 // Stateless; any thread.
 class NORVALIB_EXPORT FirebirdStoreFile
 {
 public:
+    // Heads every log line about the store ("RR Firebird").
+    static const QString LogLabel;
+
     // <folder>/<complete base name>.FDB of the SQLite file path.
     static QString targetFor(const QString &sqlitePath);
-    // Copies the seed to the target (never over an existing file) and logs the
-    // attempt; true when the copy was made, else failure says why.
-    static bool copySeed(const QString &seed, const QString &target, QString *failure);
     // Logs the state of an existing target.
     static void logExisting(const QString &target);
     // Adds the named connection to the target and opens it; after a failed open

@@ -101,6 +101,8 @@ private slots:
 private:
     // The only place that makes the table, so that it may come from the workspace.
     TableSpecPages *openTable();
+    // Null when it did not open or refresh.
+    TableSpecPages *openWithPageA();
     bool refresh(TableSpecPages *table, const QString &domain);
     static bool loaded(TableSpecPages *table);
     QString domain() const;
@@ -151,6 +153,15 @@ void TestTableSpecPages::cleanup()
     m_server.reset();
     TableSpecPages::setListTimeoutMs(TableSpecPages::DefaultListTimeoutMs);
     TableSpecPages::setPageTimeoutMs(TableSpecPages::DefaultPageTimeoutMs);
+}
+
+// Opened on a list of one page, "a" holding "A", and refreshed once.
+TableSpecPages *TestTableSpecPages::openWithPageA()
+{
+    m_server->setResponse(ListTarget, 200, listOf({"a"}));
+    m_server->setResponse("/a", 200, "A");
+    TableSpecPages *table = openTable();
+    return table && refresh(table, domain()) ? table : nullptr;
 }
 
 TableSpecPages *TestTableSpecPages::openTable()
@@ -219,11 +230,8 @@ void TestTableSpecPages::emptyDomainOnlyEmptiesPages_data()
 void TestTableSpecPages::emptyDomainOnlyEmptiesPages()
 {
     QFETCH(bool, download);
-    m_server->setResponse(ListTarget, 200, listOf({"a"}));
-    m_server->setResponse("/a", 200, "A");
-    TableSpecPages *table = openTable();
+    TableSpecPages *table = openWithPageA();
     QVERIFY(table);
-    QVERIFY(refresh(table, domain()));
     QCOMPARE(shownPages(table), QStringList{"a=A"});
     const int requests = int(m_server->requests().size());
 
@@ -453,11 +461,8 @@ void TestTableSpecPages::currentPageIsEmptyAfterLoad_data()
 void TestTableSpecPages::currentPageIsEmptyAfterLoad()
 {
     QFETCH(bool, download);
-    m_server->setResponse(ListTarget, 200, listOf({"a"}));
-    m_server->setResponse("/a", 200, "A");
-    TableSpecPages *table = openTable();
+    TableSpecPages *table = openWithPageA();
     QVERIFY(table);
-    QVERIFY(refresh(table, domain()));
     table->setCurrentPage(QStringLiteral("a"));
     QCOMPARE(table->currentContent(), QStringLiteral("A"));
 

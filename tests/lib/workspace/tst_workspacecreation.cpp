@@ -1,6 +1,4 @@
-#include "firebird/firebirdruntime.h"
 #include "firebirdfile/firebirdfilecreation.h"
-#include "foundation/filesystemutil.h"
 #include "workspace/tabledownloads.h"
 #include "workspace/workspacedatabase.h"
 
@@ -8,13 +6,11 @@
 #include "killdriver.h"
 #include "logcapture.h"
 #include "metaobjectlisting.h"
+#include "sharedfirebirdruntime.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaProperty>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -47,7 +43,12 @@ private:
         command.timeoutMs = 60000;
         return command;
     }
-    // Milliseconds from the seed copy's appearance to the end of a whole run.
+    // The staging copy the first run makes and works on.
+    static QString stagingOf(const QString &folder)
+    {
+        return FirebirdFileCreation::stagingPathFor(QDir(folder).filePath(fileName));
+    }
+    // Milliseconds from the staging copy's appearance to the end of a whole run.
     qint64 creationWindow();
     static void verifyWorkspaceWorks(const QString &folder);
 
@@ -64,11 +65,8 @@ private slots:
 void TestWorkspaceCreation::initTestCase()
 {
     QVERIFY(appData.isValid());
-    FileSystemUtil::AppDataDir = appData.path();
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.path());
     QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
+    QVERIFY2(prepareSharedFirebirdRuntime(appData.path(), &error), qPrintable(error));
 }
 
 // Every table there, nothing left of the staging, and a key stored and found again.
@@ -82,8 +80,7 @@ void TestWorkspaceCreation::verifyWorkspaceWorks(const QString &folder)
     const int id = workspace.getResourceId(QStringLiteral("{r}"));
     QVERIFY(id > 0);
     QCOMPARE(workspace.getResourceId(QStringLiteral("{r}")), id);
-    QVERIFY(
-        !QFileInfo::exists(FirebirdFileCreation::stagingPathFor(QDir(folder).filePath(fileName))));
+    QVERIFY(!QFileInfo::exists(stagingOf(folder)));
 }
 
 void TestWorkspaceCreation::newWorkspaceHasEveryTable()
@@ -175,18 +172,10 @@ void TestWorkspaceCreation::tablesArePublishedInOrder()
 qint64 TestWorkspaceCreation::creationWindow()
 {
     QTemporaryDir folder;
-    QElapsedTimer clock;
-    qint64 appeared = -1;
-    const KilledRun run = runAndKillWhen(creator(folder.path()), [&] {
-        if (appeared < 0 && !QDir(folder.path()).entryList({QStringLiteral("*.FDB*")}).isEmpty()) {
-            clock.start();
-            appeared = 0;
-        }
-        return false;
-    });
-    if (!run.finished || run.exitCode != 0 || appeared < 0)
-        return -1;
-    return clock.elapsed();
+    qint64 window = -1;
+    const KilledRun run =
+        runAndKillAfterFile(creator(folder.path()), stagingOf(folder.path()), -1, &window);
+    return run.finished && run.exitCode == 0 ? window : -1;
 }
 
 void TestWorkspaceCreation::killedFirstRunLeavesAWorkspaceThatOpens()
@@ -200,19 +189,11 @@ void TestWorkspaceCreation::killedFirstRunLeavesAWorkspaceThatOpens()
     for (int i = 0; i < kills; ++i) {
         QTemporaryDir folder;
         const qint64 delay = window * i / (kills - 1);
-        QElapsedTimer clock;
-        bool appeared = false;
-        const KilledRun run = runAndKillWhen(creator(folder.path()), [&] {
-            if (!appeared
-                && !QDir(folder.path()).entryList({QStringLiteral("*.FDB*")}).isEmpty()) {
-                clock.start();
-                appeared = true;
-            }
-            return appeared && clock.elapsed() >= delay;
-        });
+        const KilledRun run =
+            runAndKillAfterFile(creator(folder.path()), stagingOf(folder.path()), delay);
         QVERIFY(run.started && !run.timedOut);
         const QStringList left = QDir(folder.path()).entryList(QDir::Files);
-        if (left.contains(FirebirdFileCreation::stagingPathFor(fileName)))
+        if (QFileInfo::exists(stagingOf(folder.path())))
             ++killedWhileStaging;
         verifyWorkspaceWorks(folder.path());
         if (QTest::currentTestFailed()) {

@@ -4,12 +4,11 @@
 //
 // Usage: workspacecreator <workspace path without extension> <application data folder>
 
-#include "firebird/firebirdruntime.h"
-#include "foundation/filesystemutil.h"
 #include "workspace/workspacedatabase.h"
 
+#include "sharedfirebirdruntime.h"
+
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <cstdio>
 
@@ -22,12 +21,7 @@ int main(int argc, char *argv[])
                      "usage: workspacecreator <workspace path> <application data folder>\n");
         return 2;
     }
-    // The same runtime folder and settings as the test, so both share one
-    // SuperClassic lock area.
-    FileSystemUtil::AppDataDir = arguments.at(2);
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, arguments.at(2));
-    if (!FirebirdRuntime::prepareDefault())
+    if (!prepareSharedFirebirdRuntime(arguments.at(2)))
         return 1;
     bool ready = false;
     {

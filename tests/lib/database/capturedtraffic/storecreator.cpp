@@ -5,11 +5,10 @@
 // Usage: storecreator <acquisition SQLite file> <application data folder>
 
 #include "database/capturedtraffic/tablerequestresponse.h"
-#include "firebird/firebirdruntime.h"
-#include "foundation/filesystemutil.h"
+
+#include "sharedfirebirdruntime.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QSqlDatabase>
 
 #include <cstdio>
@@ -22,12 +21,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: storecreator <sqlite file> <application data folder>\n");
         return 2;
     }
-    // The same runtime folder and settings as the test, so both share one
-    // SuperClassic lock area.
-    FileSystemUtil::AppDataDir = arguments.at(2);
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, arguments.at(2));
-    if (!FirebirdRuntime::prepareDefault())
+    if (!prepareSharedFirebirdRuntime(arguments.at(2)))
         return 1;
     bool ready = false;
     {

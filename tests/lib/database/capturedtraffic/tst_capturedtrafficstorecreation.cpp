@@ -2,18 +2,17 @@
 #include "database/requestresponse.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
-#include "foundation/filesystemutil.h"
 
 #include "embeddedfirebird.h"
 #include "killdriver.h"
 #include "logcapture.h"
+#include "sharedfirebirdruntime.h"
 #include "storedbody.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -137,11 +136,8 @@ private slots:
 void TestCapturedTrafficStoreCreation::initTestCase()
 {
     QVERIFY(appData.isValid());
-    FileSystemUtil::AppDataDir = appData.path();
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.path());
     QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
+    QVERIFY2(prepareSharedFirebirdRuntime(appData.path(), &error), qPrintable(error));
     QVERIFY(QFileInfo::exists(FirebirdRuntime::seedDatabasePath()));
 }
 
