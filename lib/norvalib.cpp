@@ -1,6 +1,7 @@
 #include "norvalib.h"
 
 #include "foundation/enums.h"
+#include "workspace/highlightcomponent.h"
 
 #include <QMetaType>
 
@@ -20,6 +21,8 @@ bool registerOnce()
     qRegisterMetaType<Enums::EventType>();
     qRegisterMetaType<Enums::EvidenceType>();
     qRegisterMetaType<Enums::DataType>();
+    // By name, for the host's QML.
+    qRegisterMetaType<HighlightComponent *>();
     return true;
 }
 
