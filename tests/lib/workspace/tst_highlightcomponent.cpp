@@ -3,6 +3,7 @@
 
 #include "qmlrendering.h"
 
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -93,6 +94,7 @@ private slots:
     void marksMatchesOfRule_data();
     void marksMatchesOfRule();
     void ruleChangeReachesHighlighter();
+    void outlivesItsDocument();
     void warnsWithoutTextDocument_data();
     void warnsWithoutTextDocument();
 
@@ -251,6 +253,22 @@ void TestHighlightComponent::ruleChangeReachesHighlighter()
     const QImage image = m_rendering->grab(QStringLiteral("highlight-rule-changed"));
     QVERIFY(!image.isNull());
     verifyPixels(image, QStringLiteral("xxx...."));
+}
+
+// The document owns the highlighter; a component kept longer must not reach it.
+void TestHighlightComponent::outlivesItsDocument()
+{
+    QVERIFY2(load(QStringLiteral("foo bar"), QStringLiteral("foo")),
+             qPrintable(m_rendering->errors()));
+    QPointer<QSyntaxHighlighter> highlighter = document()->findChild<QSyntaxHighlighter *>();
+    QVERIFY(highlighter);
+    HighlightComponent *kept = component();
+    kept->setParent(m_rendering->root());
+
+    delete edit();
+    QVERIFY(highlighter.isNull());
+    kept->setRule(QStringLiteral("bar"));
+    QCOMPARE(kept->rule(), QStringLiteral("bar"));
 }
 
 void TestHighlightComponent::warnsWithoutTextDocument_data()
