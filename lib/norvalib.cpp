@@ -1,8 +1,11 @@
 #include "norvalib.h"
 
 #include "foundation/enums.h"
+#include "workspace/highlightcomponent.h"
+#include "workspace/hit.h"
 
 #include <QMetaType>
+#include <QStringListModel>
 
 namespace {
 
@@ -20,6 +23,10 @@ bool registerOnce()
     qRegisterMetaType<Enums::EventType>();
     qRegisterMetaType<Enums::EvidenceType>();
     qRegisterMetaType<Enums::DataType>();
+    // By name, for the host's QML: hits in QVariants, the component, the line models.
+    qRegisterMetaType<Hit *>();
+    qRegisterMetaType<HighlightComponent *>();
+    qRegisterMetaType<QStringListModel *>();
     return true;
 }
 
