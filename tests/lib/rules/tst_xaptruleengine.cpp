@@ -307,7 +307,7 @@ void TestXAPTRuleEngine::destructionDropsPendingInspectionsUntouched()
 
     QVERIFY(pendingInTable.isNull());
     QCOMPARE(lookedUp->body, QByteArray("looked up"));
-    QCOMPARE(lookedUp->request, requestAddress);
+    QCOMPARE(lookedUp->request.data(), requestGoneFirst ? nullptr : requestAddress);
     if (request) {
         QCOMPARE(request->requestBody(), QByteArray("original"));
         QCOMPARE(request->requestBodySize(), 8);
