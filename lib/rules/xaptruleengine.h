@@ -35,7 +35,7 @@ public:
     // are not touched.
     ~XAPTRuleEngine() override;
 
-    // The constructor's path with "/" separators and without surrounding blanks.
+    // The constructor's path, native separators turned to "/", without surrounding blanks.
     QString configuredPath() const { return m_configuredPath; }
 
 protected:
