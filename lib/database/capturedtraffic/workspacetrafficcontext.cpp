@@ -1,7 +1,7 @@
 #include "database/capturedtraffic/workspacetrafficcontext.h"
 
 #include "database/requestresponse.h"
-#include "rules/alerts.h"
+#include "alerts/alerts.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
-#include "rules/alerts.h"
+#include "alerts/alerts.h"
 #include "workspace/workspacedatabase.h"
 
 #include "embeddedfirebird.h"

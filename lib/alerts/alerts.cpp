@@ -1,4 +1,4 @@
-#include "rules/alerts.h"
+#include "alerts/alerts.h"
 
 #include <QDebug>
 #include <QReadLocker>

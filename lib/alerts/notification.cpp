@@ -1,4 +1,4 @@
-#include "rules/notification.h"
+#include "alerts/notification.h"
 
 Notification::Notification(QObject *parent)
     : QObject(parent)

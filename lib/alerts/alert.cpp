@@ -1,4 +1,4 @@
-#include "rules/alert.h"
+#include "alerts/alert.h"
 
 Alert::Alert(const QString &timeStamp, const QString &type, const QString &action,
              const QString &details, const QString &image, QObject *parent)

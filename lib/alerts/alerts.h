@@ -2,8 +2,8 @@
 
 #include "norvalib_global.h"
 
-#include "rules/alert.h"
-#include "rules/notification.h"
+#include "alerts/alert.h"
+#include "alerts/notification.h"
 
 #include <QList>
 #include <QObject>

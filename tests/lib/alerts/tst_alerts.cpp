@@ -1,6 +1,6 @@
-#include "rules/alert.h"
-#include "rules/alerts.h"
-#include "rules/notification.h"
+#include "alerts/alert.h"
+#include "alerts/alerts.h"
+#include "alerts/notification.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include "rules/xaptruledefinition.h"
+#include "rules/xaptrulesnapshot.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+struct XAPTCompiledConditions;
+struct XAPTRequestBodyInspection;
+
+// The live rule set of a browser host and what rule evaluation keeps between
+// events. Evaluation and body inspection may run on any thread, several at a
+// time; the batch members belong to the thread the object lives in.
+class NORVALIB_EXPORT XAPTRuleEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // An empty path selects the default rules file. Neither reads a file; the
+    // first engine of the process adds the extra condition operators.
+    explicit XAPTRuleEngine(const QString &rulesFilePath, QObject *parent = nullptr);
+    explicit XAPTRuleEngine(QObject *parent = nullptr);
+    // Pending request-body inspections are dropped unfinished: their requests
+    // are not touched.
+    ~XAPTRuleEngine() override;
+
+    // The constructor's path, native separators turned to "/", without surrounding blanks.
+    QString configuredPath() const { return m_configuredPath; }
+
+protected:
+    // The rules, overrides and compiled conditions as they are now, copied under
+    // the read lock: a load committed meanwhile leaves the copy as it was.
+    XAPTRuleSnapshot snapshot() const;
+    // Commits a checked rule set: puts the rules in rule order, then swaps them in
+    // with their compiled conditions in one step, dropping the overrides and the
+    // load error.
+    void replaceRules(QList<XAPTRuleDefinition> rules,
+                      QHash<int, QSharedPointer<XAPTCompiledConditions>> compiledConditions);
+    // Files an inspection under its request id; false, and the table unchanged,
+    // when that id has one already.
+    bool insertRequestBodyInspection(quint32 requestId,
+                                     const QSharedPointer<XAPTRequestBodyInspection> &inspection);
+
+private:
+    // Guarded by m_rulesLock.
+    QList<XAPTRuleDefinition> m_rules;
+    QHash<int, QSharedPointer<XAPTCompiledConditions>> m_compiledConditions;
+    // Written by the constructor only.
+    const QString m_configuredPath;
+    // Guarded by m_rulesLock.
+    QString m_lastLoadError;
+    QHash<QString, bool> m_runtimeOverrides;
+    // Held by readers only to copy; never while a signal is emitted.
+    mutable QReadWriteLock m_rulesLock{QReadWriteLock::NonRecursive};
+    // The object's thread only.
+    QVariantMap m_lastMatchedRule;
+    QVariantMap m_lastMatchedRuleBatch;
+    QVariantList m_matchedRuleBatches;
+    // Guarded by m_pageContextMutex.
+    QJsonObject m_pageContext;
+    QMutex m_pageContextMutex;
+    // Guarded by m_inspectionsMutex, never taken while m_rulesLock is held.
+    QHash<quint32, QSharedPointer<XAPTRequestBodyInspection>> m_requestBodyInspections;
+    QMutex m_inspectionsMutex;
+    // The object's thread only: number of the newest batch.
+    quint64 m_batchSequence = 0;
+};
