@@ -33,13 +33,14 @@ void updateIndexes(const RoutineContext &routine)
             if (change.relation == index.relation)
                 rowIds.push_back(change.rowId);
         }
-        const IndexStore store(directory, index);
-        const std::string reason = store.staleness();
-        if (reason.empty() && rowIds.empty())
+        if (rowIds.empty())
             continue;
-        Xapian::WritableDatabase writer =
-            reason.empty() ? store.writer()
-                           : IndexRecovery::rebuild(routine, session, store, index, reason);
+        // A folder that cannot serve the index is rebuilt; a search would too.
+        const IndexStore store(directory, index);
+        std::string reason;
+        Xapian::WritableDatabase writer = store.writer(&reason);
+        if (!reason.empty())
+            IndexRecovery::fill(routine, session, writer, index, reason);
         RelationRows rows(session, index);
         for (const std::int64_t id : rowIds) {
             if (const std::optional<std::string> text = rows.text(id))
