@@ -9,6 +9,7 @@
 #include "sqlsession.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,7 +26,9 @@ void updateIndexes(const RoutineContext &routine)
                        transaction.get());
     IndexCatalogue catalogue(session);
     const std::vector<LoggedChange> changes = catalogue.changes();
-    const std::string directory = routine.ftsDirectory();
+    // Asked only when an index has work: a database whose index set-up failed
+    // still has its log emptied.
+    std::optional<std::string> directory;
     std::vector<Xapian::WritableDatabase> writers;
     for (const IndexDefinition &index : catalogue.all()) {
         std::vector<std::int64_t> rowIds;
@@ -36,7 +39,9 @@ void updateIndexes(const RoutineContext &routine)
         if (rowIds.empty())
             continue;
         // A folder that cannot serve the index is rebuilt; a search would too.
-        const IndexStore store(directory, index);
+        if (!directory)
+            directory = routine.ftsDirectory();
+        const IndexStore store(*directory, index);
         std::string reason;
         Xapian::WritableDatabase writer = store.writer(&reason);
         if (!reason.empty())

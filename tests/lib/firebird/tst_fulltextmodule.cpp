@@ -450,6 +450,11 @@ void TestFullTextModule::databaseWithoutSectionIsNamed()
     QVERIFY2(error.contains(QStringLiteral("No full-text configuration for database ") + path),
              qPrintable(error));
     QCOMPARE(unlisted.count(QStringLiteral("FTS$INDICES")), 0);
+    // Left without index, as a workspace whose set-up failed: its queued rows
+    // have nothing to reach and do not pile up.
+    QVERIFY(unlisted.insert(QStringLiteral("a lone snipe")) > 0);
+    QCOMPARE(unlisted.update(), QString());
+    QCOMPARE(unlisted.count(QStringLiteral("FTS$LOG")), 0);
 }
 
 // Names are checked against the catalogue and quoted, so a real relation and
