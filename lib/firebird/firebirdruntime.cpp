@@ -65,6 +65,27 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// Makes path a file of its own holding content, written only when it holds
+// something else or is a link (a save file would write through it). Written
+// aside and renamed over, so a process that has the old module loaded keeps
+// its mapping.
+bool ownFile(const QString &path, const QByteArray &content, QString *error)
+{
+    const bool linked = QFileInfo(path).isSymLink();
+    if (!linked && fileContent(path) == content)
+        return true;
+    if (linked && !QFile::remove(path)) {
+        setError(error, QStringLiteral("cannot replace linked ") + path);
+        return false;
+    }
+    QString failure;
+    if (!CheckedSaveFile::replace(path, content, &failure)) {
+        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ") + failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FirebirdRuntime::defaultRuntimeDir()
@@ -203,24 +224,9 @@ bool FirebirdRuntime::installFullTextModule(const QString &runtimeDir, QString *
 
 bool FirebirdRuntime::writePluginsConfig(const QString &runtimeDir, QString *error)
 {
-    const QString path = QDir(runtimeDir).filePath(pluginsFileName);
     // Runtimes of earlier versions link the system's file, which loads UDR
     // modules from the system's folder.
-    const bool linked = QFileInfo(path).isSymLink();
-    if (!linked && fileContent(path) == pluginsConfig)
-        return true;
-    if (linked && !QFile::remove(path)) {
-        setError(error, QStringLiteral("cannot replace linked ") + path);
-        return false;
-    }
-    CheckedSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pluginsConfig) != pluginsConfig.size()
-        || !file.commit()) {
-        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")
-                            + file.errorString());
-        return false;
-    }
-    return true;
+    return ownFile(QDir(runtimeDir).filePath(pluginsFileName), pluginsConfig, error);
 }
 
 bool FirebirdRuntime::placeFullTextModule(const QString &runtimeDir, QString *error)
@@ -233,24 +239,11 @@ bool FirebirdRuntime::placeFullTextModule(const QString &runtimeDir, QString *er
         return true;
     }
     const QDir udr(QDir(runtimeDir).filePath(udrFolderName));
-    const QString target = udr.filePath(FullTextModuleName);
-    const bool linked = QFileInfo(target).isSymLink();
-    if (!linked && fileContent(target) == module)
-        return true;
-    // A save file would write through a link; a stale one goes first.
-    if (linked && !QFile::remove(target)) {
-        setError(error, QStringLiteral("cannot replace linked ") + target);
+    if (!udr.mkpath(QStringLiteral("."))) {
+        setError(error, QStringLiteral("cannot create ") + udr.path());
         return false;
     }
-    // Written aside and renamed over: a process that has the old copy loaded
-    // keeps its mapping.
-    QString failure;
-    if (!udr.mkpath(QStringLiteral(".")) || !CheckedSaveFile::replace(target, module, &failure)) {
-        setError(error, QStringLiteral("cannot place the full-text module in ") + udr.path()
-                            + QStringLiteral(": ") + failure);
-        return false;
-    }
-    return true;
+    return ownFile(udr.filePath(FullTextModuleName), module, error);
 }
 
 FirebirdRuntime::Settings FirebirdRuntime::settings()
