@@ -211,6 +211,7 @@ private slots:
     void errorsNameTheirCause_data();
     void errorsNameTheirCause();
     void databaseWithoutSectionIsNamed();
+    void databaseReachedThroughLinkFindsItsSection();
     void quotedNamesAreIndexed();
     void rolledBackOrUncommittedRowsAreNotIndexed();
     void brokenIndexFolderIsRebuilt_data();
@@ -455,6 +456,21 @@ void TestFullTextModule::databaseWithoutSectionIsNamed()
     QVERIFY(unlisted.insert(QStringLiteral("a lone snipe")) > 0);
     QCOMPARE(unlisted.update(), QString());
     QCOMPARE(unlisted.count(QStringLiteral("FTS$LOG")), 0);
+}
+
+// The engine names a database by its real path; the program writes the
+// section under the path it opened, here through a linked folder.
+void TestFullTextModule::databaseReachedThroughLinkFindsItsSection()
+{
+    QTemporaryDir links;
+    const QString linked = links.filePath(QStringLiteral("Linked"));
+    QVERIFY(QFile::link(m_workspace->path(), linked));
+    auto reached = makeDatabase(linked, QStringLiteral("Reached.FDB"));
+    QVERIFY(reached);
+    QCOMPARE(reached->createTable(), QString());
+    const int id = reached->insert(QStringLiteral("a linked avocet"), false);
+    QCOMPARE(reached->createIndex(), QString());
+    QCOMPARE(reached->searchIds(QStringLiteral("avocet")), QList<int>{id});
 }
 
 // Names are checked against the catalogue and quoted, so a real relation and
