@@ -29,20 +29,12 @@ IndexCatalogue::IndexCatalogue(SqlSession &session)
 {
 }
 
-std::optional<IndexDefinition> IndexCatalogue::find(const std::string &indexName)
+IndexDefinition IndexCatalogue::get(const std::string &indexName)
 {
     std::vector<IndexDefinition> found = select(" WHERE FTS$INDEX_NAME = ?", indexName);
     if (found.empty())
-        return std::nullopt;
-    return found.front();
-}
-
-IndexDefinition IndexCatalogue::get(const std::string &indexName)
-{
-    std::optional<IndexDefinition> found = find(indexName);
-    if (!found)
         throw FulltextError("Unknown full-text index: " + indexName);
-    return *found;
+    return found.front();
 }
 
 std::vector<IndexDefinition> IndexCatalogue::all()

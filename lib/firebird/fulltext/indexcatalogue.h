@@ -3,7 +3,6 @@
 #include "indexdefinition.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,7 @@ class IndexCatalogue
 public:
     explicit IndexCatalogue(SqlSession &session);
 
-    std::optional<IndexDefinition> find(const std::string &indexName);
-    // Like find, FulltextError naming the index when it is not declared.
+    // FulltextError naming the index when it is not declared.
     IndexDefinition get(const std::string &indexName);
     std::vector<IndexDefinition> all();
     void setGeneration(const std::string &indexName, std::int64_t generation);

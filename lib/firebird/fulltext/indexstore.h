@@ -18,7 +18,6 @@ class IndexStore
 public:
     IndexStore(const std::string &ftsDirectory, const IndexDefinition &index);
 
-    std::string path() const { return m_path; }
     // Why the folder cannot serve the index; empty when it can.
     std::string staleness() const;
     Xapian::Database reader() const;
