@@ -504,12 +504,22 @@ void TestFullTextModule::quotedNamesAreIndexed()
 void TestFullTextModule::rolledBackOrUncommittedRowsAreNotIndexed()
 {
     QCOMPARE(m_database->createIndex(), QString());
+    // Updated inside the very transaction that is rolled back.
     QVERIFY(m_database->db().transaction());
     QVERIFY(m_database->insertInOpenTransaction(QStringLiteral("a phantom plover")) > 0);
+    QVERIFY(QSqlQuery(m_database->db())
+                .exec(QStringLiteral("EXECUTE PROCEDURE "
+                                     "FTS$UPDATE_INDEXES")));
     QVERIFY(m_database->db().rollback());
     QCOMPARE(m_database->update(), QString());
-    QVERIFY(m_database->searchIds(QStringLiteral("plover")).isEmpty());
     QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 0);
+    // Not even the index itself, unjoined to the rows, holds it.
+    QSqlQuery unjoined(m_database->db());
+    QVERIFY(unjoined.exec(
+        QStringLiteral("SELECT FTS$ID FROM FTS$SEARCH('IDX_FTI_Content', 'plover', 10)")));
+    QVERIFY(!unjoined.next());
+    QVERIFY(!unjoined.lastError().isValid());
+    unjoined.finish();
 
     QVERIFY(m_database->db().transaction());
     const int pending = m_database->insertInOpenTransaction(QStringLiteral("a pending plover"));
