@@ -20,6 +20,7 @@ const QString FirebirdRuntime::SystemDir =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
 const QString FirebirdRuntime::SeedFileName = QStringLiteral("DATABASE.FDB");
 const QString FirebirdRuntime::ServerModeLine = QStringLiteral("ServerMode = SuperClassic");
+const QString FirebirdRuntime::FullTextModuleName = QStringLiteral("libnorva_fulltext.so");
 
 namespace {
 
@@ -37,12 +38,52 @@ bool defaultResult = false;
 QString defaultError;
 
 const QString configFileName = QStringLiteral("firebird.conf");
+const QString pluginsFileName = QStringLiteral("plugins.conf");
+const QString udrFolderName = QStringLiteral("udr");
+
+// The system's plugins.conf with the UDR modules taken from the runtime's own
+// folder.
+const QByteArray pluginsConfig = "Plugin = UDR {\n"
+                                 "\tModule = $(dir_plugins)/udr_engine\n"
+                                 "\tConfig = UDR_config\n"
+                                 "}\n"
+                                 "\n"
+                                 "Config = UDR_config {\n"
+                                 "\tpath = $(root)/udr\n"
+                                 "}\n";
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void setError(QString *error, const QString &text)
 {
     qCritical() << "FirebirdRuntime" << text;
     if (error)
         *error = text;
+}
+
+// Makes path a file of its own holding content, written only when it holds
+// something else or is a link (a save file would write through it). Written
+// aside and renamed over, so a process that has the old module loaded keeps
+// its mapping.
+bool ownFile(const QString &path, const QByteArray &content, QString *error)
+{
+    const bool linked = QFileInfo(path).isSymLink();
+    if (!linked && fileContent(path) == content)
+        return true;
+    if (linked && !QFile::remove(path)) {
+        setError(error, QStringLiteral("cannot replace linked ") + path);
+        return false;
+    }
+    QString failure;
+    if (!CheckedSaveFile::replace(path, content, &failure)) {
+        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ") + failure);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -59,6 +100,12 @@ QString FirebirdRuntime::seedDatabasePath()
     return QDir(FileSystemUtil::InstallDataDir).filePath(SeedFileName);
 }
 
+QString FirebirdRuntime::fullTextModulePath()
+{
+    return QDir(FileSystemUtil::InstallDataDir).filePath(udrFolderName + QLatin1Char('/')
+                                                         + FullTextModuleName);
+}
+
 bool FirebirdRuntime::prepare(const QString &runtimeDir, QString *error)
 {
     QMutexLocker locker(&runtimeMutex);
@@ -70,7 +117,8 @@ bool FirebirdRuntime::prepare(const QString &runtimeDir, QString *error)
         setError(error, QStringLiteral("cannot create runtime folder ") + runtimeDir);
         return false;
     }
-    if (!linkSystemEntries(runtimeDir, error) || !writeConfig(runtimeDir, error))
+    if (!linkSystemEntries(runtimeDir, error) || !writeConfig(runtimeDir, error)
+        || !writePluginsConfig(runtimeDir, error) || !placeFullTextModule(runtimeDir, error))
         return false;
     qputenv("FIREBIRD", QFile::encodeName(QDir::cleanPath(runtimeDir)));
     qInfo() << "FirebirdRuntime prepared" << runtimeDir;
@@ -118,7 +166,7 @@ bool FirebirdRuntime::linkSystemEntries(const QString &runtimeDir, QString *erro
     const QStringList names = system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot
                                                | QDir::System | QDir::Hidden);
     for (const QString &name : names) {
-        if (name == configFileName)
+        if (name == configFileName || name == pluginsFileName)
             continue;
         const QString link = target.filePath(name);
         const QFileInfo entry(link);
@@ -166,6 +214,36 @@ bool FirebirdRuntime::writeConfig(const QString &runtimeDir, QString *error)
         return false;
     }
     return true;
+}
+
+bool FirebirdRuntime::installFullTextModule(const QString &runtimeDir, QString *error)
+{
+    QMutexLocker locker(&runtimeMutex);
+    return writePluginsConfig(runtimeDir, error) && placeFullTextModule(runtimeDir, error);
+}
+
+bool FirebirdRuntime::writePluginsConfig(const QString &runtimeDir, QString *error)
+{
+    // Runtimes of earlier versions link the system's file, which loads UDR
+    // modules from the system's folder.
+    return ownFile(QDir(runtimeDir).filePath(pluginsFileName), pluginsConfig, error);
+}
+
+bool FirebirdRuntime::placeFullTextModule(const QString &runtimeDir, QString *error)
+{
+    const QString source = fullTextModulePath();
+    const QByteArray module = fileContent(source);
+    if (module.isEmpty()) {
+        qWarning() << "FirebirdRuntime: no full-text module at" << source
+                   << "- full-text calls will fail";
+        return true;
+    }
+    const QDir udr(QDir(runtimeDir).filePath(udrFolderName));
+    if (!udr.mkpath(QStringLiteral("."))) {
+        setError(error, QStringLiteral("cannot create ") + udr.path());
+        return false;
+    }
+    return ownFile(udr.filePath(FullTextModuleName), module, error);
 }
 
 FirebirdRuntime::Settings FirebirdRuntime::settings()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "indexdefinition.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SqlSession;
+
+// The module's own tables: index declarations, their fields and the queue of
+// changed rows, read and written in the session's transaction.
+class IndexCatalogue
+{
+public:
+    explicit IndexCatalogue(SqlSession &session);
+
+    // FulltextError naming the index when it is not declared.
+    IndexDefinition get(const std::string &indexName);
+    std::vector<IndexDefinition> all();
+    void setGeneration(const std::string &indexName, std::int64_t generation);
+
+    std::vector<LoggedChange> changes();
+    void removeChange(std::int64_t logId);
+
+private:
+    std::vector<std::string> fieldsOf(const std::string &indexName);
+    std::vector<IndexDefinition> select(const std::string &where, const std::string &indexName);
+
+    SqlSession &m_session;
+};
