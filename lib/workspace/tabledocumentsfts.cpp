@@ -26,6 +26,7 @@ const QString TableDocumentsFTS::TypeColumn = QStringLiteral("Type");
 TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
     : QObject(parent)
 {
+    createModels();
 }
 
 TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestResponse,
@@ -33,6 +34,7 @@ TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestRespon
     : QObject(parent)
     , m_requestResponse(requestResponse)
 {
+    createModels();
     Q_UNUSED(name)
     auto *workspace = qobject_cast<WorkspaceDatabase *>(parent);
     QSqlDatabase *db = workspace ? workspace->db() : nullptr;
