@@ -20,6 +20,7 @@ const QString FirebirdRuntime::SystemDir =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
 const QString FirebirdRuntime::SeedFileName = QStringLiteral("DATABASE.FDB");
 const QString FirebirdRuntime::ServerModeLine = QStringLiteral("ServerMode = SuperClassic");
+const QString FirebirdRuntime::FullTextModuleName = QStringLiteral("libnorva_fulltext.so");
 
 namespace {
 
@@ -37,6 +38,25 @@ bool defaultResult = false;
 QString defaultError;
 
 const QString configFileName = QStringLiteral("firebird.conf");
+const QString pluginsFileName = QStringLiteral("plugins.conf");
+const QString udrFolderName = QStringLiteral("udr");
+
+// The system's plugins.conf with the UDR modules taken from the runtime's own
+// folder.
+const QByteArray pluginsConfig = "Plugin = UDR {\n"
+                                 "\tModule = $(dir_plugins)/udr_engine\n"
+                                 "\tConfig = UDR_config\n"
+                                 "}\n"
+                                 "\n"
+                                 "Config = UDR_config {\n"
+                                 "\tpath = $(root)/udr\n"
+                                 "}\n";
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void setError(QString *error, const QString &text)
 {
@@ -59,6 +79,12 @@ QString FirebirdRuntime::seedDatabasePath()
     return QDir(FileSystemUtil::InstallDataDir).filePath(SeedFileName);
 }
 
+QString FirebirdRuntime::fullTextModulePath()
+{
+    return QDir(FileSystemUtil::InstallDataDir).filePath(udrFolderName + QLatin1Char('/')
+                                                         + FullTextModuleName);
+}
+
 bool FirebirdRuntime::prepare(const QString &runtimeDir, QString *error)
 {
     QMutexLocker locker(&runtimeMutex);
@@ -70,7 +96,8 @@ bool FirebirdRuntime::prepare(const QString &runtimeDir, QString *error)
         setError(error, QStringLiteral("cannot create runtime folder ") + runtimeDir);
         return false;
     }
-    if (!linkSystemEntries(runtimeDir, error) || !writeConfig(runtimeDir, error))
+    if (!linkSystemEntries(runtimeDir, error) || !writeConfig(runtimeDir, error)
+        || !writePluginsConfig(runtimeDir, error) || !placeFullTextModule(runtimeDir, error))
         return false;
     qputenv("FIREBIRD", QFile::encodeName(QDir::cleanPath(runtimeDir)));
     qInfo() << "FirebirdRuntime prepared" << runtimeDir;
@@ -118,7 +145,7 @@ bool FirebirdRuntime::linkSystemEntries(const QString &runtimeDir, QString *erro
     const QStringList names = system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot
                                                | QDir::System | QDir::Hidden);
     for (const QString &name : names) {
-        if (name == configFileName)
+        if (name == configFileName || name == pluginsFileName)
             continue;
         const QString link = target.filePath(name);
         const QFileInfo entry(link);
@@ -163,6 +190,64 @@ bool FirebirdRuntime::writeConfig(const QString &runtimeDir, QString *error)
         || !file.commit()) {
         setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")
                             + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdRuntime::installFullTextModule(const QString &runtimeDir, QString *error)
+{
+    QMutexLocker locker(&runtimeMutex);
+    return writePluginsConfig(runtimeDir, error) && placeFullTextModule(runtimeDir, error);
+}
+
+bool FirebirdRuntime::writePluginsConfig(const QString &runtimeDir, QString *error)
+{
+    const QString path = QDir(runtimeDir).filePath(pluginsFileName);
+    // Runtimes of earlier versions link the system's file, which loads UDR
+    // modules from the system's folder.
+    const bool linked = QFileInfo(path).isSymLink();
+    if (!linked && fileContent(path) == pluginsConfig)
+        return true;
+    if (linked && !QFile::remove(path)) {
+        setError(error, QStringLiteral("cannot replace linked ") + path);
+        return false;
+    }
+    CheckedSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pluginsConfig) != pluginsConfig.size()
+        || !file.commit()) {
+        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")
+                            + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdRuntime::placeFullTextModule(const QString &runtimeDir, QString *error)
+{
+    const QString source = fullTextModulePath();
+    const QByteArray module = fileContent(source);
+    if (module.isEmpty()) {
+        qWarning() << "FirebirdRuntime: no full-text module at" << source
+                   << "- full-text calls will fail";
+        return true;
+    }
+    const QDir udr(QDir(runtimeDir).filePath(udrFolderName));
+    const QString target = udr.filePath(FullTextModuleName);
+    const bool linked = QFileInfo(target).isSymLink();
+    if (!linked && fileContent(target) == module)
+        return true;
+    // A save file would write through a link; a stale one goes first.
+    if (linked && !QFile::remove(target)) {
+        setError(error, QStringLiteral("cannot replace linked ") + target);
+        return false;
+    }
+    // Written aside and renamed over: a process that has the old copy loaded
+    // keeps its mapping.
+    QString failure;
+    if (!udr.mkpath(QStringLiteral(".")) || !CheckedSaveFile::replace(target, module, &failure)) {
+        setError(error, QStringLiteral("cannot place the full-text module in ") + udr.path()
+                            + QStringLiteral(": ") + failure);
         return false;
     }
     return true;

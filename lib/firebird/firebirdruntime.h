@@ -6,9 +6,11 @@
 #include <QString>
 
 // The program's own Firebird runtime and its connections.
-// The runtime folder holds links to the files of the system's Firebird folder
-// and a firebird.conf of its own with "ServerMode = SuperClassic", so that
-// several processes can open one database file embedded. prepare() must run
+// The runtime folder holds links to the files of the system's Firebird folder,
+// a firebird.conf of its own with "ServerMode = SuperClassic", so that
+// several processes can open one database file embedded, and a plugins.conf of
+// its own that loads UDR modules from its "udr" folder, where the full-text
+// module is copied (the engine refuses a module reached through a link). prepare() must run
 // before the first Firebird connection of the process (the client library reads
 // the FIREBIRD variable once); it is idempotent and thread-safe.
 // Connections are embedded (host empty, file path as database name) unless the
@@ -33,19 +35,29 @@ public:
     static const QString SystemDir;      // the installed Firebird 3 folder
     static const QString SeedFileName;   // "DATABASE.FDB"
     static const QString ServerModeLine; // "ServerMode = SuperClassic"
+    static const QString FullTextModuleName; // "libnorva_fulltext.so"
 
     // FileSystemUtil::AppDataDir + "/Firebird"; empty when AppDataDir is empty.
     static QString defaultRuntimeDir();
     // The seed database produced by the build: FileSystemUtil::InstallDataDir
     // + "/DATABASE.FDB".
     static QString seedDatabasePath();
+    // The full-text module the build places beside the seed:
+    // FileSystemUtil::InstallDataDir + "/udr/libnorva_fulltext.so".
+    static QString fullTextModulePath();
 
     // Fills runtimeDir with links to SystemDir's entries and its own
     // firebird.conf, then points FIREBIRD at it. An existing entry of the
     // folder is left alone, except a link whose target is gone (linked anew)
     // and a firebird.conf without the server-mode line: the line is added to
-    // its content (a link becomes a file).
+    // its content (a link becomes a file), and plugins.conf and the full-text
+    // module (installFullTextModule).
     static bool prepare(const QString &runtimeDir, QString *error = nullptr);
+    // Writes the runtime's plugins.conf (also over a link to the system's) and
+    // copies the full-text module into its "udr" folder when the copy there
+    // differs. Without a built module it only warns: databases still open,
+    // the full-text calls fail. Also for a server's own runtime folder.
+    static bool installFullTextModule(const QString &runtimeDir, QString *error = nullptr);
     // prepare(defaultRuntimeDir()), done once per process; later calls return
     // the first result.
     static bool prepareDefault(QString *error = nullptr);
@@ -75,4 +87,6 @@ public:
 private:
     static bool linkSystemEntries(const QString &runtimeDir, QString *error);
     static bool writeConfig(const QString &runtimeDir, QString *error);
+    static bool writePluginsConfig(const QString &runtimeDir, QString *error);
+    static bool placeFullTextModule(const QString &runtimeDir, QString *error);
 };

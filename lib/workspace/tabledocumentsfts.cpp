@@ -23,6 +23,23 @@ const QString TableDocumentsFTS::TableName = QStringLiteral("FTI");
 const QString TableDocumentsFTS::ContentColumn = QStringLiteral("Content");
 const QString TableDocumentsFTS::TypeColumn = QStringLiteral("Type");
 
+namespace {
+
+QString ftsConfigPath()
+{
+    return FileSystemUtil::AppDataDir + QLatin1Char('/') + SystemVars::GetInstance()->domainName
+           + QStringLiteral("/Firebird/fts.ini");
+}
+
+QString ftsSectionOf(const QString &databaseName)
+{
+    QString section = databaseName.toUpper();
+    section.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return section;
+}
+
+} // namespace
+
 TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
     : QObject(parent)
 {
@@ -49,9 +66,12 @@ TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestRespon
         qWarning() << "Failed to open cloned connection:" << m_connection.lastError().text();
         return;
     }
-    writeConfig(db->databaseName());
     m_indexName = indexNameOf(TableName);
-    createSchema(m_connection);
+    // A table made here writes the section itself, before its index calls.
+    if (DBUtil::missingTables(m_connection, {TableName}).isEmpty())
+        writeConfig(db->databaseName());
+    else
+        createSchema(m_connection);
 }
 
 QString TableDocumentsFTS::indexNameOf(const QString &table)
@@ -66,8 +86,13 @@ void TableDocumentsFTS::createSchema(const QSqlDatabase &connection)
                        "\"%2\" VARCHAR(38), \"%3\" BLOB SUB_TYPE 1, "
                        "\"%4\" INTEGER)")
             .arg(TableName, WorkspaceDatabase::DBField_UID, ContentColumn, TypeColumn);
-    if (DBUtil::createTable(connection, TableName, create))
-        createIndex(connection);
+    if (!DBUtil::createTable(connection, TableName, create))
+        return;
+    // The index procedures find the index folder through the section of the
+    // connection's own file: on a new workspace the staging copy's.
+    writeFtsConfigSection(ftsConfigPath(), ftsSectionOf(connection.databaseName()),
+                          QFileInfo(connection.databaseName()).absolutePath());
+    createIndex(connection);
 }
 
 TableDocumentsFTS::~TableDocumentsFTS()
@@ -81,12 +106,8 @@ TableDocumentsFTS::~TableDocumentsFTS()
 
 void TableDocumentsFTS::writeConfig(const QString &databaseName)
 {
-    const QString iniPath = FileSystemUtil::AppDataDir + QLatin1Char('/')
-                            + SystemVars::GetInstance()->domainName
-                            + QStringLiteral("/Firebird/fts.ini");
-    QString section = databaseName.toUpper();
-    section.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    writeFtsConfigSection(iniPath, section, QFileInfo(databaseName).absolutePath());
+    writeFtsConfigSection(ftsConfigPath(), ftsSectionOf(databaseName),
+                          QFileInfo(databaseName).absolutePath());
 }
 
 namespace {

@@ -26,6 +26,8 @@ private slots:
     void preparesLinkedRuntime();
     void repairsConfigWithoutServerMode();
     void repairsBrokenAndMissingLinks();
+    void placesFullTextModule_data();
+    void placesFullTextModule();
     void refusesRelativeFolder();
     void seedDatabaseIsBuiltAndOpens();
     void settingsDefaultsAndOverrides();
@@ -109,7 +111,7 @@ void TestFirebirdRuntime::repairsBrokenAndMissingLinks()
     const QDir runtime(dir.path());
     const QString msg = runtime.filePath(QStringLiteral("firebird.msg"));
     const QString plugins = runtime.filePath(QStringLiteral("plugins"));
-    const QString kept = runtime.filePath(QStringLiteral("plugins.conf"));
+    const QString kept = runtime.filePath(QStringLiteral("fbtrace.conf"));
     QVERIFY(QFile::remove(msg));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/firebird.msg")), msg));
     QVERIFY(QFile::remove(plugins));
@@ -130,6 +132,57 @@ void TestFirebirdRuntime::repairsBrokenAndMissingLinks()
     QVERIFY(!QFileInfo(kept).isSymLink());
     QVERIFY(own.open(QIODevice::ReadOnly));
     QCOMPARE(own.readAll(), QByteArray("# own\n"));
+}
+
+// UDR modules come from the runtime's own folder, holding a copy of the built
+// module (the engine refuses one reached through a link), whatever an earlier
+// version or run left there.
+void TestFirebirdRuntime::placesFullTextModule_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::newRow("fresh folder") << QString();
+    QTest::newRow("plugins.conf linked to the system's") << QStringLiteral("system plugins");
+    QTest::newRow("module link to a gone file") << QStringLiteral("stale link");
+    QTest::newRow("module of an earlier build") << QStringLiteral("old module");
+}
+
+void TestFirebirdRuntime::placesFullTextModule()
+{
+    QFETCH(QString, leftover);
+    QTemporaryDir dir;
+    const QDir runtime(dir.path());
+    const QString plugins = runtime.filePath(QStringLiteral("plugins.conf"));
+    const QString module =
+        runtime.filePath(QStringLiteral("udr/") + FirebirdRuntime::FullTextModuleName);
+    QVERIFY(runtime.mkpath(QStringLiteral("udr")));
+    if (leftover == QLatin1String("system plugins"))
+        QVERIFY(QFile::link(FirebirdRuntime::SystemDir + QStringLiteral("/plugins.conf"),
+                            plugins));
+    if (leftover == QLatin1String("stale link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.so")), module));
+    if (leftover == QLatin1String("old module")) {
+        QFile old(module);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QString saved = qEnvironmentVariable("FIREBIRD");
+    QString error;
+    QVERIFY2(FirebirdRuntime::prepare(dir.path(), &error), qPrintable(error));
+    qputenv("FIREBIRD", saved.toLocal8Bit());
+
+    QVERIFY(!QFileInfo(plugins).isSymLink());
+    QFile conf(plugins);
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    const QByteArray text = conf.readAll();
+    QVERIFY2(text.contains("path = $(root)/udr"), text.constData());
+    QVERIFY(text.contains("Module = $(dir_plugins)/udr_engine"));
+    QVERIFY(!QFileInfo(module).isSymLink());
+    QFile placed(module);
+    QFile built(FirebirdRuntime::fullTextModulePath());
+    QVERIFY(placed.open(QIODevice::ReadOnly) && built.open(QIODevice::ReadOnly));
+    QVERIFY(built.size() > 0);
+    QVERIFY(placed.readAll() == built.readAll());
+    // The system's file behind a former link is untouched.
+    QVERIFY(QFileInfo(FirebirdRuntime::SystemDir + QStringLiteral("/plugins.conf")).isSymLink());
 }
 
 void TestFirebirdRuntime::refusesRelativeFolder()
@@ -155,9 +208,16 @@ void TestFirebirdRuntime::seedDatabaseIsBuiltAndOpens()
         QCOMPARE(scalar(db, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) "
                                            "FROM RDB$DATABASE")),
                  QStringLiteral("UTF8"));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
-                                           "WHERE RDB$SYSTEM_FLAG = 0")),
-                 QStringLiteral("0"));
+        // The full-text declarations only: the other tables are made by their code.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT LIST(TRIM(RDB$RELATION_NAME), ' ') FROM "
+                                           "(SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                           "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1)")),
+                 QStringLiteral("FTS$INDEX_SEGMENTS FTS$INDICES FTS$LOG"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT LIST(TRIM(RDB$PROCEDURE_NAME), ' ') FROM "
+                                           "(SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                           "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1)")),
+                 QStringLiteral("FTS$ADD_INDEX_FIELD FTS$CREATE_INDEX FTS$LOG_BY_ID "
+                                "FTS$REBUILD_INDEX FTS$SEARCH FTS$UPDATE_INDEXES"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("seed"));
@@ -183,8 +243,8 @@ void TestFirebirdRuntime::settingsDefaultsAndOverrides()
     QCOMPARE(read.user, QStringLiteral("U"));
     QCOMPARE(read.password, QStringLiteral("P"));
     {
-        const QSqlDatabase db = FirebirdRuntime::addConnection(QStringLiteral("conf"),
-                                                               QStringLiteral("/x.fdb"));
+        const QSqlDatabase db =
+            FirebirdRuntime::addConnection(QStringLiteral("conf"), QStringLiteral("/x.fdb"));
         QCOMPARE(db.driverName(), QStringLiteral("QIBASE"));
         QCOMPARE(db.hostName(), QStringLiteral("127.0.0.1"));
         QCOMPARE(db.port(), 3999);
@@ -193,8 +253,8 @@ void TestFirebirdRuntime::settingsDefaultsAndOverrides()
     QSqlDatabase::removeDatabase(QStringLiteral("conf"));
     QSettings().clear();
     {
-        const QSqlDatabase db = FirebirdRuntime::addConnection(QStringLiteral("emb"),
-                                                               QStringLiteral("/y.fdb"));
+        const QSqlDatabase db =
+            FirebirdRuntime::addConnection(QStringLiteral("emb"), QStringLiteral("/y.fdb"));
         QVERIFY(db.hostName().isEmpty());
         QCOMPARE(db.userName(), QStringLiteral("SYSDBA"));
     }
@@ -219,8 +279,7 @@ void TestFirebirdRuntime::twoProcessesShareOneEmbeddedFile()
                                               "INSERT INTO \"T\" VALUES (2);\nCOMMIT;\n")
                                    .arg(store.path());
         QVERIFY2(EmbeddedFirebird::runIsql(script, environment, &output), qPrintable(output));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT SUM(\"V\") FROM \"T\"")),
-                 QStringLiteral("3"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT SUM(\"V\") FROM \"T\"")), QStringLiteral("3"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("mine"));

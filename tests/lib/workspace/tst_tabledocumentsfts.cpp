@@ -53,7 +53,8 @@ void TestTableDocumentsFTS::initTestCase()
 {
     FileSystemUtil::AppDataDir = m_appData.path();
     SystemVars::GetInstance()->domainName = QStringLiteral("example");
-    QVERIFY(FirebirdRuntime::prepareDefault());
+    // Where the table writes fts.ini, so that the full-text module reads it.
+    QVERIFY(FirebirdRuntime::prepare(m_appData.path() + QStringLiteral("/example/Firebird")));
 }
 
 void TestTableDocumentsFTS::init()
@@ -88,7 +89,7 @@ void TestTableDocumentsFTS::refusesParentThatIsNotAWorkspace()
 }
 
 // Made with a new workspace's file, before it is published; a later session makes
-// nothing again.
+// nothing again, and the index made under the staging name serves the published file.
 void TestTableDocumentsFTS::createsTableOnceAndWritesConfig()
 {
     FirebirdWorkspace fresh;
@@ -96,10 +97,23 @@ void TestTableDocumentsFTS::createsTableOnceAndWritesConfig()
         LogCapture capture;
         QVERIFY(fresh.open());
         QCOMPARE(fresh.database()->documents()->indexName(), QStringLiteral("IDX_FTI_Content"));
-        // The index plug-in is not installed here: its set-up fails and is rolled back.
         QCOMPARE(capture.messagesContaining(
-                     QStringLiteral("Failed to create full-text index:")).size(), 1);
+                     QStringLiteral("Full-text index created and built successfully.")).size(),
+                 1);
+        QVERIFY(capture.messagesContaining(QStringLiteral("Failed")).isEmpty());
     }
+    fresh.database()->documents()->add(QStringLiteral("{found}"), QString(), QString(), 0,
+                                       QStringLiteral("<p>published kestrel</p>"), QString(),
+                                       QString(), QString(), QString(), QString());
+    QSqlQuery search(*fresh.database()->db());
+    QVERIFY(search.prepare(QStringLiteral(
+        "SELECT FTI.\"UID\" FROM FTS$SEARCH('IDX_FTI_Content', ?, 100) "
+        "JOIN \"FTI\" ON FTI.\"ID\" = FTS$ID")));
+    search.addBindValue(QStringLiteral("kestrel"));
+    QVERIFY2(search.exec(), qPrintable(search.lastError().text()));
+    QVERIFY(search.next());
+    QCOMPARE(search.value(0).toString(), QStringLiteral("{found}"));
+    search.finish();
     QVERIFY(
         QSqlQuery(*fresh.database()->db())
             .exec(QStringLiteral("SELECT \"ID\", \"UID\", \"Content\", \"Type\" FROM \"FTI\"")));
@@ -134,6 +148,10 @@ void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText()
     QFETCH(QList<int>, types);
     TableDocumentsFTS table(QString(), nullptr, m_workspace);
     const QString uid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    // A change queued before, which the add's index update applies.
+    QSqlQuery queued(*m_workspace->db());
+    QVERIFY2(queued.exec(QStringLiteral("EXECUTE PROCEDURE FTS$LOG_BY_ID('FTI', 0, 'I')")),
+             qPrintable(queued.lastError().text()));
     LogCapture capture;
     table.add(uid, QStringLiteral("https://example.org/"), QStringLiteral("text/html"), 1,
               texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
@@ -143,9 +161,11 @@ void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText()
         QCOMPARE(stored[i].first, types[i]);
         QCOMPARE(stored[i].second, texts[types[i]]);
     }
-    // The index update runs even when nothing was added.
-    QCOMPARE(capture.messagesContaining(
-                 QStringLiteral("Failed to execute FTS$UPDATE_INDEXES:")).size(), 1);
+    // The index update runs even when nothing was added, and empties the queue.
+    QVERIFY(capture.messagesContaining(QStringLiteral("Failed")).isEmpty());
+    QSqlQuery log(*m_workspace->db());
+    QVERIFY(log.exec(QStringLiteral("SELECT COUNT(*) FROM FTS$LOG")) && log.next());
+    QCOMPARE(log.value(0).toInt(), 0);
     QVERIFY(capture.messagesContaining(QStringLiteral("fti commit")).isEmpty());
 }
 

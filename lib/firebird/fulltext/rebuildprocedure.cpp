@@ -1,0 +1,32 @@
+#include "entrypointguard.h"
+#include "indexcatalogue.h"
+#include "indexstore.h"
+#include "relationrows.h"
+#include "routinecontext.h"
+#include "sqlsession.h"
+#include "textarguments.h"
+
+// FTS$MANAGEMENT.FTS$REBUILD_INDEX(index): builds the index from the rows its
+// caller's transaction sees, declarations made in it included.
+FB_UDR_BEGIN_PROCEDURE(fts_rebuild_index)
+FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(252, Utf8CharSet), indexName));
+
+FB_UDR_EXECUTE_PROCEDURE
+{
+    EntryPointGuard::run(status, [&] {
+        const std::string name = textArgument(in->indexName, in->indexNameNull, "index");
+        const RoutineContext routine(status, context);
+        SqlSession session(status, routine.master(), routine.attachment(),
+                           routine.callerTransaction());
+        const IndexDefinition index = IndexCatalogue(session).get(name);
+        const IndexStore store(routine.ftsDirectory(), index);
+        RelationRows rows(session, index);
+        store.rebuild(rows, index.generation);
+    });
+}
+
+FB_UDR_FETCH_PROCEDURE
+{
+    return false;
+}
+FB_UDR_END_PROCEDURE

@@ -1,0 +1,52 @@
+#include "entrypointguard.h"
+#include "indexcatalogue.h"
+#include "indexrecovery.h"
+#include "indexstore.h"
+#include "routinecontext.h"
+#include "searchquery.h"
+#include "sqlsession.h"
+#include "textarguments.h"
+
+#include <vector>
+
+// FTS$SEARCH(index, query, limit): the best matches first, as FTS$ID (the
+// row's "ID") and FTS$SCORE. A missing or stale folder is rebuilt first.
+FB_UDR_BEGIN_PROCEDURE(fts_search)
+FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(252, Utf8CharSet), indexName)(
+                              FB_INTL_VARCHAR(32764, Utf8CharSet), query)(FB_INTEGER, limit));
+FB_UDR_MESSAGE(OutMessage, (FB_BIGINT, id)(FB_DOUBLE, score));
+
+FB_UDR_EXECUTE_PROCEDURE
+{
+    matches = EntryPointGuard::run(status, [&] {
+        const std::string name = textArgument(in->indexName, in->indexNameNull, "index");
+        const std::string text = textArgument(in->query, in->queryNull, "query");
+        if (in->limitNull)
+            throw FulltextError("Full-text procedure: limit must not be NULL");
+        const RoutineContext routine(status, context);
+        SqlSession session(status, routine.master(), routine.attachment(),
+                           routine.callerTransaction());
+        const IndexDefinition index = IndexCatalogue(session).get(name);
+        const IndexStore store(routine.ftsDirectory(), index);
+        const std::string reason = store.staleness();
+        if (!reason.empty())
+            IndexRecovery::rebuild(routine, session, store, index, reason);
+        return SearchQuery(text).run(store.reader(), in->limit);
+    });
+}
+
+FB_UDR_FETCH_PROCEDURE
+{
+    if (next >= matches.size())
+        return false;
+    out->idNull = FB_FALSE;
+    out->id = matches[next].id;
+    out->scoreNull = FB_FALSE;
+    out->score = matches[next].score;
+    ++next;
+    return true;
+}
+
+std::vector<SearchQuery::Match> matches;
+size_t next = 0;
+FB_UDR_END_PROCEDURE
