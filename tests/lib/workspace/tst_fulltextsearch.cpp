@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -332,8 +334,11 @@ void TestFullTextSearch::queryFindsItsDocuments()
 void TestFullTextSearch::entriesCarryTheCapturedRow_data()
 {
     QTest::addColumn<int>("page");
-    QTest::newRow("body in the chunked store") << 17;
-    QTest::newRow("body in the row's column") << LegacyPage;
+    // A length column that disagrees with the body shows where the size comes from.
+    QTest::addColumn<qint64>("lengthColumn");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("body in the chunked store") << 17 << qint64(1) << qint64(htmlOf(17).size());
+    QTest::newRow("body in the row's column") << LegacyPage << qint64(4321) << qint64(4321);
 }
 
 // The word is in the page's markup and in its text: one entry each, both with
@@ -341,6 +346,15 @@ void TestFullTextSearch::entriesCarryTheCapturedRow_data()
 void TestFullTextSearch::entriesCarryTheCapturedRow()
 {
     QFETCH(int, page);
+    QFETCH(qint64, lengthColumn);
+    QFETCH(qint64, size);
+    QSqlQuery stale(*m_fixture->database()->db());
+    QVERIFY(stale.prepare(QStringLiteral(
+        "UPDATE \"RequestResponse\" SET \"Response_Data_Length\" = ? WHERE \"UID\" = ?")));
+    stale.addBindValue(lengthColumn);
+    stale.addBindValue(uidOf(page));
+    QVERIFY2(stale.exec(), qPrintable(stale.lastError().text()));
+    QCOMPARE(stale.numRowsAffected(), 1);
     QVERIFY(searchFor(QStringLiteral("w") + number(page)));
     const QList<FTIEntry *> entries = entriesOf(m_table);
     QCOMPARE(entries.size(), 2);
@@ -351,7 +365,7 @@ void TestFullTextSearch::entriesCarryTheCapturedRow()
         QCOMPARE(entry->url(), m_pages->url(pathOf(page)));
         QCOMPARE(entry->mimeType(), QStringLiteral("text/html"));
         QCOMPARE(entry->timeStamp(), timeStampOf(page));
-        QCOMPARE(entry->size(), qint64(htmlOf(page).size()));
+        QCOMPARE(entry->size(), size);
         QCOMPARE(entry->contents().keys(), (QList<Enums::ContentTypes>{Enums::HTML, Enums::Text}));
         QCOMPARE(entry->content(Enums::HTML), QString::fromUtf8(htmlOf(page)));
         QVERIFY(entry->content(Enums::Text).contains(QStringLiteral("w") + number(page)));
@@ -559,7 +573,9 @@ void TestFullTextSearch::failedSearchListsNothing_data()
 {
     QTest::addColumn<QString>("query");
     QTest::newRow("operator without operand") << "alpha AND";
-    QTest::newRow("unclosed group") << "(alpha";
+    QTest::newRow("operator first") << "AND alpha";
+    QTest::newRow("NOT without left side") << "NOT alpha";
+    QTest::newRow("no word") << "()";
 }
 
 void TestFullTextSearch::failedSearchListsNothing()
