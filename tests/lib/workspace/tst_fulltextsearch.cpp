@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
