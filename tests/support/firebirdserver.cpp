@@ -3,6 +3,8 @@
 #include "childtie.h"
 #include "embeddedfirebird.h"
 
+#include "firebird/firebirdruntime.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,8 @@ bool giveToFirebird(const QString &path)
 
 } // namespace
 
-FirebirdServer::FirebirdServer()
+FirebirdServer::FirebirdServer(Modules modules)
+    : m_modules(modules)
 {
     m_password = QString::number(QRandomGenerator::global()->generate64(), 36);
     m_port = freePort();
@@ -56,12 +59,16 @@ bool FirebirdServer::prepareFolder()
     const QDir dir(m_dir.path());
     const QStringList names = QDir(QString::fromLatin1(systemDir))
                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const bool ownModules = m_modules == Modules::FullText;
     for (const QString &name : names) {
         if (name != QLatin1String("firebird.conf")
+            && !(ownModules && name == QLatin1String("plugins.conf"))
             && !QFile::link(QString::fromLatin1(systemDir) + QLatin1Char('/') + name,
                             dir.filePath(name)))
             return (m_error = QStringLiteral("cannot link ") + name), false;
     }
+    if (ownModules && !FirebirdRuntime::installFullTextModule(m_dir.path(), &m_error))
+        return false;
     QFile conf(dir.filePath(QStringLiteral("firebird.conf")));
     const QByteArray text = "RemoteServicePort = " + QByteArray::number(m_port)
                             + "\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n"

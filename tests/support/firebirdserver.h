@@ -11,7 +11,12 @@
 class FirebirdServer
 {
 public:
-    FirebirdServer();
+    // Which UDR modules the server loads: the system's, or the program's own
+    // full-text module, copied into the folder's "udr" (its fts.ini lies in
+    // dirPath()).
+    enum class Modules { System, FullText };
+
+    explicit FirebirdServer(Modules modules = Modules::System);
     ~FirebirdServer();
 
     bool isRunning() const { return m_running; }
@@ -39,5 +44,6 @@ private:
     QString m_password;
     QString m_error;
     quint16 m_port = 0;
+    Modules m_modules;
     bool m_running = false;
 };

@@ -5,13 +5,20 @@
 #include "relationrows.h"
 #include "routinecontext.h"
 
-Xapian::WritableDatabase IndexRecovery::rebuild(const RoutineContext &context, SqlSession &session,
-                                                const IndexStore &store,
-                                                const IndexDefinition &index,
-                                                const std::string &reason)
+void IndexRecovery::fill(const RoutineContext &context, SqlSession &session,
+                         Xapian::WritableDatabase &writer, const IndexDefinition &index,
+                         const std::string &reason)
 {
     RelationRows rows(session, index);
-    Xapian::WritableDatabase database = store.rebuild(rows, index.generation);
+    IndexStore::fill(writer, rows);
     RebuildLog(context.rootDirectory()).write(index.name, context.databaseFile(), reason);
-    return database;
+}
+
+void IndexRecovery::rebuild(const RoutineContext &context, SqlSession &session,
+                            const IndexStore &store, const IndexDefinition &index,
+                            const std::string &reason)
+{
+    Xapian::WritableDatabase writer = store.emptyWriter();
+    fill(context, session, writer, index, reason);
+    IndexStore::commit(writer, index.generation);
 }

@@ -10,12 +10,17 @@ class IndexStore;
 class RoutineContext;
 class SqlSession;
 
-// An index rebuilt from the rows its session sees, with the rebuild's line
+// An index made anew from the rows its session sees, with the rebuild's line
 // in the runtime's log.
 class IndexRecovery
 {
 public:
-    static Xapian::WritableDatabase rebuild(const RoutineContext &context, SqlSession &session,
-                                            const IndexStore &store, const IndexDefinition &index,
-                                            const std::string &reason);
+    // Fills an empty writer (not committed).
+    static void fill(const RoutineContext &context, SqlSession &session,
+                     Xapian::WritableDatabase &writer, const IndexDefinition &index,
+                     const std::string &reason);
+    // Replaces the folder's content and commits it.
+    static void rebuild(const RoutineContext &context, SqlSession &session,
+                        const IndexStore &store, const IndexDefinition &index,
+                        const std::string &reason);
 };

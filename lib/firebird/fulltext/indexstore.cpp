@@ -38,18 +38,22 @@ IndexStore::IndexStore(const std::string &ftsDirectory, const IndexDefinition &i
 std::string IndexStore::staleness() const
 {
     try {
-        const Xapian::Database database(m_path);
-        const std::string recorded = database.get_metadata(generationKey);
-        if (recorded.empty())
-            return "its folder holds no finished build";
-        if (generationOf(database) < m_index.generation)
-            return "its folder is older than the database";
-        return std::string();
+        return stalenessOf(Xapian::Database(m_path));
     } catch (const Xapian::DatabaseNotFoundError &) {
         return "its folder is missing";
     } catch (const Xapian::Error &error) {
         return "its folder is unreadable (" + error.get_description() + ")";
     }
+}
+
+std::string IndexStore::stalenessOf(const Xapian::Database &database) const
+{
+    const std::int64_t generation = generationOf(database);
+    if (generation < 0)
+        return "its folder holds no finished build";
+    if (generation < m_index.generation)
+        return "its folder is older than the database";
+    return std::string();
 }
 
 Xapian::Database IndexStore::reader() const
@@ -68,12 +72,25 @@ Xapian::WritableDatabase IndexStore::open(const int action) const
     }
 }
 
-Xapian::WritableDatabase IndexStore::writer() const
+Xapian::WritableDatabase IndexStore::writer(std::string *reason) const
 {
-    return open(Xapian::DB_OPEN);
+    try {
+        Xapian::WritableDatabase database = open(Xapian::DB_OPEN);
+        *reason = stalenessOf(database);
+        if (reason->empty())
+            return database;
+        database.close();
+    } catch (const FulltextError &) {
+        throw;
+    } catch (const Xapian::DatabaseNotFoundError &) {
+        *reason = "its folder is missing";
+    } catch (const Xapian::Error &error) {
+        *reason = "its folder is unreadable (" + error.get_description() + ")";
+    }
+    return emptyWriter();
 }
 
-Xapian::WritableDatabase IndexStore::openEmpty() const
+Xapian::WritableDatabase IndexStore::emptyWriter() const
 {
     try {
         return open(Xapian::DB_CREATE_OR_OVERWRITE);
@@ -86,14 +103,11 @@ Xapian::WritableDatabase IndexStore::openEmpty() const
     }
 }
 
-Xapian::WritableDatabase IndexStore::rebuild(RelationRows &rows, std::int64_t generation) const
+void IndexStore::fill(Xapian::WritableDatabase &database, RelationRows &rows)
 {
-    Xapian::WritableDatabase database = openEmpty();
     rows.forEach([&database](std::int64_t id, const std::string &text) {
         database.replace_document(IndexedDocument::idTerm(id), IndexedDocument::make(id, text));
     });
-    commit(database, generation);
-    return database;
 }
 
 std::int64_t IndexStore::generationOf(const Xapian::Database &database)

@@ -22,18 +22,20 @@ public:
     // Why the folder cannot serve the index; empty when it can.
     std::string staleness() const;
     Xapian::Database reader() const;
-    // FulltextError when another writer holds the index.
-    Xapian::WritableDatabase writer() const;
-    // Replaces the folder's content by the rows' and commits it with the given
-    // generation.
-    Xapian::WritableDatabase rebuild(RelationRows &rows, std::int64_t generation) const;
+    // The index's single writer, FulltextError when another holds it. When the
+    // folder cannot serve the index, reason says why and the writer is empty.
+    Xapian::WritableDatabase writer(std::string *reason) const;
+    // An empty writer, whatever the folder held.
+    Xapian::WritableDatabase emptyWriter() const;
 
+    // Adds every row (not committed).
+    static void fill(Xapian::WritableDatabase &database, RelationRows &rows);
     static std::int64_t generationOf(const Xapian::Database &database);
     static void commit(Xapian::WritableDatabase &database, std::int64_t generation);
 
 private:
     Xapian::WritableDatabase open(int action) const;
-    Xapian::WritableDatabase openEmpty() const;
+    std::string stalenessOf(const Xapian::Database &database) const;
 
     const IndexDefinition &m_index;
     std::string m_path;

@@ -20,8 +20,10 @@ FB_UDR_EXECUTE_PROCEDURE
                            routine.callerTransaction());
         const IndexDefinition index = IndexCatalogue(session).get(name);
         const IndexStore store(routine.ftsDirectory(), index);
+        Xapian::WritableDatabase writer = store.emptyWriter();
         RelationRows rows(session, index);
-        store.rebuild(rows, index.generation);
+        IndexStore::fill(writer, rows);
+        IndexStore::commit(writer, index.generation);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "sqlsession.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,7 +26,9 @@ void updateIndexes(const RoutineContext &routine)
                        transaction.get());
     IndexCatalogue catalogue(session);
     const std::vector<LoggedChange> changes = catalogue.changes();
-    const std::string directory = routine.ftsDirectory();
+    // Asked only when an index has work: a database whose index set-up failed
+    // still has its log emptied.
+    std::optional<std::string> directory;
     std::vector<Xapian::WritableDatabase> writers;
     for (const IndexDefinition &index : catalogue.all()) {
         std::vector<std::int64_t> rowIds;
@@ -33,13 +36,16 @@ void updateIndexes(const RoutineContext &routine)
             if (change.relation == index.relation)
                 rowIds.push_back(change.rowId);
         }
-        const IndexStore store(directory, index);
-        const std::string reason = store.staleness();
-        if (reason.empty() && rowIds.empty())
+        if (rowIds.empty())
             continue;
-        Xapian::WritableDatabase writer =
-            reason.empty() ? store.writer()
-                           : IndexRecovery::rebuild(routine, session, store, index, reason);
+        // A folder that cannot serve the index is rebuilt; a search would too.
+        if (!directory)
+            directory = routine.ftsDirectory();
+        const IndexStore store(*directory, index);
+        std::string reason;
+        Xapian::WritableDatabase writer = store.writer(&reason);
+        if (!reason.empty())
+            IndexRecovery::fill(routine, session, writer, index, reason);
         RelationRows rows(session, index);
         for (const std::int64_t id : rowIds) {
             if (const std::optional<std::string> text = rows.text(id))

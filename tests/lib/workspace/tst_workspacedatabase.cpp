@@ -345,7 +345,13 @@ void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
         "ORDER BY RDB$GENERATOR_ID");
     FirebirdWorkspace fresh;
     QVERIFY(fresh.open());
-    const QStringList made = fresh.isqlRows(tables);
+    // The seed's full-text declarations come first, then what the workspace makes.
+    const QStringList seeded =
+        FirebirdWorkspace::isqlRowsOf(FirebirdRuntime::seedDatabasePath(), tables);
+    QVERIFY(!seeded.isEmpty());
+    const QStringList all = fresh.isqlRows(tables);
+    QCOMPARE(all.mid(0, seeded.size()), seeded);
+    const QStringList made = all.mid(seeded.size());
     // The workspace's own tables in their order, the captured-traffic table's own
     // (its rows and bodies) made between the special pages and the full-text table.
     const QStringList own = WorkspaceDatabase::ownTableNames();
@@ -362,7 +368,7 @@ void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
     const QStringList madeSequences = fresh.isqlRows(sequences);
     const int id = fresh.database()->getResourceId(resourceA);
     QVERIFY(fresh.reopen());
-    QCOMPARE(fresh.isqlRows(tables), made);
+    QCOMPARE(fresh.isqlRows(tables), all);
     QCOMPARE(fresh.isqlRows(sequences), madeSequences);
     QCOMPARE(countOf(*fresh.database()->db(), "SELECT COUNT(*) FROM \"Resource\""), 1);
     QCOMPARE(fresh.database()->getResourceId(resourceA), id);
