@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Alerts;
 class QObject;
 class WorkspaceDatabase;
@@ -40,4 +42,8 @@ public:
     // The response body of the row with that ID: the linked body of the chunked
     // store, else the row's own column; empty when there is none.
     virtual QByteArray responseBody(QObject *table, qint64 rowId) const = 0;
+    // The size of the response body that the row with that ID links in the
+    // chunked store, without reading it; none for a body in the row's own column
+    // or when the store cannot tell.
+    virtual std::optional<qint64> linkedResponseBodySize(QObject *table, qint64 rowId) const = 0;
 };

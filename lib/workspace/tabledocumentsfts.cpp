@@ -43,6 +43,7 @@ QString ftsSectionOf(const QString &databaseName)
 TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
     : QObject(parent)
 {
+    createModels();
 }
 
 TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestResponse,
@@ -50,6 +51,7 @@ TableDocumentsFTS::TableDocumentsFTS(const QString &name, QObject *requestRespon
     : QObject(parent)
     , m_requestResponse(requestResponse)
 {
+    createModels();
     Q_UNUSED(name)
     auto *workspace = qobject_cast<WorkspaceDatabase *>(parent);
     QSqlDatabase *db = workspace ? workspace->db() : nullptr;

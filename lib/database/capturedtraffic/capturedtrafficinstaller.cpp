@@ -49,6 +49,19 @@ public:
         TableRequestResponse *traffic = tableOf(table);
         return traffic ? traffic->responseDataOfRow(rowId) : QByteArray();
     }
+
+    std::optional<qint64> linkedResponseBodySize(QObject *table, qint64 rowId) const override
+    {
+        TableRequestResponse *traffic = tableOf(table);
+        if (!traffic)
+            return std::nullopt;
+        const RequestResponseBodyStore::PreviewResult preview =
+            traffic->previewLinkedRequestResponseBody(
+                rowId, RequestResponseBodyStore::Direction::Response, 0);
+        if (preview.code != RequestResponseBodyStore::ErrorCode::Ok || preview.legacy)
+            return std::nullopt;
+        return preview.info.capturedSize;
+    }
 };
 
 const TrafficTableAccess access;
