@@ -1,6 +1,7 @@
 #include "norvalib.h"
 
 #include "foundation/enums.h"
+#include "workspace/ftientry.h"
 #include "workspace/highlightcomponent.h"
 #include "workspace/hit.h"
 
@@ -23,8 +24,10 @@ bool registerOnce()
     qRegisterMetaType<Enums::EventType>();
     qRegisterMetaType<Enums::EvidenceType>();
     qRegisterMetaType<Enums::DataType>();
-    // By name, for the host's QML: hits in QVariants, the component, the line models.
+    // By name, for the host's QML: hits and search entries in QVariants, the
+    // component, the line models.
     qRegisterMetaType<Hit *>();
+    qRegisterMetaType<FTIEntry *>();
     qRegisterMetaType<HighlightComponent *>();
     qRegisterMetaType<QStringListModel *>();
     return true;

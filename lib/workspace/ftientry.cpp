@@ -3,18 +3,7 @@
 #include "foundation/timestamp.h"
 
 #include <QDateTime>
-#include <QMetaType>
-#include <QStringListModel>
 #include <QTimeZone>
-
-namespace {
-
-// Entries travel in QVariants and the text models reach QML by these names.
-[[maybe_unused]] const bool pointerTypesRegistered =
-    (qRegisterMetaType<FTIEntry *>("FTIEntry*"),
-     qRegisterMetaType<QStringListModel *>("QStringListModel*"), true);
-
-} // namespace
 
 FTIEntry::FTIEntry(const Enums::ContentTypes &type, const qint64 &timeStamp, const QString &url,
                    const QString &mimeType, const QString &uid,

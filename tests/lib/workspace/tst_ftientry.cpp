@@ -1,3 +1,4 @@
+#include "norvalib.h"
 #include "workspace/ftientry.h"
 #include "workspace/tabledocumentsfts.h"
 
@@ -12,6 +13,8 @@ class TestFTIEntry : public QObject
     Q_OBJECT
 
 private slots:
+    // The host's start-up makes the pointer types known by name.
+    void initTestCase() { QCOMPARE(initializeLibrary(), 1); }
     void sourceNamesTheType_data();
     void sourceNamesTheType();
     void timeStampGUIIsUtcWithoutSuffix_data();
