@@ -37,15 +37,24 @@ bool isNaN(const json &value)
     return value.is_number_float() && std::isnan(value.get<double>());
 }
 
-// The library's order between numbers of any kind, false beside a NaN.
+// Numbers by value, false beside a NaN. The library's own order casts an
+// unsigned integer above the signed range to a negative one.
 bool less(const json &a, const json &b)
 {
-    return !isNaN(a) && !isNaN(b) && a < b;
+    if (a.is_number_float() || b.is_number_float())
+        return a.get<double>() < b.get<double>();
+    if (a.is_number_unsigned() != b.is_number_unsigned()) {
+        const json &signedOne = a.is_number_unsigned() ? b : a;
+        if (signedOne.get<std::int64_t>() < 0)
+            return &signedOne == &a;
+        return a.get<std::uint64_t>() < b.get<std::uint64_t>();
+    }
+    return a < b;
 }
 
 bool lessOrEqual(const json &a, const json &b)
 {
-    return !isNaN(a) && !isNaN(b) && !(b < a);
+    return !isNaN(a) && !isNaN(b) && !less(b, a);
 }
 
 json requireNumber(json value, const char *name)
@@ -100,14 +109,15 @@ json extreme(IJsonLogic &logic, const json &arguments, const json &data, const c
     return result;
 }
 
+// The candidate is a number; a result of another type keeps the library's order.
 bool isBelow(const json &candidate, const json &result)
 {
-    return candidate < result;
+    return result.is_number() ? less(candidate, result) : candidate < result;
 }
 
 bool isAbove(const json &candidate, const json &result)
 {
-    return result < candidate;
+    return result.is_number() ? less(result, candidate) : result < candidate;
 }
 
 

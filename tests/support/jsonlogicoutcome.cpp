@@ -3,6 +3,8 @@
 #include "jsonlogic/jsonlogic.h"
 #include "jsonlogic/rulenestingexception.h"
 
+#include <QTest>
+
 #include <functional>
 #include <stdexcept>
 
@@ -46,4 +48,25 @@ QString jsonLogicOutcome(const nlohmann::json &rule, const nlohmann::json &data)
 QString jsonLogicOutcome(const QByteArray &rule, const QByteArray &data)
 {
     return jsonLogicOutcome(parseJson(rule), parseJson(data));
+}
+
+void addJsonLogicColumns()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+}
+
+void addJsonLogicRow(const char *name, const char *rule, const char *data, const char *expected)
+{
+    QTest::newRow(name) << QByteArray(rule) << QByteArray(data) << QString::fromUtf8(expected);
+}
+
+void compareJsonLogicRow()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+
+    QCOMPARE(jsonLogicOutcome(rule, data), expected);
 }

@@ -21,3 +21,9 @@ nlohmann::json parseJson(const QByteArray &text);
 // std::bad_function_call or std::exception.
 QString jsonLogicOutcome(const nlohmann::json &rule, const nlohmann::json &data);
 QString jsonLogicOutcome(const QByteArray &rule, const QByteArray &data);
+
+// A table of outcomes: columns rule and data (JSON texts) and the expected
+// outcome as jsonLogicOutcome writes it; one row; the check of the current row.
+void addJsonLogicColumns();
+void addJsonLogicRow(const char *name, const char *rule, const char *data, const char *expected);
+void compareJsonLogicRow();
