@@ -6,6 +6,7 @@
 #include "integerbits.h"
 #include "jsonlogicexception.h"
 #include "truthy.h"
+#include "valuecomparison.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -140,7 +141,7 @@ nlohmann::json JsonLogic::operation_array_string_in(const json &arguments, const
     const json haystack = apply(arguments[1], data);
     if (haystack.is_array()) {
         for (const json &element : haystack) {
-            if (element == needle)
+            if (valuesEqual(element, needle))
                 return true;
         }
         return false;

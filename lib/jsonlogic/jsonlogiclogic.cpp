@@ -6,6 +6,7 @@
 #include "argumentcount.h"
 #include "looseequals.h"
 #include "truthy.h"
+#include "valuecomparison.h"
 
 #include <cstring>
 
@@ -55,7 +56,7 @@ nlohmann::json JsonLogic::operation_logic_strict_equal(const nlohmann::json &arg
     expectArgumentCount(arguments, 2, StrictEqualName, TwoArguments);
     const nlohmann::json a = apply(arguments[0], data);
     const nlohmann::json b = apply(arguments[1], data);
-    return std::strcmp(a.type_name(), b.type_name()) == 0 && a == b;
+    return std::strcmp(a.type_name(), b.type_name()) == 0 && valuesEqual(a, b);
 }
 
 nlohmann::json JsonLogic::operation_logic_abstract_different(const nlohmann::json &arguments,

@@ -6,6 +6,7 @@
 #include "integerbits.h"
 #include "casttonumber.h"
 #include "jsonlogicexception.h"
+#include "valuecomparison.h"
 
 #include <climits>
 #include <cmath>
@@ -37,24 +38,9 @@ bool isNaN(const json &value)
     return value.is_number_float() && std::isnan(value.get<double>());
 }
 
-// Numbers by value, false beside a NaN. The library's own order casts an
-// unsigned integer above the signed range to a negative one.
-bool less(const json &a, const json &b)
+bool numberLessOrEqual(const json &a, const json &b)
 {
-    if (a.is_number_float() || b.is_number_float())
-        return a.get<double>() < b.get<double>();
-    if (a.is_number_unsigned() != b.is_number_unsigned()) {
-        const json &signedOne = a.is_number_unsigned() ? b : a;
-        if (signedOne.get<std::int64_t>() < 0)
-            return &signedOne == &a;
-        return a.get<std::uint64_t>() < b.get<std::uint64_t>();
-    }
-    return a < b;
-}
-
-bool lessOrEqual(const json &a, const json &b)
-{
-    return !isNaN(a) && !isNaN(b) && !less(b, a);
+    return !isNaN(a) && !isNaN(b) && !numberLess(b, a);
 }
 
 json requireNumber(json value, const char *name)
@@ -112,12 +98,12 @@ json extreme(IJsonLogic &logic, const json &arguments, const json &data, const c
 // The candidate is a number; a result of another type keeps the library's order.
 bool isBelow(const json &candidate, const json &result)
 {
-    return result.is_number() ? less(candidate, result) : candidate < result;
+    return result.is_number() ? numberLess(candidate, result) : candidate < result;
 }
 
 bool isAbove(const json &candidate, const json &result)
 {
-    return result.is_number() ? less(result, candidate) : result < candidate;
+    return result.is_number() ? numberLess(result, candidate) : result < candidate;
 }
 
 
@@ -125,22 +111,22 @@ bool isAbove(const json &candidate, const json &result)
 
 nlohmann::json JsonLogic::operation_numeric_gt(const json &arguments, const json &data)
 {
-    return comparePair(*this, arguments, data, GtName, less);
+    return comparePair(*this, arguments, data, GtName, numberLess);
 }
 
 nlohmann::json JsonLogic::operation_numeric_gte(const json &arguments, const json &data)
 {
-    return comparePair(*this, arguments, data, GteName, lessOrEqual);
+    return comparePair(*this, arguments, data, GteName, numberLessOrEqual);
 }
 
 nlohmann::json JsonLogic::operation_numeric_lt(const json &arguments, const json &data)
 {
-    return compareChain(*this, arguments, data, LtName, less);
+    return compareChain(*this, arguments, data, LtName, numberLess);
 }
 
 nlohmann::json JsonLogic::operation_numeric_lte(const json &arguments, const json &data)
 {
-    return compareChain(*this, arguments, data, LteName, lessOrEqual);
+    return compareChain(*this, arguments, data, LteName, numberLessOrEqual);
 }
 
 nlohmann::json JsonLogic::operation_numeric_max(const json &arguments, const json &data)

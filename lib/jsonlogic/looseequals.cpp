@@ -1,6 +1,7 @@
 #include "looseequals.h"
 
 #include "numberreading.h"
+#include "valuecomparison.h"
 
 #include <cmath>
 #include <limits>
@@ -10,8 +11,8 @@ namespace json_logic {
 bool loose_equals(const nlohmann::json &x, const nlohmann::json &y)
 {
     if (!x.is_number())
-        return x == y;
-    if (y.is_number() && x == y)
+        return valuesEqual(x, y);
+    if (y.is_number() && valuesEqual(x, y))
         return true;
     if ((x == 0 && y == false) || (x == 1 && y == true))
         return true;
@@ -22,7 +23,7 @@ bool loose_equals(const nlohmann::json &x, const nlohmann::json &y)
     if (y.is_array()) {
         if (y.empty())
             return x == 0;
-        return y.size() == 1 && x == y.front();
+        return y.size() == 1 && valuesEqual(x, y.front());
     }
     return false;
 }

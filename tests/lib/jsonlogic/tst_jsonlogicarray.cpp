@@ -128,6 +128,8 @@ void TestJsonLogicArray::arraysAndStrings_data()
     row("in an array, numbers by value", R"({"in":[1,[1.0]]})", "true");
     row("in an array, no conversion", R"({"in":["1",[1]]})", "false");
     row("in an array of arrays", R"({"in":[[1],[[1],2]]})", "true");
+    row("in an array, a large unsigned is no negative", R"({"in":[-1,[18446744073709551615]]})",
+        "false");
     row("in an empty array", R"({"in":[null,[]]})", "false");
     row("in a string", R"({"in":["ell","hello"]})", "true");
     row("empty needle", R"({"in":["","abc"]})", "true");

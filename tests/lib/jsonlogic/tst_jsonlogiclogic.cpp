@@ -78,6 +78,9 @@ void TestJsonLogicLogic::logicAndEquality_data()
         {"strings compared as they are", R"({"==":["abc","abd"]})", "false"},
         {"strings of the same number", R"({"==":["1","1.0"]})", "false"},
         {"evaluated arguments", R"({"==":[{"var":"a"},{"var":"b"}]})", "true"},
+        {"negative and large unsigned", R"({"==":[-1,18446744073709551615]})", "false"},
+        {"large unsigned in an array", R"({"==":[[18446744073709551615],-1]})", "false"},
+        {"unsigned and signed of one value", R"({"==":[5,{"-":[0,-5]}]})", "true"},
     };
     for (const auto &row : equalities)
         addJsonLogicRow(row.name, row.rule, R"({"a":3,"b":"3"})", row.expected);
@@ -98,6 +101,11 @@ void TestJsonLogicLogic::logicAndEquality_data()
     addJsonLogicRow("=== number and string", R"({"===":[1,"1"]})", none, "false");
     addJsonLogicRow("=== 0 and false", R"({"===":[0,false]})", none, "false");
     addJsonLogicRow("=== arrays", R"({"===":[[1,{"a":"x"}],[1.0,{"a":"x"}]]})", none, "true");
+    addJsonLogicRow("=== negative and large unsigned", R"({"===":[-1,18446744073709551615]})",
+                    none, "false");
+    addJsonLogicRow("=== members of negative and large unsigned",
+                    R"({"===":[{"a":[-2]},{"a":[18446744073709551614]}]})", none, "false");
+    addJsonLogicRow("=== objects of other keys", R"({"===":[{"a":1},{"b":1}]})", none, "false");
     addJsonLogicRow("!== number and string", R"({"!==":[1,"1"]})", none, "true");
     addJsonLogicRow("!= number and its string", R"({"!=":[1,"1"]})", none, "false");
     addJsonLogicRow("!= passes the conversion error", R"({"!=":[1,"abc"]})", none,
