@@ -583,6 +583,37 @@
     </message>
 </context>
 <context>
+    <name>FTIEntry</name>
+    <message>
+        <source>HTML</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RegexHTML</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RegexText</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Meta</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileSystem</name>
     <message>
         <source>Select File</source>
@@ -593,6 +624,33 @@
     <name>FolderWriteCheck</name>
     <message>
         <source>The folder %1 cannot be written: %2. Please check the folder, or choose another data folder in the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Hit</name>
+    <message>
+        <source>HTML</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RegexHTML</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RegexText</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Meta</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
