@@ -105,6 +105,11 @@ void TableDocumentsFTS::findDocuments()
         // Two texts of one type (a document added twice) are joined as they are.
         texts[uid][type].append(query.value(ContentColumn).toString());
     }
+    // The index is read as rows are fetched: a failure there ends the loop early.
+    if (query.lastError().isValid()) {
+        qDebug() << "Search query failed:" << query.lastError().text();
+        return;
+    }
     query.finish();
     addEntriesOf(types, texts);
 }
