@@ -59,9 +59,10 @@ public:
         while (html.size() < bytes) {
             html += QStringLiteral("<p>");
             for (int i = 0; i < 12; ++i) {
-                // Squaring leans towards the front of the list: a few words are frequent.
-                const double pick = m_generator.generateDouble();
-                html += m_words.at(int(pick * pick * m_words.size())) + QLatin1Char(' ');
+                // Word ranks spread evenly on a logarithmic scale: the n-th word is
+                // about 1/n as frequent as the first, as in natural text.
+                const double rank = std::pow(double(m_words.size()), m_generator.generateDouble());
+                html += m_words.at(int(rank) - 1) + QLatin1Char(' ');
             }
             html += QStringLiteral("</p>");
         }
