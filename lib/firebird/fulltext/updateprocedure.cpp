@@ -69,12 +69,14 @@ void updateIndexes(const RoutineContext &routine)
     SqlSession session(routine.status(), routine.master(), routine.attachment(),
                        transaction.get());
     IndexCatalogue catalogue(session);
+    // Updates of one process follow one another, each seeing what the one
+    // before applied and removed.
+    WriterCache &cache = WriterCache::instance();
+    const std::unique_lock<std::mutex> lock = cache.lock();
     const std::vector<LoggedChange> changes = catalogue.changes();
     // Asked only when an index has work: a database whose index set-up failed
     // still has its log emptied.
     std::optional<std::string> directory;
-    WriterCache &cache = WriterCache::instance();
-    const std::unique_lock<std::mutex> lock = cache.lock();
     std::vector<std::pair<PendingIndex *, std::vector<std::int64_t>>> done;
     std::vector<LoggedChange> unindexed = changes;
     for (const IndexDefinition &index : catalogue.all()) {
