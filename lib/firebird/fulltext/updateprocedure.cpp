@@ -92,6 +92,9 @@ void updateIndexes(const RoutineContext &routine)
             directory = routine.ftsDirectory();
         const IndexStore store(*directory, index);
         PendingIndex &pending = cache.entry(store.path());
+        // The committing thread looks once the lock is free, however this
+        // update ends.
+        cache.applied();
         apply(routine, session, store, index, own, pending, cache.policy());
         const std::vector<std::int64_t> committed = pending.committedAmong(own);
         if (committed.empty())
@@ -106,7 +109,6 @@ void updateIndexes(const RoutineContext &routine)
     transaction.commit();
     for (const auto &[pending, logIds] : done)
         pending->removed(logIds);
-    cache.applied();
 }
 
 } // namespace

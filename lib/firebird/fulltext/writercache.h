@@ -29,7 +29,8 @@ public:
     PendingIndex &entry(const std::string &folder) { return m_indexes[folder]; }
     // The open writer of the folder; null when the process holds none.
     PendingIndex *openIndex(const std::string &folder);
-    // Tells the committing thread that changes were applied.
+    // Tells the committing thread that changes were applied; it looks once
+    // the lock is free.
     void applied() { m_wake.notify_all(); }
 
 private:
