@@ -18,6 +18,7 @@ class IndexStore
 public:
     IndexStore(const std::string &ftsDirectory, const IndexDefinition &index);
 
+    const std::string &path() const { return m_path; }
     // Why the folder cannot serve the index; empty when it can.
     std::string staleness() const;
     Xapian::Database reader() const;

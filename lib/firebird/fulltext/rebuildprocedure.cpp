@@ -5,9 +5,11 @@
 #include "routinecontext.h"
 #include "sqlsession.h"
 #include "textarguments.h"
+#include "writercache.h"
 
 // FTS$MANAGEMENT.FTS$REBUILD_INDEX(index): builds the index from the rows its
-// caller's transaction sees, declarations made in it included.
+// caller's transaction sees, declarations made in it included. A writer the
+// process holds is given up first: the changes it applied stay in the log.
 FB_UDR_BEGIN_PROCEDURE(fts_rebuild_index)
 FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(252, Utf8CharSet), indexName));
 
@@ -20,6 +22,10 @@ FB_UDR_EXECUTE_PROCEDURE
                            routine.callerTransaction());
         const IndexDefinition index = IndexCatalogue(session).get(name);
         const IndexStore store(routine.ftsDirectory(), index);
+        WriterCache &cache = WriterCache::instance();
+        const std::unique_lock<std::mutex> lock = cache.lock();
+        if (PendingIndex *pending = cache.openIndex(store.path()))
+            pending->discard();
         Xapian::WritableDatabase writer = store.emptyWriter();
         RelationRows rows(session, index);
         IndexStore::fill(writer, rows);

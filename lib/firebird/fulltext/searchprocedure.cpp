@@ -6,11 +6,14 @@
 #include "searchquery.h"
 #include "sqlsession.h"
 #include "textarguments.h"
+#include "writercache.h"
 
 #include <vector>
 
 // FTS$SEARCH(index, query, limit): the best matches first, as FTS$ID (the
-// row's "ID") and FTS$SCORE. A missing or stale folder is rebuilt first.
+// row's "ID") and FTS$SCORE. A missing or stale folder is rebuilt first. The
+// process holding the index's writer searches through it, its applied
+// changes not yet committed included.
 FB_UDR_BEGIN_PROCEDURE(fts_search)
 FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(252, Utf8CharSet), indexName)(
                               FB_INTL_VARCHAR(32764, Utf8CharSet), query)(FB_INTEGER, limit));
@@ -28,6 +31,10 @@ FB_UDR_EXECUTE_PROCEDURE
                            routine.callerTransaction());
         const IndexDefinition index = IndexCatalogue(session).get(name);
         const IndexStore store(routine.ftsDirectory(), index);
+        WriterCache &cache = WriterCache::instance();
+        const std::unique_lock<std::mutex> lock = cache.lock();
+        if (PendingIndex *pending = cache.openIndex(store.path()))
+            return SearchQuery(text).run(pending->writer(), in->limit);
         const std::string reason = store.staleness();
         if (!reason.empty())
             IndexRecovery::rebuild(routine, session, store, index, reason);

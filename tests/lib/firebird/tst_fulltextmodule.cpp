@@ -4,6 +4,7 @@
 
 #include "embeddedfirebird.h"
 #include "firebirdserver.h"
+#include "indexeddatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,182 +20,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-const QString indexName = QStringLiteral("IDX_FTI_Content");
-
-// A database made from the seed with the table the program indexes, reached
-// through QIBASE (embedded, or the server given).
-class IndexedDatabase
-{
-public:
-    IndexedDatabase(const QString &path, const FirebirdRuntime::Settings &settings = {})
-        : m_path(path)
-        , m_settings(settings)
-    {
-    }
-    ~IndexedDatabase() { close(); }
-
-    QString path() const { return m_path; }
-    QSqlDatabase &db() { return m_db; }
-
-    bool open()
-    {
-        m_name = QUuid::createUuid().toString();
-        m_db = FirebirdRuntime::addConnection(m_name, m_path, m_settings);
-        return m_db.open();
-    }
-    void close()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        if (!m_name.isEmpty())
-            QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
-    }
-
-    // Runs statements in one transaction; the first failure's text, empty on success.
-    QString run(const QStringList &statements, const QVariantList &values = {})
-    {
-        if (!m_db.transaction())
-            return m_db.lastError().text();
-        for (const QString &statement : statements) {
-            QSqlQuery query(m_db);
-            const bool prepared = query.prepare(statement);
-            if (statement.contains(QLatin1Char('?'))) {
-                for (const QVariant &value : values)
-                    query.addBindValue(value);
-            }
-            // A selectable procedure may fail at its first fetch.
-            const bool ran =
-                prepared && query.exec()
-                && (!statement.startsWith(QLatin1String("SELECT")) || fetchAll(query));
-            if (!ran) {
-                const QString error = query.lastError().text();
-                query.finish();
-                m_db.rollback();
-                return error.isEmpty() ? QStringLiteral("failed") : error;
-            }
-        }
-        return m_db.commit() ? QString() : m_db.lastError().text();
-    }
-
-    static bool fetchAll(QSqlQuery &query)
-    {
-        while (query.next()) {
-        }
-        return !query.lastError().isValid();
-    }
-
-    QString createTable()
-    {
-        return run(
-            {QStringLiteral("CREATE SEQUENCE FTI_seq"),
-             QStringLiteral("CREATE TABLE \"FTI\" (\"ID\" INTEGER PRIMARY KEY, \"UID\" "
-                            "VARCHAR(38), \"Content\" BLOB SUB_TYPE 1, \"Type\" INTEGER)")});
-    }
-
-    QString createIndex()
-    {
-        return run({QStringLiteral("EXECUTE PROCEDURE FTS$MANAGEMENT.FTS$CREATE_INDEX(?, 'FTI')"),
-                    QStringLiteral("EXECUTE PROCEDURE FTS$MANAGEMENT.FTS$ADD_INDEX_FIELD(?, "
-                                   "'Content')"),
-                    QStringLiteral("EXECUTE PROCEDURE FTS$MANAGEMENT.FTS$REBUILD_INDEX(?)")},
-                   {indexName});
-    }
-
-    // Inserts a row, queued for indexing when asked, and commits; its "ID".
-    int insert(const QString &content, bool queued = true)
-    {
-        if (!m_db.transaction())
-            return -1;
-        const int id = insertInOpenTransaction(content, queued);
-        return m_db.commit() ? id : -1;
-    }
-
-    int insertInOpenTransaction(const QString &content, bool queued = true)
-    {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("INSERT INTO \"FTI\" (\"ID\", \"UID\", \"Content\", "
-                                     "\"Type\") VALUES (NEXT VALUE FOR FTI_seq, ?, ?, 0) "
-                                     "RETURNING \"ID\""));
-        query.addBindValue(QUuid::createUuid().toString());
-        query.addBindValue(content);
-        if (!query.exec() || !query.next())
-            return -1;
-        const int id = query.value(0).toInt();
-        query.finish();
-        if (queued) {
-            QSqlQuery log(m_db);
-            log.prepare(QStringLiteral("EXECUTE PROCEDURE FTS$LOG_BY_ID('FTI', ?, 'I')"));
-            log.addBindValue(id);
-            if (!log.exec())
-                return -1;
-        }
-        return id;
-    }
-
-    QString update() { return run({QStringLiteral("EXECUTE PROCEDURE FTS$UPDATE_INDEXES")}); }
-
-    // The program's search: matching rows' "ID"s, best first, with their scores.
-    QList<QPair<int, double>> search(const QString &text, int limit = 100,
-                                     QString *error = nullptr)
-    {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("SELECT FTS$ID, FTS$SCORE FROM FTS$SEARCH(?, ?, ?) "
-                                     "JOIN \"FTI\" ON FTI.\"ID\" = FTS$ID "
-                                     "ORDER BY FTS$SCORE DESC"));
-        query.addBindValue(indexName);
-        query.addBindValue(text);
-        query.addBindValue(limit);
-        QList<QPair<int, double>> found;
-        if (!query.exec()) {
-            if (error)
-                *error = query.lastError().text();
-            return found;
-        }
-        while (query.next())
-            found << qMakePair(query.value(0).toInt(), query.value(1).toDouble());
-        if (error && query.lastError().isValid())
-            *error = query.lastError().text();
-        return found;
-    }
-
-    QList<int> searchIds(const QString &text)
-    {
-        QList<int> ids;
-        for (const auto &match : search(text))
-            ids << match.first;
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
-
-    int count(const QString &table)
-    {
-        QSqlQuery query(m_db);
-        return query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next()
-                   ? query.value(0).toInt()
-                   : -1;
-    }
-
-    QString indexKey()
-    {
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("SELECT FTS$INDEX_KEY FROM FTS$INDICES "
-                                     "WHERE FTS$INDEX_NAME = ?"));
-        query.addBindValue(indexName);
-        return query.exec() && query.next() ? query.value(0).toString() : QString();
-    }
-
-private:
-    QString m_path;
-    FirebirdRuntime::Settings m_settings;
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
-} // namespace
 
 class TestFullTextModule : public QObject
 {
@@ -218,6 +43,9 @@ private slots:
     void brokenIndexFolderIsRebuilt();
     void databasesOfOneFolderKeepTheirIndexes();
     void secondUpdaterGetsErrorAndKeepsChanges();
+    void writingProcessSeesItsChangesFirst_data();
+    void writingProcessSeesItsChangesFirst();
+    void killedWriterLosesNothing();
     void declarationsDoNotNeedTheModule();
     void searchesThroughServer();
 
@@ -226,6 +54,10 @@ private:
     std::unique_ptr<IndexedDatabase> makeDatabase(const QString &folder, const QString &file);
     void writeSection(const QString &iniPath, const QString &databaseFile);
     QString rebuildLog() const;
+    // A second process adding rows to the test's database, with the commit
+    // policy given.
+    void startUpdater(QProcess &updater, int documents, int delayMs);
+    static QByteArray ask(QProcess &updater, const QByteArray &line);
 
     QTemporaryDir m_appData;
     QString m_runtime;
@@ -238,6 +70,9 @@ void TestFullTextModule::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_appData.isValid());
     FileSystemUtil::AppDataDir = m_appData.path();
+    // This process commits every update, as one whose batch is full would;
+    // commits put off are seen through child processes.
+    qputenv("NORVA_FTS_COMMIT_DOCUMENTS", "1");
     m_runtime = m_appData.filePath(QStringLiteral("Firebird"));
     QString error;
     QVERIFY2(FirebirdRuntime::prepare(m_runtime, &error), qPrintable(error));
@@ -277,6 +112,25 @@ std::unique_ptr<IndexedDatabase> TestFullTextModule::makeDatabase(const QString 
     if (!database->open())
         return nullptr;
     return database;
+}
+
+void TestFullTextModule::startUpdater(QProcess &updater, int documents, int delayMs)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NORVA_FTS_COMMIT_DOCUMENTS"), QString::number(documents));
+    environment.insert(QStringLiteral("NORVA_FTS_COMMIT_DELAY_MS"), QString::number(delayMs));
+    updater.setProcessEnvironment(environment);
+    updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    updater.start(QStringLiteral(INDEX_UPDATER), {m_database->path()});
+    QVERIFY(updater.waitForStarted());
+}
+
+QByteArray TestFullTextModule::ask(QProcess &updater, const QByteArray &line)
+{
+    updater.write(line + '\n');
+    while (!updater.canReadLine() && updater.state() == QProcess::Running)
+        updater.waitForReadyRead(-1);
+    return updater.readLine().trimmed();
 }
 
 QString TestFullTextModule::rebuildLog() const
@@ -640,6 +494,86 @@ void TestFullTextModule::secondUpdaterGetsErrorAndKeepsChanges()
     QCOMPARE(holder.exitCode(), 0);
     QCOMPARE(m_database->update(), QString());
     QCOMPARE(m_database->searchIds(QStringLiteral("bittern")), QList<int>{id});
+    QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 0);
+}
+
+void TestFullTextModule::writingProcessSeesItsChangesFirst_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("end"); // how the writer's batch is committed
+
+    constexpr int never = 24 * 3600 * 1000;
+    QTest::newRow("batch full") << 2 << never << "second document";
+    QTest::newRow("writing process ends") << 1000 << never << "quit";
+    QTest::newRow("writer idle") << 1000 << 200 << "idle";
+}
+
+// Xapian commits are put off: the writing process searches its own changes
+// at once, another process sees them once they are committed, and the log
+// rows stay until then, so the next update of any process empties it.
+void TestFullTextModule::writingProcessSeesItsChangesFirst()
+{
+    QFETCH(int, documents);
+    QFETCH(int, delayMs);
+    QFETCH(QString, end);
+    QCOMPARE(m_database->createIndex(), QString());
+    QProcess updater;
+    startUpdater(updater, documents, delayMs);
+    const QByteArray added = ask(updater, "add a hidden snipe");
+    QVERIFY2(added.startsWith("added "), added.constData());
+    const int first = added.mid(6).toInt();
+    QCOMPARE(ask(updater, "search snipe"), "found " + QByteArray::number(first));
+    QList<int> expected{first};
+    if (end == QLatin1String("idle")) {
+        // Committed by the writer's own thread, no further call needed.
+        QTRY_COMPARE_WITH_TIMEOUT(m_database->searchIds(QStringLiteral("snipe")), expected, 60000);
+    } else {
+        QVERIFY(m_database->searchIds(QStringLiteral("snipe")).isEmpty());
+        if (end == QLatin1String("quit")) {
+            updater.write("quit\n");
+            QVERIFY(updater.waitForFinished());
+            QCOMPARE(updater.exitCode(), 0);
+        } else {
+            const QByteArray second = ask(updater, "add another snipe");
+            QVERIFY2(second.startsWith("added "), second.constData());
+            expected << second.mid(6).toInt();
+            QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 0);
+        }
+        QCOMPARE(m_database->searchIds(QStringLiteral("snipe")), expected);
+    }
+    // The writer was given back with the commit.
+    QCOMPARE(m_database->update(), QString());
+    QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 0);
+    QCOMPARE(m_database->searchIds(QStringLiteral("snipe")), expected);
+    if (updater.state() == QProcess::Running) {
+        updater.write("quit\n");
+        QVERIFY(updater.waitForFinished());
+    }
+}
+
+// A writing process killed before its commit loses nothing: its changes stay
+// in the log, and the next update applies them again.
+void TestFullTextModule::killedWriterLosesNothing()
+{
+    QCOMPARE(m_database->createIndex(), QString());
+    QProcess updater;
+    startUpdater(updater, 1000, 24 * 3600 * 1000);
+    const QByteArray added = ask(updater, "add a doomed dunlin");
+    QVERIFY2(added.startsWith("added "), added.constData());
+    const int id = added.mid(6).toInt();
+    QCOMPARE(ask(updater, "search dunlin"), "found " + QByteArray::number(id));
+    // It still holds the writer.
+    const QString error = m_database->update();
+    QVERIFY2(error.contains(QStringLiteral("being updated by another process")),
+             qPrintable(error));
+
+    updater.kill();
+    QVERIFY(updater.waitForFinished());
+    QVERIFY(m_database->searchIds(QStringLiteral("dunlin")).isEmpty());
+    QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 1);
+    QCOMPARE(m_database->update(), QString());
+    QCOMPARE(m_database->searchIds(QStringLiteral("dunlin")), QList<int>{id});
     QCOMPARE(m_database->count(QStringLiteral("FTS$LOG")), 0);
 }
 

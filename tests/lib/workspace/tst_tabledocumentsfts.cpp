@@ -53,6 +53,8 @@ void TestTableDocumentsFTS::initTestCase()
 {
     FileSystemUtil::AppDataDir = m_appData.path();
     SystemVars::GetInstance()->domainName = QStringLiteral("example");
+    // Every index update commits, so that its log rows are gone once it ran.
+    qputenv("NORVA_FTS_COMMIT_DOCUMENTS", "1");
     // Where the table writes fts.ini, so that the full-text module reads it.
     QVERIFY(FirebirdRuntime::prepare(m_appData.path() + QStringLiteral("/example/Firebird")));
 }
