@@ -1,0 +1,53 @@
+#include "rules/xaptbodytransformer.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+// A regex that matches the empty string would insert its replacement between
+// every pair of characters, so such patterns are refused with the invalid ones.
+bool checkRegex(const QString &pattern, bool caseSensitive, QString *error)
+{
+    const QRegularExpression expression(pattern, caseSensitive
+                                                     ? QRegularExpression::NoPatternOption
+                                                     : QRegularExpression::CaseInsensitiveOption);
+    if (!expression.isValid())
+        return fail(error, QStringLiteral("regex is invalid: %1").arg(expression.errorString()));
+    if (expression.match(QString()).hasMatch())
+        return fail(error,
+                    QStringLiteral("regex patterns that match an empty string are not supported"));
+    return true;
+}
+
+} // namespace
+
+bool XAPTBodyTransformer::validateOptions(const QJsonObject &options, QString *error)
+{
+    const QJsonValue mode = options.value(QLatin1String("mode"));
+    if (!mode.isUndefined() && !mode.isString())
+        return fail(error, QStringLiteral("mode must be a string"));
+    const QString modeName = mode.toString(QStringLiteral("exact")).trimmed().toLower();
+    if (modeName != QLatin1String("exact") && modeName != QLatin1String("regex"))
+        return fail(error, QStringLiteral("mode must be exact or regex"));
+    const QJsonValue pattern = options.value(QLatin1String("pattern"));
+    if (!pattern.isString())
+        return fail(error, QStringLiteral("pattern must be a string"));
+    if (pattern.toString().isEmpty())
+        return fail(error, QStringLiteral("pattern must not be empty"));
+    const QJsonValue replacement = options.value(QLatin1String("replacement"));
+    if (!replacement.isUndefined() && !replacement.isString())
+        return fail(error, QStringLiteral("replacement must be a string"));
+    const QJsonValue caseSensitive = options.value(QLatin1String("case_sensitive"));
+    if (!caseSensitive.isUndefined() && !caseSensitive.isBool())
+        return fail(error, QStringLiteral("case_sensitive must be a boolean"));
+    if (modeName == QLatin1String("regex"))
+        return checkRegex(pattern.toString(), caseSensitive.toBool(true), error);
+    return true;
+}
