@@ -2,17 +2,22 @@
 
 #include "norvalib_global.h"
 
+#include "rules/xaptruleactiontype.h"
 #include "rules/xaptruledefinition.h"
+#include "rules/xaptruledirection.h"
+#include "rules/xaptrulescope.h"
 #include "rules/xaptrulesnapshot.h"
 
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -38,7 +43,39 @@ public:
     // The constructor's path, native separators turned to "/", without surrounding blanks.
     QString configuredPath() const { return m_configuredPath; }
 
+    // Names are read leniently (see normalizedKey); a text that names nothing reads as
+    // Unknown, except that an empty direction reads as Both. Writing gives the canonical
+    // form, "Unknown" for Unknown and for any number outside the enumeration.
+    static XAPTRuleScope scopeFromString(const QString &text);
+    static QString scopeToString(XAPTRuleScope scope);
+    static XAPTRuleDirection directionFromString(const QString &text);
+    static QString directionToString(XAPTRuleDirection direction);
+    static XAPTRuleActionType actionTypeFromString(const QString &text);
+    static QString actionTypeToString(XAPTRuleActionType type);
+
 protected:
+    // Trimmed, lower-cased, and without any "_", "-", " ", "." or "/".
+    static QString normalizedKey(const QString &text);
+    // Every named scope belongs to exactly one of the three classes; Unknown to none.
+    static bool isInboundScope(XAPTRuleScope scope);
+    static bool isOutboundScope(XAPTRuleScope scope);
+    static bool isBothOnlyScope(XAPTRuleScope scope);
+    // True only for the one direction of the scope's class: Both for a both-only scope.
+    static bool directionAllowedForScope(XAPTRuleScope scope, XAPTRuleDirection direction);
+    // Whether a rule of this scope and direction applies to an event of eventDirection.
+    static bool directionMatches(XAPTRuleScope scope, XAPTRuleDirection ruleDirection,
+                                 XAPTRuleDirection eventDirection);
+    // Whether a "var" anywhere in the conditions reads one of the fields (exact names);
+    // true for an empty field list.
+    static bool conditionsReferenceAnyField(const QJsonValue &conditions,
+                                            const QStringList &fields);
+    // The capability catalogue asked with the canonical string forms, so its exact
+    // names never refuse what the engine read; Unknown is never implemented or allowed.
+    static bool scopeImplemented(XAPTRuleScope scope);
+    static bool actionAllowedForScope(XAPTRuleScope scope, XAPTRuleActionType type);
+    static bool actionAllowedForConditions(XAPTRuleScope scope, XAPTRuleActionType type,
+                                           const QJsonObject &conditions);
+
     // The rules, overrides and compiled conditions as they are now, copied under
     // the read lock: a load committed meanwhile leaves the copy as it was.
     XAPTRuleSnapshot snapshot() const;
