@@ -470,6 +470,9 @@ Item {
 
         // A file the engine only downloads turns busy, then says it cannot be shown.
         function test_downloadOnlyType() {
+            const requests = Qt.createQmlObject("import QtTest; SignalSpy { signalName: "
+                                                + "'downloadRequested' }", paneCase)
+            requests.target = pane.webView.profile
             activate("archive.zip")
             verify(pane.busy)
             verify(busyShown())
@@ -484,6 +487,13 @@ Item {
             compare(error.text, unavailableText)
             compare(error.textFormat, Text.PlainText)
             keep(grabScene(), "summary-preview-error.png")
+            // The engine ends the cancelled download on threads of its own; the pane and its
+            // profile go only once it has.
+            tryVerify(() => requests.count > 0, 20000, "the download asked for")
+            const download = requests.signalArguments[0][0]
+            tryVerify(() => download.isFinished, 20000, "the cancelled download finished")
+            compare(download.state, WebEngineDownloadRequest.DownloadCancelled)
+            requests.destroy()
         }
 
         // Drawn on every spell, also after a spell shorter than the indicator's fade.
