@@ -17,12 +17,6 @@ namespace {
 
 const QString cooldownKey = QStringLiteral("cooldown_seconds");
 
-// The editor shows these next to the rule manager's own texts.
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("RuleManagerBackend", text);
-}
-
 // A value that is not a list reads as an empty one (QVariant would split a
 // text into its characters).
 QVariantList listValue(const QVariant &value)
@@ -72,17 +66,19 @@ bool validateOptionsOfType(const QString &id, const QString &type, const QVarian
                            QString *message)
 {
     if (type == QLatin1String("RedirectToUrl") && !redirectTargetValid(action))
-        return fail(
-            message,
-            translated("Rule %1 RedirectToUrl action requires an absolute target URL").arg(id));
+        return fail(message, QCoreApplication::translate(
+                                 "RuleManagerBackend",
+                                 "Rule %1 RedirectToUrl action requires an absolute target URL")
+                                 .arg(id));
     if (type == QLatin1String("TakeScreenshot")) {
         const QString format = optionText(action, QStringLiteral("format"), QStringLiteral("png"));
         static const QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"),
                                          QStringLiteral("jpeg")};
         if (!formats.contains(format))
-            return fail(message,
-                        translated("Rule %1 TakeScreenshot action has unsupported format %2")
-                            .arg(id, format));
+            return fail(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 TakeScreenshot action has unsupported format %2")
+                                     .arg(id, format));
     }
     if (type == QLatin1String("Log")) {
         const QString level = optionText(action, QStringLiteral("level"), QStringLiteral("info"));
@@ -90,25 +86,32 @@ bool validateOptionsOfType(const QString &id, const QString &type, const QVarian
                                         QStringLiteral("warning"), QStringLiteral("error")};
         if (!levels.contains(level))
             return fail(message,
-                        translated("Rule %1 Log action has unsupported level %2").arg(id, level));
+                        QCoreApplication::translate("RuleManagerBackend",
+                                                    "Rule %1 Log action has unsupported level %2")
+                            .arg(id, level));
     }
     if (type == QLatin1String("Alert")) {
         const QString severity =
             optionText(action, QStringLiteral("severity"), QStringLiteral("info"));
         if (!severityValid(severity))
-            return fail(
-                message,
-                translated("Rule %1 Alert action has unsupported severity %2").arg(id, severity));
+            return fail(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 Alert action has unsupported severity %2")
+                                     .arg(id, severity));
     }
     if (type == QLatin1String("CreateEvent")) {
         if (action.value(QStringLiteral("name")).toString().trimmed().isEmpty())
-            return fail(message, translated("Rule %1 CreateEvent action requires a name").arg(id));
+            return fail(message,
+                        QCoreApplication::translate("RuleManagerBackend",
+                                                    "Rule %1 CreateEvent action requires a name")
+                            .arg(id));
         const QString severity =
             optionText(action, QStringLiteral("severity"), QStringLiteral("info"));
         if (!severityValid(severity))
-            return fail(message,
-                        translated("Rule %1 CreateEvent action has unsupported severity %2")
-                            .arg(id, severity));
+            return fail(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 CreateEvent action has unsupported severity %2")
+                                     .arg(id, severity));
     }
     if (type == QLatin1String("TranslateBeforeUpload")
         || type == QLatin1String("TranslateOnReceive")) {
@@ -116,7 +119,8 @@ bool validateOptionsOfType(const QString &id, const QString &type, const QVarian
         if (!XAPTBodyTransformer::validateOptions(QJsonObject::fromVariantMap(action), &problem))
             // The options check's texts are shared with the engine, so they
             // live in the general context rather than the rule manager's.
-            return fail(message, translated("Rule %1 %2 action is invalid: %3")
+            return fail(message, QCoreApplication::translate("RuleManagerBackend",
+                                                             "Rule %1 %2 action is invalid: %3")
                                      .arg(id, type,
                                           QCoreApplication::translate(
                                               "QObject", problem.toUtf8().constData())));
@@ -130,25 +134,29 @@ bool validateAction(const QString &id, const QString &scope, const QJsonObject &
     const QVariantMap action = entry.toMap();
     const QString type = action.value(QStringLiteral("type")).toString();
     if (!RuleCapabilities::actionAllowedForScope(scope, type))
-        return fail(message,
-                    translated("Rule %1 has invalid action %2 for scope %3 at position %4")
-                        .arg(id, type, scope, QString::number(position)));
+        return fail(message, QCoreApplication::translate(
+                                 "RuleManagerBackend",
+                                 "Rule %1 has invalid action %2 for scope %3 at position %4")
+                                 .arg(id, type, scope, QString::number(position)));
     const auto cooldown = action.constFind(cooldownKey);
     if (cooldown != action.cend()) {
         if (!takesCooldown(type))
-            return fail(
-                message,
-                translated("Rule %1 action %2 does not support cooldown_seconds").arg(id, type));
+            return fail(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 action %2 does not support cooldown_seconds")
+                                     .arg(id, type));
         if (!RuleDocument::isNonNegativeInteger(*cooldown))
-            return fail(
-                message,
-                translated("Rule %1 action %2 cooldown_seconds must be a non-negative integer")
-                    .arg(id, type));
+            return fail(message,
+                        QCoreApplication::translate(
+                            "RuleManagerBackend",
+                            "Rule %1 action %2 cooldown_seconds must be a non-negative integer")
+                            .arg(id, type));
     }
     if (!RuleCapabilities::actionAllowedForConditions(scope, type, conditions))
-        return fail(message,
-                    translated("Rule %1 action %2 is not valid for all condition properties")
-                        .arg(id, type));
+        return fail(message, QCoreApplication::translate(
+                                 "RuleManagerBackend",
+                                 "Rule %1 action %2 is not valid for all condition properties")
+                                 .arg(id, type));
     return validateOptionsOfType(id, type, action, message);
 }
 
@@ -163,26 +171,38 @@ bool validateRule(const QVariantMap &rule, int position, QSet<QString> &seenIds,
 
     const auto cooldown = rule.constFind(cooldownKey);
     if (cooldown != rule.cend() && !RuleDocument::isNonNegativeInteger(*cooldown))
-        return fail(
-            message,
-            translated("Rule %1 cooldown_seconds must be a non-negative integer").arg(label));
+        return fail(message, QCoreApplication::translate(
+                                 "RuleManagerBackend",
+                                 "Rule %1 cooldown_seconds must be a non-negative integer")
+                                 .arg(label));
     const QJsonValue conditions =
         QJsonValue::fromVariant(rule.value(QStringLiteral("conditions")));
     if (!conditions.isNull() && !conditions.isObject())
-        return fail(message, translated("Rule %1 conditions must be an object").arg(label));
+        return fail(message, QCoreApplication::translate("RuleManagerBackend",
+                                                         "Rule %1 conditions must be an object")
+                                 .arg(label));
     if (id.isEmpty())
-        return fail(message, translated("Rule %1 has empty id").arg(position));
+        return fail(message,
+                    QCoreApplication::translate("RuleManagerBackend", "Rule %1 has empty id")
+                        .arg(position));
     if (seenIds.contains(id))
-        return fail(message, translated("Duplicate rule id: %1").arg(id));
-    seenIds.insert(id);
-    if (!RuleCapabilities::implementedScopeNames().contains(scope))
-        return fail(message, translated("Rule %1 has invalid scope: %2").arg(id, scope));
-    if (direction != RuleDocument::defaultDirectionForScope(scope))
         return fail(
             message,
-            translated("Rule %1 has invalid direction %2 for scope %3").arg(id, direction, scope));
+            QCoreApplication::translate("RuleManagerBackend", "Duplicate rule id: %1").arg(id));
+    seenIds.insert(id);
+    if (!RuleCapabilities::implementedScopeNames().contains(scope))
+        return fail(message, QCoreApplication::translate("RuleManagerBackend",
+                                                         "Rule %1 has invalid scope: %2")
+                                 .arg(id, scope));
+    if (direction != RuleDocument::defaultDirectionForScope(scope))
+        return fail(message,
+                    QCoreApplication::translate("RuleManagerBackend",
+                                                "Rule %1 has invalid direction %2 for scope %3")
+                        .arg(id, direction, scope));
     if (actions.isEmpty())
-        return fail(message, translated("Rule %1 has no actions").arg(id));
+        return fail(
+            message,
+            QCoreApplication::translate("RuleManagerBackend", "Rule %1 has no actions").arg(id));
     for (int index = 0; index < actions.size(); ++index) {
         if (!validateAction(id, scope, conditions.toObject(), actions.at(index), index + 1,
                             message))
