@@ -1,9 +1,6 @@
+#include "callerindex.h"
 #include "entrypointguard.h"
-#include "indexcatalogue.h"
-#include "indexstore.h"
 #include "relationrows.h"
-#include "routinecontext.h"
-#include "sqlsession.h"
 #include "textarguments.h"
 #include "writercache.h"
 
@@ -17,19 +14,15 @@ FB_UDR_EXECUTE_PROCEDURE
 {
     EntryPointGuard::run(status, [&] {
         const std::string name = textArgument(in->indexName, in->indexNameNull, "index");
-        const RoutineContext routine(status, context);
-        SqlSession session(status, routine.master(), routine.attachment(),
-                           routine.callerTransaction());
-        const IndexDefinition index = IndexCatalogue(session).get(name);
-        const IndexStore store(routine.ftsDirectory(), index);
+        CallerIndex called(status, context, name);
         WriterCache &cache = WriterCache::instance();
         const std::unique_lock<std::mutex> lock = cache.lock();
-        if (PendingIndex *pending = cache.openIndex(store.path()))
+        if (PendingIndex *pending = cache.openIndex(called.store().path()))
             pending->discard();
-        Xapian::WritableDatabase writer = store.emptyWriter();
-        RelationRows rows(session, index);
+        Xapian::WritableDatabase writer = called.store().emptyWriter();
+        RelationRows rows(called.session(), called.index());
         IndexStore::fill(writer, rows);
-        IndexStore::commit(writer, index.generation);
+        IndexStore::commit(writer, called.index().generation);
     });
 }
 

@@ -1,10 +1,7 @@
+#include "callerindex.h"
 #include "entrypointguard.h"
-#include "indexcatalogue.h"
 #include "indexrecovery.h"
-#include "indexstore.h"
-#include "routinecontext.h"
 #include "searchquery.h"
-#include "sqlsession.h"
 #include "textarguments.h"
 #include "writercache.h"
 
@@ -26,19 +23,16 @@ FB_UDR_EXECUTE_PROCEDURE
         const std::string text = textArgument(in->query, in->queryNull, "query");
         if (in->limitNull)
             throw FulltextError("Full-text procedure: limit must not be NULL");
-        const RoutineContext routine(status, context);
-        SqlSession session(status, routine.master(), routine.attachment(),
-                           routine.callerTransaction());
-        const IndexDefinition index = IndexCatalogue(session).get(name);
-        const IndexStore store(routine.ftsDirectory(), index);
+        CallerIndex called(status, context, name);
         WriterCache &cache = WriterCache::instance();
         const std::unique_lock<std::mutex> lock = cache.lock();
-        if (PendingIndex *pending = cache.openIndex(store.path()))
+        if (PendingIndex *pending = cache.openIndex(called.store().path()))
             return SearchQuery(text).run(pending->writer(), in->limit);
-        const std::string reason = store.staleness();
+        const std::string reason = called.store().staleness();
         if (!reason.empty())
-            IndexRecovery::rebuild(routine, session, store, index, reason);
-        return SearchQuery(text).run(store.reader(), in->limit);
+            IndexRecovery::rebuild(called.routine(), called.session(), called.store(),
+                                   called.index(), reason);
+        return SearchQuery(text).run(called.store().reader(), in->limit);
     });
 }
 
