@@ -190,30 +190,14 @@ bool FirebirdRuntime::writeConfig(const QString &runtimeDir, QString *error)
 {
     const QString path = QDir(runtimeDir).filePath(configFileName);
     // Settings already there (also through a link) are kept; the mode is added.
-    QByteArray content;
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly)) {
-        content = existing.readAll();
-        existing.close();
-        if (QString::fromUtf8(content).split(QLatin1Char('\n')).contains(ServerModeLine))
-            return true;
-    }
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        setError(error, QStringLiteral("cannot replace linked ") + path);
-        return false;
-    }
+    QByteArray content = fileContent(path);
+    if (QString::fromUtf8(content).split(QLatin1Char('\n')).contains(ServerModeLine))
+        return true;
     if (!content.isEmpty() && !content.endsWith('\n'))
         content += '\n';
     content += "# Several processes open one database file embedded.\n"
                + ServerModeLine.toUtf8() + '\n';
-    CheckedSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
-        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")
-                            + file.errorString());
-        return false;
-    }
-    return true;
+    return ownFile(path, content, error);
 }
 
 bool FirebirdRuntime::installFullTextModule(const QString &runtimeDir, QString *error)
