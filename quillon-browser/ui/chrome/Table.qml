@@ -29,6 +29,17 @@ Item {
     signal selectionChanged(int row)
     signal sort(int col)
 
+    // The view lays the new rows out at its next frame; until then its cells would still
+    // carry the old rows, and a click would pick a request the model no longer lists there.
+    Connections {
+        target: tableContainer.model
+        ignoreUnknownSignals: true
+
+        function onModelReset() {
+            tableView.forceLayout()
+        }
+    }
+
     function resetSelection() {
         selectedRow = -1
         selectionChanged(-1)

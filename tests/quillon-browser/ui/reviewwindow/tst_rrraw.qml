@@ -108,6 +108,17 @@ Item {
             compare(part("rrRawSave").enabled, false, what + ": nothing to save")
         }
 
+        // The rows change, events are handled without a frame drawn, and they change back:
+        // the click reaches the request under the pointer, not the row the cell held before.
+        function test_clickBeforeNextFrame() {
+            select("large.txt")
+            model.filter = "APPLICATION/OCTET"
+            wait(0)
+            model.filter = ""
+            select("large.txt")
+            verify(part("rrRawResponseBody").text.startsWith(banner), "its body shown")
+        }
+
         function test_startsWithoutSelection() {
             const fresh = createTemporaryObject(viewerComponent, host)
             verify(fresh)

@@ -1174,7 +1174,9 @@ void TestCaseManagerPage::casePreviewGoneBeforeItsPage()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QVERIFY(!asked.isEmpty());
     QTRY_VERIFY(!view);
-    QVERIFY(m_server.requests().isEmpty());
+    // Only the page itself counts: an earlier page's icon may still be fetched.
+    for (const LocalHttpServer::Request &request : m_server.requests())
+        QVERIFY2(!request.target.startsWith("/tx/"), request.target.constData());
     QVERIFY(!previews->property("current").value<QObject *>());
     // The engine still serves the pane: the new row's preview shows its page.
     QQuickItem *reopened = nullptr;
