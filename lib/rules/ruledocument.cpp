@@ -116,14 +116,11 @@ bool validateOptionsOfType(const QString &id, const QString &type, const QVarian
     if (type == QLatin1String("TranslateBeforeUpload")
         || type == QLatin1String("TranslateOnReceive")) {
         QString problem;
-        if (!XAPTBodyTransformer::validateOptions(QJsonObject::fromVariantMap(action), &problem))
-            // The options check's texts are shared with the engine, so they
-            // live in the general context rather than the rule manager's.
+        if (!XAPTBodyTransformer::validateOptionsTranslated(QJsonObject::fromVariantMap(action),
+                                                            &problem))
             return fail(message, QCoreApplication::translate("RuleManagerBackend",
                                                              "Rule %1 %2 action is invalid: %3")
-                                     .arg(id, type,
-                                          QCoreApplication::translate(
-                                              "QObject", problem.toUtf8().constData())));
+                                     .arg(id, type, problem));
     }
     return true;
 }

@@ -1,8 +1,29 @@
 #include "rules/xaptbodytransformer.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
+
+// The engine reports the checks' texts as written; the rule manager shows them
+// translated, in the general context.
+class Messages
+{
+public:
+    explicit Messages(bool translated)
+        : m_translated(translated)
+    {
+    }
+
+    QString text(const char *source) const
+    {
+        return m_translated ? QCoreApplication::translate("QObject", source)
+                            : QString::fromLatin1(source);
+    }
+
+private:
+    const bool m_translated;
+};
 
 bool fail(QString *error, const QString &message)
 {
@@ -13,16 +34,48 @@ bool fail(QString *error, const QString &message)
 
 // A regex that matches the empty string would insert its replacement between
 // every pair of characters, so such patterns are refused with the invalid ones.
-bool checkRegex(const QString &pattern, bool caseSensitive, QString *error)
+bool checkRegex(const QString &pattern, bool caseSensitive, const Messages &messages,
+                QString *error)
 {
     const QRegularExpression expression(pattern, caseSensitive
                                                      ? QRegularExpression::NoPatternOption
                                                      : QRegularExpression::CaseInsensitiveOption);
     if (!expression.isValid())
-        return fail(error, QStringLiteral("regex is invalid: %1").arg(expression.errorString()));
+        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject", "regex is invalid: %1"))
+                               .arg(expression.errorString()));
     if (expression.match(QString()).hasMatch())
+        return fail(error, messages.text(QT_TRANSLATE_NOOP(
+                               "QObject",
+                               "regex patterns that match an empty string are not supported")));
+    return true;
+}
+
+bool checkOptions(const QJsonObject &options, const Messages &messages, QString *error)
+{
+    const QJsonValue mode = options.value(QLatin1String("mode"));
+    if (!mode.isUndefined() && !mode.isString())
+        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject", "mode must be a string")));
+    const QString modeName = mode.toString(QStringLiteral("exact")).trimmed().toLower();
+    if (modeName != QLatin1String("exact") && modeName != QLatin1String("regex"))
         return fail(error,
-                    QStringLiteral("regex patterns that match an empty string are not supported"));
+                    messages.text(QT_TRANSLATE_NOOP("QObject", "mode must be exact or regex")));
+    const QJsonValue pattern = options.value(QLatin1String("pattern"));
+    if (!pattern.isString())
+        return fail(error,
+                    messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must be a string")));
+    if (pattern.toString().isEmpty())
+        return fail(error,
+                    messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must not be empty")));
+    const QJsonValue replacement = options.value(QLatin1String("replacement"));
+    if (!replacement.isUndefined() && !replacement.isString())
+        return fail(error,
+                    messages.text(QT_TRANSLATE_NOOP("QObject", "replacement must be a string")));
+    const QJsonValue caseSensitive = options.value(QLatin1String("case_sensitive"));
+    if (!caseSensitive.isUndefined() && !caseSensitive.isBool())
+        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject",
+                                                           "case_sensitive must be a boolean")));
+    if (modeName == QLatin1String("regex"))
+        return checkRegex(pattern.toString(), caseSensitive.toBool(true), messages, error);
     return true;
 }
 
@@ -30,24 +83,10 @@ bool checkRegex(const QString &pattern, bool caseSensitive, QString *error)
 
 bool XAPTBodyTransformer::validateOptions(const QJsonObject &options, QString *error)
 {
-    const QJsonValue mode = options.value(QLatin1String("mode"));
-    if (!mode.isUndefined() && !mode.isString())
-        return fail(error, QStringLiteral("mode must be a string"));
-    const QString modeName = mode.toString(QStringLiteral("exact")).trimmed().toLower();
-    if (modeName != QLatin1String("exact") && modeName != QLatin1String("regex"))
-        return fail(error, QStringLiteral("mode must be exact or regex"));
-    const QJsonValue pattern = options.value(QLatin1String("pattern"));
-    if (!pattern.isString())
-        return fail(error, QStringLiteral("pattern must be a string"));
-    if (pattern.toString().isEmpty())
-        return fail(error, QStringLiteral("pattern must not be empty"));
-    const QJsonValue replacement = options.value(QLatin1String("replacement"));
-    if (!replacement.isUndefined() && !replacement.isString())
-        return fail(error, QStringLiteral("replacement must be a string"));
-    const QJsonValue caseSensitive = options.value(QLatin1String("case_sensitive"));
-    if (!caseSensitive.isUndefined() && !caseSensitive.isBool())
-        return fail(error, QStringLiteral("case_sensitive must be a boolean"));
-    if (modeName == QLatin1String("regex"))
-        return checkRegex(pattern.toString(), caseSensitive.toBool(true), error);
-    return true;
+    return checkOptions(options, Messages(false), error);
+}
+
+bool XAPTBodyTransformer::validateOptionsTranslated(const QJsonObject &options, QString *error)
+{
+    return checkOptions(options, Messages(true), error);
 }

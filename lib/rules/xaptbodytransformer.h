@@ -16,4 +16,6 @@ public:
     // "case_sensitive") describe a usable replacement; on false the first
     // failed check's message goes to error when given. Other keys are ignored.
     static bool validateOptions(const QJsonObject &options, QString *error);
+    // The same checks with their messages translated, as the rule manager shows them.
+    static bool validateOptionsTranslated(const QJsonObject &options, QString *error);
 };

@@ -1,3 +1,4 @@
+#include "markingtranslator.h"
 #include "rules/xaptbodytransformer.h"
 
 #include <QJsonDocument>
@@ -21,6 +22,8 @@ private slots:
     void validateOptions_data();
     void validateOptions();
     void validateOptionsWithoutErrorText();
+    void translatedMessages_data();
+    void translatedMessages();
 };
 
 void TestXAPTBodyTransformer::validateOptions_data()
@@ -102,6 +105,39 @@ void TestXAPTBodyTransformer::validateOptionsWithoutErrorText()
 {
     QVERIFY(!XAPTBodyTransformer::validateOptions(QJsonObject{{"pattern", ""}}, nullptr));
     QVERIFY(XAPTBodyTransformer::validateOptions(QJsonObject{{"pattern", "a"}}, nullptr));
+}
+
+void TestXAPTBodyTransformer::translatedMessages_data()
+{
+    QTest::addColumn<QJsonObject>("options");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("plain text") << QJsonObject{{"pattern", ""}}
+                                << QString("pattern must not be empty");
+    QTest::newRow("with the compiler's text")
+        << QJsonObject{{"mode", "regex"}, {"pattern", "("}} << QString("regex is invalid: %1");
+}
+
+// The text is looked up before the compiler's detail is filled in, so a
+// translation of the invalid-regex message is found whatever the detail.
+void TestXAPTBodyTransformer::translatedMessages()
+{
+    QFETCH(QJsonObject, options);
+    QFETCH(QString, source);
+
+    MarkingTranslator marking;
+    QVERIFY(QCoreApplication::installTranslator(&marking));
+    // The compiler's own text is translated in its own context.
+    const QString detail = compilerError(options.value("pattern").toString());
+    const auto filled = [&](const QString &text) {
+        return text.contains("%1") ? text.arg(detail) : text;
+    };
+    QString error;
+    QVERIFY(!XAPTBodyTransformer::validateOptionsTranslated(options, &error));
+    QCOMPARE(error, filled("~" + source + "~~"));
+    QVERIFY(!XAPTBodyTransformer::validateOptions(options, &error));
+    QCOMPARE(error, filled(source));
+    QCoreApplication::removeTranslator(&marking);
 }
 
 QTEST_GUILESS_MAIN(TestXAPTBodyTransformer)
