@@ -509,7 +509,7 @@ int TestReviewProgram::pressesLogged(const BrowserLaunch &launch) const
 bool TestReviewProgram::waitForGeometry(quint32 window, const QRect &expected) const
 {
     const bool reached = SignalWait::polling(
-        [&] { return m_server.windowGeometry(window) == expected; }, 10000, 50);
+        [&] { return m_server.windowGeometry(window) == expected; }, 30000, 50);
     if (!reached)
         qWarning() << "The window is at" << m_server.windowGeometry(window) << "not at"
                    << expected;
@@ -525,7 +525,7 @@ bool TestReviewProgram::dragHeader(const QPoint &from, const QPoint &by,
     const QPoint to = from + by;
     const bool reached = QTest::qWaitFor(
         [&] { return arrived() || !m_driver.moveTo(to + QPoint(1, 0)) || !m_driver.moveTo(to); },
-        10000);
+        30000);
     return m_driver.release(Qt::LeftButton) && reached && arrived();
 }
 

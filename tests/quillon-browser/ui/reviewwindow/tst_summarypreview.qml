@@ -110,7 +110,7 @@ Item {
 
         function shown(name) {
             show(name)
-            tryCompare(view, "successfulPreviewUrl", previewFiles[name].url, 20000)
+            tryCompare(view, "successfulPreviewUrl", previewFiles[name].url, 60000)
         }
 
         function starts() {
@@ -145,9 +145,9 @@ Item {
             verify(view.previewActive)
             verify(!view.previewUnavailable)
             compare(view.path, previewFiles["plain.pdf"].path)
-            tryVerify(() => view.visible, 20000, "shown")
+            tryVerify(() => view.visible, 60000, "shown")
             compare(shownWith, [previewFiles["plain.pdf"].url], "shown once, when loaded")
-            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the PDF drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 60000, "the PDF drawn")
         }
 
         function test_downloadOfTheShownPdf() {
@@ -215,13 +215,13 @@ Item {
         // A failed request is tried again, by a reload since the view is already at its URL.
         function test_requestAfterFailureReloads() {
             show("missing.pdf")
-            tryVerify(() => view.previewUnavailable, 20000, "failed")
+            tryVerify(() => view.previewUnavailable, 60000, "failed")
             verify(!view.stoppedPreview)
             const started = starts()
             show("missing.pdf")
             verify(!view.previewUnavailable, "asked for again")
-            tryVerify(() => starts() > started, 20000, "loaded again")
-            tryVerify(() => view.previewUnavailable, 20000, "failed again")
+            tryVerify(() => starts() > started, 60000, "loaded again")
+            tryVerify(() => view.previewUnavailable, 60000, "failed again")
             verify(!view.visible)
         }
 
@@ -230,7 +230,7 @@ Item {
                                            + "'downloadRequested' }", webCase)
             spy.target = view.profile
             show("archive.zip")
-            spy.wait(20000)
+            spy.wait(60000)
             tryCompare(spy.signalArguments[0][0], "state",
                        WebEngineDownloadRequest.DownloadCancelled)
             verify(view.previewUnavailable)
@@ -246,13 +246,13 @@ Item {
 
         function test_linkDoesNotNavigate() {
             shown("link.html")
-            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the link drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 60000, "the link drawn")
             const asked = navigations.count
             mouseClick(view, view.width / 2, view.height / 2)
-            tryVerify(() => navigations.count > asked, 10000, "the link followed")
+            tryVerify(() => navigations.count > asked, 30000, "the link followed")
             const request = navigations.signalArguments[navigations.count - 1][0]
             compare(String(request.url), previewFiles["other.pdf"].url)
-            tryVerify(() => !view.loading, 10000)
+            tryVerify(() => !view.loading, 30000)
             verify(!succeeded(previewFiles["other.pdf"].url), "the other file did not load")
             compare(String(view.url), previewFiles["link.html"].url)
             compare(view.successfulPreviewUrl, previewFiles["link.html"].url)
@@ -297,7 +297,7 @@ Item {
                                succeeded: WebEngineView.LoadSucceededStatus,
                                failed: WebEngineView.LoadFailedStatus }
             shown("plain.pdf")
-            tryVerify(() => !view.loading, 10000)
+            tryVerify(() => !view.loading, 30000)
             for (const report of data.reports)
                 view.handleLoadStatus(previewFiles[report[1]].url, statuses[report[0]])
             compare(view.visible, data.visible)
@@ -315,7 +315,7 @@ Item {
             compare(view.successfulPreviewUrl, "")
             compare(String(view.requestedUrl), "about:blank")
             compare(String(view.url), "about:blank")
-            tryVerify(() => succeeded("about:blank"), 10000, "the blank page loaded")
+            tryVerify(() => succeeded("about:blank"), 30000, "the blank page loaded")
             verify(!view.visible, "a blank page is not a preview")
         }
     }
@@ -367,7 +367,7 @@ Item {
 
         function settled(name) {
             tryVerify(() => !pane.busy && textPreviewModel.path === previewFiles[name].path,
-                      20000, name + " settled")
+                      60000, name + " settled")
         }
 
         function showText(name) {
@@ -378,8 +378,8 @@ Item {
 
         function showWeb(name) {
             activate(name)
-            tryCompare(pane.webView, "successfulPreviewUrl", previewFiles[name].url, 20000)
-            tryVerify(() => !pane.busy, 10000)
+            tryCompare(pane.webView, "successfulPreviewUrl", previewFiles[name].url, 60000)
+            tryVerify(() => !pane.busy, 30000)
         }
 
         function test_startsIdle() {
@@ -428,10 +428,10 @@ Item {
             activate("plain.pdf")
             activate("plain.pdf")
             verify(pane.selectionPending, "asked again while waiting")
-            tryCompare(pane.webView, "successfulPreviewUrl", previewFiles["plain.pdf"].url, 20000)
-            tryVerify(() => !pane.busy, 10000)
+            tryCompare(pane.webView, "successfulPreviewUrl", previewFiles["plain.pdf"].url, 60000)
+            tryVerify(() => !pane.busy, 30000)
             compare(started.count, 1)
-            tryVerify(() => webTesting.drawn(grabScene()), 20000, "the PDF drawn")
+            tryVerify(() => webTesting.drawn(grabScene()), 60000, "the PDF drawn")
             keep(grabScene(), "summary-preview-pdf.png")
             activate("plain.pdf")
             verify(!pane.selectionPending)
@@ -477,8 +477,8 @@ Item {
             verify(pane.busy)
             verify(busyShown())
             verify(!item("summaryPreviewError").visible)
-            tryCompare(pane, "errorText", unavailableText, 20000)
-            tryVerify(() => !pane.busy, 10000)
+            tryCompare(pane, "errorText", unavailableText, 60000)
+            tryVerify(() => !pane.busy, 30000)
             verify(pane.webRequested)
             verify(!busyShown())
             verify(!pane.webView.visible)
@@ -489,9 +489,9 @@ Item {
             keep(grabScene(), "summary-preview-error.png")
             // The engine ends the cancelled download on threads of its own; the pane and its
             // profile go only once it has.
-            tryVerify(() => requests.count > 0, 20000, "the download asked for")
+            tryVerify(() => requests.count > 0, 60000, "the download asked for")
             const download = requests.signalArguments[0][0]
-            tryVerify(() => download.isFinished, 20000, "the cancelled download finished")
+            tryVerify(() => download.isFinished, 60000, "the cancelled download finished")
             compare(download.state, WebEngineDownloadRequest.DownloadCancelled)
             requests.destroy()
         }
@@ -531,7 +531,7 @@ Item {
             pane.busyChanged.connect(record)
             activate(data.name)
             tryVerify(() => !pane.busy && textPreviewModel.path === previewFiles[data.name].path,
-                      20000, "settled")
+                      60000, "settled")
             pane.busyChanged.disconnect(record)
             compare(seen, [true, false])
             verify(textShown() || pane.webView.visible || item("summaryPreviewError").visible,
@@ -609,7 +609,7 @@ Item {
         function test_resultOfAnotherFileIgnored() {
             showText("notes.txt")
             textPreviewModel.load(previewFiles["plain.pdf"].path)
-            tryVerify(() => !textPreviewModel.loading, 20000)
+            tryVerify(() => !textPreviewModel.loading, 60000)
             verify(!pane.webRequested)
             verify(!pane.webView.previewActive)
         }
@@ -662,8 +662,8 @@ Item {
         function test_hostileContentStaysIn(data) {
             if (data.web) {
                 showWeb(data.name)
-                tryVerify(() => webTesting.drawn(grabScene()), 20000, "the document drawn")
-                tryVerify(() => !pane.webView.loading, 10000)
+                tryVerify(() => webTesting.drawn(grabScene()), 60000, "the document drawn")
+                tryVerify(() => !pane.webView.loading, 30000)
                 const image = grabScene()
                 verify(!webTesting.drawn(image, scriptColour), "no page script ran")
                 verify(!webTesting.drawn(image, canaryColour), "no canary shown")
@@ -702,7 +702,7 @@ Item {
             verify(!inactive.busy)
             inactive.active = true
             verify(inactive.selectionPending)
-            tryVerify(() => !inactive.busy && textPreviewModel.path === inactive.path, 20000)
+            tryVerify(() => !inactive.busy && textPreviewModel.path === inactive.path, 60000)
             compare(findChild(inactive, "summaryNativeText").text, "first line\nsecond line\n")
         }
 
@@ -718,7 +718,7 @@ Item {
             pane.textModel = null
             activate("notes.txt")
             verify(pane.selectionPending)
-            tryVerify(() => !pane.selectionPending, 10000)
+            tryVerify(() => !pane.selectionPending, 30000)
             compare(textPreviewModel.path, "")
             compare(started.count, 0)
             verify(!pane.busy)

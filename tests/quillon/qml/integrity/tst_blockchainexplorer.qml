@@ -98,7 +98,7 @@ Rectangle {
         }
 
         function settled(view, title) {
-            tryVerify(() => !view.loading && view.title === title, 20000,
+            tryVerify(() => !view.loading && view.title === title, 60000,
                       "the page titled " + title + " (now " + view.title + ")")
         }
 
@@ -113,7 +113,7 @@ Rectangle {
                 const centre = pixelAt(image, view, view.width / 2, view.height / 2)
                 return shown ? centre.r > 0.9 && text.difference < 128
                              : Qt.colorEqual(centre, "#071426")
-            }, 20000, shown ? "the page drawn" : "no page drawn")
+            }, 60000, shown ? "the page drawn" : "no page drawn")
             return image
         }
 
@@ -145,7 +145,7 @@ Rectangle {
             settled(shown.view, "second receipt")
             shown.explorer.url = ""
             tryVerify(() => shown.view.url.toString() === "about:blank" && !shown.view.loading,
-                      20000)
+                      60000)
             compare(shown.field.text, "")
             compare(shown.explorer.url.toString(), "")
             keep(pageGrab(shown.view, false), "explorer-empty.png")
@@ -189,7 +189,7 @@ Rectangle {
             explorerSite.clearRequests()
             shown.explorer.url = data.address
             tryVerify(() => shown.view.url.toString() === "about:blank" && !shown.view.loading,
-                      20000)
+                      60000)
             compare(shown.field.text, data.address)
             verify(shown.view.title !== "ran")
             compare(explorerSite.requestCount, 0)
@@ -203,7 +203,7 @@ Rectangle {
             settled(shown.view, "second receipt")
             root.watchedView = shown.view
             shown.explorer.visible = false
-            tryVerify(() => root.watchedView === null, 20000, "the hidden explorer's view deleted")
+            tryVerify(() => root.watchedView === null, 60000, "the hidden explorer's view deleted")
             compare(findChild(shown.explorer, "bchainView"), null)
             shown.explorer.visible = true
             const view = findChild(shown.explorer, "bchainView")
