@@ -1,24 +1,17 @@
 #include "rules/ruledocument.h"
 
+#include "jsontestvalue.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
 namespace {
 
-// Rule lists and values are written as JSON in the rows, as a rules file has them.
-QVariant fromJson(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + json + "]", &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad JSON in a test row: %s", json.constData());
-    return document.array().first().toVariant();
-}
-
+// Rule lists are written as JSON in the rows, as a rules file has them.
 QVariantList rules(const QByteArray &json)
 {
-    return fromJson(json).toList();
+    return variantFromJson(json).toList();
 }
 
 } // namespace
@@ -359,8 +352,9 @@ void TestRuleDocument::versionSupported()
     QFETCH(QByteArray, root);
     QFETCH(bool, supported);
 
-    QCOMPARE(RuleDocument::versionSupported(QJsonObject::fromVariantMap(fromJson(root).toMap())),
-             supported);
+    QCOMPARE(
+        RuleDocument::versionSupported(QJsonObject::fromVariantMap(variantFromJson(root).toMap())),
+        supported);
 }
 
 void TestRuleDocument::directionOfScope_data()
