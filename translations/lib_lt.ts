@@ -871,6 +871,41 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>regex is invalid: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>regex patterns that match an empty string are not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mode must be a string</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mode must be exact or regex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pattern must be a string</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pattern must not be empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>replacement must be a string</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>case_sensitive must be a boolean</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Report</name>
     <message>
         <source>Page %1 of %2</source>
@@ -969,6 +1004,62 @@
     </message>
     <message>
         <source>Rule %1 has no actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XAPT Rule Manager - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File does not exist yet. Empty rules file is ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid rules JSON: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid rules JSON: root property &apos;rules&apos; must be an array</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported rules format version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loaded %1 rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create folder %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write all data to %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not replace %1 safely: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 rules to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules file is valid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New rule</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
