@@ -13,6 +13,7 @@
 
 #include <array>
 #include <future>
+#include <string>
 #include <memory>
 
 namespace {
@@ -37,6 +38,22 @@ QString regexOutcome(const QByteArray &subject, const QString &pattern)
     return outcomeUnderLock(rule, data);
 }
 
+// Adds "lock_probe", which answers "held" when another thread cannot take the
+// evaluator lock at that moment, else "free".
+void addLockProbe()
+{
+    json_logic::JsonLogic::GetInstance()->add_operation("lock_probe", [](const nlohmann::json &,
+                                                                         const nlohmann::json &) {
+        const bool free = std::async(std::launch::async, [] {
+                              if (!evaluatorLock().tryLock())
+                                  return false;
+                              evaluatorLock().unlock();
+                              return true;
+                          }).get();
+        return nlohmann::json(std::string(free ? "free" : "held"));
+    });
+}
+
 } // namespace
 
 class TestXAPTExtraOperators : public QObject
@@ -54,6 +71,8 @@ private slots:
     void patternLengthCountsUtf8Bytes();
     void subjectIsCutAfterItsFirst65536Bytes_data();
     void subjectIsCutAfterItsFirst65536Bytes();
+    void operandsAreEvaluatedUnderTheEvaluatorLock_data();
+    void operandsAreEvaluatedUnderTheEvaluatorLock();
 };
 
 void TestXAPTExtraOperators::firstConstructionsOnManyThreadsAddTheOperatorsOnce()
@@ -305,6 +324,30 @@ void TestXAPTExtraOperators::subjectIsCutAfterItsFirst65536Bytes()
     QFETCH(QString, expected);
 
     QCOMPARE(regexOutcome(subject, pattern), expected);
+}
+
+void TestXAPTExtraOperators::operandsAreEvaluatedUnderTheEvaluatorLock_data()
+{
+    addJsonLogicColumns();
+    // The probe's own answer outside any operator: the lock is free.
+    addJsonLogicRow("probe alone", R"({"lock_probe":[]})", "{}", R"("free")");
+    addJsonLogicRow("starts_with text", R"({"starts_with":[{"lock_probe":[]},"held"]})", "{}",
+                    "true");
+    addJsonLogicRow("starts_with prefix", R"({"starts_with":["held",{"lock_probe":[]}]})", "{}",
+                    "true");
+    addJsonLogicRow("ends_with text", R"({"ends_with":[{"lock_probe":[]},"held"]})", "{}", "true");
+    addJsonLogicRow("ends_with suffix", R"({"ends_with":["held",{"lock_probe":[]}]})", "{}",
+                    "true");
+    addJsonLogicRow("regex subject", R"({"regex":[{"lock_probe":[]},"^held$"]})", "{}", "true");
+    addJsonLogicRow("regex pattern", R"({"regex":["held",{"lock_probe":[]}]})", "{}", "true");
+}
+
+void TestXAPTExtraOperators::operandsAreEvaluatedUnderTheEvaluatorLock()
+{
+    const XAPTRuleEngine engine;
+    addLockProbe();
+    // Not held here: what the probe sees is the operators' own locking.
+    compareJsonLogicRow();
 }
 
 QTEST_GUILESS_MAIN(TestXAPTExtraOperators)
