@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,7 +22,7 @@ std::atomic<int> registrations{0};
 
 nlohmann::json evaluated(const nlohmann::json &operand, const nlohmann::json &data)
 {
-    // The evaluation that called the operator holds the lock already.
+    // Taken again: the evaluation that called the operator holds it on this thread.
     const QMutexLocker locker(&evaluatorLock());
     return json_logic::JsonLogic::GetInstance()->apply(operand, data);
 }
@@ -33,13 +34,15 @@ std::optional<std::pair<std::string, std::string>> stringOperands(const nlohmann
 {
     if (arguments.size() != 2)
         return std::nullopt;
-    const nlohmann::json first = evaluated(arguments[0], data);
+    nlohmann::json first = evaluated(arguments[0], data);
     if (!first.is_string())
         return std::nullopt;
-    const nlohmann::json second = evaluated(arguments[1], data);
+    nlohmann::json second = evaluated(arguments[1], data);
     if (!second.is_string())
         return std::nullopt;
-    return std::make_pair(first.get<std::string>(), second.get<std::string>());
+    // Moved out: a subject may be a whole body text.
+    return std::make_pair(std::move(first.get_ref<std::string &>()),
+                          std::move(second.get_ref<std::string &>()));
 }
 
 // The first bytes of a UTF-8 text; a character that the cut splits becomes
