@@ -1,10 +1,101 @@
 #include "rules/xaptextraoperators.h"
 
+#include "jsonlogic/jsonlogic.h"
+#include "rules/xaptevaluatorlock.h"
+#include "rules/xaptregexguard.h"
+
+#include <QMutexLocker>
+#include <QString>
+
 #include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
+const std::size_t MaxPatternBytes = 1024;
+const std::size_t MaxSubjectBytes = 65536;
+
 std::atomic<int> registrations{0};
+
+nlohmann::json evaluated(const nlohmann::json &operand, const nlohmann::json &data)
+{
+    // Taken again: the evaluation that called the operator holds it on this thread.
+    const QMutexLocker locker(&evaluatorLock());
+    return json_logic::JsonLogic::GetInstance()->apply(operand, data);
+}
+
+// Both operands evaluated, when there are exactly two and both give strings;
+// the second is not evaluated when the first is no string.
+std::optional<std::pair<std::string, std::string>> stringOperands(const nlohmann::json &arguments,
+                                                                  const nlohmann::json &data)
+{
+    if (arguments.size() != 2)
+        return std::nullopt;
+    nlohmann::json first = evaluated(arguments[0], data);
+    if (!first.is_string())
+        return std::nullopt;
+    nlohmann::json second = evaluated(arguments[1], data);
+    if (!second.is_string())
+        return std::nullopt;
+    // Moved out: a subject may be a whole body text.
+    return std::make_pair(std::move(first.get_ref<std::string &>()),
+                          std::move(second.get_ref<std::string &>()));
+}
+
+// The first bytes of a UTF-8 text; a character that the cut splits becomes
+// one replacement character, not one for each of its bytes that remain.
+QString utf8Head(const std::string &text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return QString::fromStdString(text);
+    std::size_t start = maxBytes;
+    // Back over continuation bytes to the cut character's lead byte.
+    while (start > 0 && maxBytes - start < 3
+           && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    if (start == maxBytes)
+        return QString::fromUtf8(text.data(), qsizetype(maxBytes));
+    return QString::fromUtf8(text.data(), qsizetype(start)) + QChar(QChar::ReplacementCharacter);
+}
+
+bool regexFinds(const std::string &subject, const std::string &pattern)
+{
+    if (pattern.size() > MaxPatternBytes)
+        return false;
+    const QString patternText = QString::fromStdString(pattern);
+    if (XAPTRegexGuard::hasNestedRepetition(patternText))
+        return false;
+    const QRegularExpression expression = XAPTRegexGuard::compiled(patternText);
+    return expression.isValid() && expression.match(utf8Head(subject, MaxSubjectBytes)).hasMatch();
+}
+
+nlohmann::json startsWith(const nlohmann::json &arguments, const nlohmann::json &data)
+{
+    const auto operands = stringOperands(arguments, data);
+    if (!operands)
+        return false;
+    const auto &[text, prefix] = *operands;
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+nlohmann::json endsWith(const nlohmann::json &arguments, const nlohmann::json &data)
+{
+    const auto operands = stringOperands(arguments, data);
+    if (!operands)
+        return false;
+    const auto &[text, suffix] = *operands;
+    return text.size() >= suffix.size()
+           && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+nlohmann::json regex(const nlohmann::json &arguments, const nlohmann::json &data)
+{
+    const auto operands = stringOperands(arguments, data);
+    return operands && regexFinds(operands->first, operands->second);
+}
 
 } // namespace
 
@@ -13,7 +104,10 @@ namespace XAPTExtraOperators {
 void registerAll()
 {
     ++registrations;
-    // No operator is added yet: they come with the evaluation of rule contexts.
+    json_logic::JsonLogic *evaluator = json_logic::JsonLogic::GetInstance();
+    evaluator->add_operation("starts_with", startsWith);
+    evaluator->add_operation("ends_with", endsWith);
+    evaluator->add_operation("regex", regex);
 }
 
 int registrationCount()

@@ -75,6 +75,16 @@ protected:
     static bool actionAllowedForScope(XAPTRuleScope scope, XAPTRuleActionType type);
     static bool actionAllowedForConditions(XAPTRuleScope scope, XAPTRuleActionType type,
                                            const QJsonObject &conditions);
+    // Whether the rule's domain and URL patterns accept the host and the URLs
+    // of the event the context describes; a redirected response may match by
+    // its own URL.
+    static bool ruleTargetMatches(const XAPTRuleDefinition &rule, const QJsonObject &context);
+    // The host test: trimmed "" and "*" take everything, "*.a.test" takes a.test
+    // too, otherwise a whole-text path wildcard ignoring case (see PathWildcard).
+    static bool wildcardMatches(const QString &pattern, const QString &value);
+    // The host test over the whole URL, then for a pattern beginning with "/"
+    // over the URL's decoded path and readable query ("/login?next=home").
+    static bool urlPatternMatches(const QString &pattern, const QString &url);
 
     // The rules, overrides and compiled conditions as they are now, copied under
     // the read lock: a load committed meanwhile leaves the copy as it was.

@@ -1,0 +1,7 @@
+#include "rules/xaptevaluatorlock.h"
+
+QRecursiveMutex &evaluatorLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
