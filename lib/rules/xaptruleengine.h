@@ -53,7 +53,8 @@ public:
 
     // Replaces the rules by those of the rules file, or keeps them and says why
     // not: a rejected file changes nothing but the load error. A missing file
-    // is no error and leaves no rules.
+    // is no error and leaves no rules. The object's thread only, as are the two
+    // override calls: they touch the matched-rule state.
     Q_INVOKABLE bool load();
 
     int ruleCount() const;
@@ -136,6 +137,7 @@ private:
     static XAPTRuleDefinition parseRule(const QJsonObject &object, int position);
     static XAPTRuleAction parseAction(const QJsonValue &value);
 
+    // Swaps the set in, forgets what the old rules matched, then tells.
     void commitRules(QList<XAPTRuleDefinition> rules,
                      QHash<int, QSharedPointer<XAPTCompiledConditions>> compiledConditions);
     void reject(const QString &text);

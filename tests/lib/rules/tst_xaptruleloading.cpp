@@ -5,6 +5,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "logcapture.h"
+#include "metaobjectlisting.h"
 #include "ruleenginesignals.h"
 #include "rulesfilefolder.h"
 
@@ -97,6 +98,7 @@ class TestXaptRuleLoading : public QObject
 private slots:
     void init();
 
+    void publishedInterface();
     void rejection_data();
     void rejection();
     void rejectedFileKeepsRules();
@@ -146,6 +148,26 @@ QString TestXaptRuleLoading::loadMessage(const QByteArray &text)
     const QString error = engine.lastLoadError();
     const QString prefix = m_folder->path() + QStringLiteral(": ");
     return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+}
+
+void TestXaptRuleLoading::publishedInterface()
+{
+    const QMetaObject &meta = XAPTRuleEngine::staticMetaObject;
+    QCOMPARE(ownMethodSignatures(meta),
+             QStringList({"rulesChanged()", "lastMatchedRuleChanged()", "loadStateChanged()",
+                          "loadFailed(QString)", "load()", "setRuleRuntimeEnabled(QString,bool)",
+                          "clearRuleRuntimeOverrides()"}));
+    QCOMPARE(ownPropertyNames(meta), QStringList({"rulesFilePath", "ruleCount", "ruleRows",
+                                                  "lastMatchedRule", "lastLoadError"}));
+    QStringList notifiers;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        QVERIFY(!property.isWritable());
+        notifiers << (property.isConstant() ? QStringLiteral("constant")
+                                            : QString::fromLatin1(property.notifySignal().name()));
+    }
+    QCOMPARE(notifiers, QStringList({"constant", "rulesChanged", "rulesChanged",
+                                     "lastMatchedRuleChanged", "loadStateChanged"}));
 }
 
 void TestXaptRuleLoading::rejection_data()
