@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -63,6 +64,18 @@ QString parserText(const QByteArray &text)
     QJsonParseError error;
     QJsonDocument::fromJson(text, &error);
     return error.errorString();
+}
+
+// Why the evaluator's parser refuses the text, which the platform's parser took.
+QString evaluatorRefusal(const QByteArray &text)
+{
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(text.toStdString());
+        Q_UNUSED(parsed)
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("accepted");
 }
 
 QString folderOpenText()
@@ -182,6 +195,11 @@ void TestXaptRuleLoading::rejection_data()
                                  << QStringLiteral("invalid JSON: ") + parserText("{\"rules\":[");
     QTest::newRow("root array") << false << QByteArray("[]")
                                 << QStringLiteral("invalid JSON: ") + parserText("{}");
+    QTest::newRow("condition the evaluator refuses")
+        << false
+        << document(requestRule("a", R"("conditions":{"==":[{"var":"request_url"},"\ud800"]})"))
+        << QStringLiteral("invalid JSON: ")
+               + evaluatorRefusal(R"({"==":[{"var":"request_url"},"\ud800"]})");
     QTest::newRow("no rules") << false << QByteArray("{}")
                               << QStringLiteral("root property 'rules' must be an array");
     QTest::newRow("rules an object") << false << QByteArray(R"({"rules":{}})")
