@@ -30,6 +30,12 @@ struct XAPTRequestBodyInspection;
 class NORVALIB_EXPORT XAPTRuleEngine : public QObject
 {
     Q_OBJECT
+    // Recomputed on every read when no path was configured.
+    Q_PROPERTY(QString rulesFilePath READ rulesFilePath CONSTANT)
+    Q_PROPERTY(int ruleCount READ ruleCount NOTIFY rulesChanged)
+    Q_PROPERTY(QVariantList ruleRows READ ruleRows NOTIFY rulesChanged)
+    Q_PROPERTY(QVariantMap lastMatchedRule READ lastMatchedRule NOTIFY lastMatchedRuleChanged)
+    Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY loadStateChanged)
 
 public:
     // An empty path selects the default rules file. Neither reads a file; the
@@ -42,6 +48,31 @@ public:
 
     // The constructor's path, native separators turned to "/", without surrounding blanks.
     QString configuredPath() const { return m_configuredPath; }
+    // The configured path, else the per-user "rules.json" of the domain set now.
+    QString rulesFilePath() const;
+
+    // Replaces the rules by those of the rules file, or keeps them and says why
+    // not: a rejected file changes nothing but the load error. A missing file
+    // is no error and leaves no rules. The object's thread only, as are the two
+    // override calls: they touch the matched-rule state.
+    Q_INVOKABLE bool load();
+
+    int ruleCount() const;
+    // Copies of the rules of that scope, in rule order.
+    QList<XAPTRuleDefinition> rulesForScope(XAPTRuleScope scope) const;
+    bool hasLoadError() const;
+    // "path: reason" of the last rejected load; empty after a successful one.
+    QString lastLoadError() const;
+
+    // One map per rule in rule order, with the file's and the effective enabled state.
+    QVariantList ruleRows() const;
+    // Switches the rule with that id (trimmed, exact) on or off until the next
+    // successful load; false, and nothing changed, when no rule has it.
+    Q_INVOKABLE bool setRuleRuntimeEnabled(const QString &ruleId, bool enabled);
+    // Every rule back to the state its file gives it.
+    Q_INVOKABLE void clearRuleRuntimeOverrides();
+
+    QVariantMap lastMatchedRule() const { return m_lastMatchedRule; }
 
     // Names are read leniently (see normalizedKey); a text that names nothing reads as
     // Unknown, except that an empty direction reads as Both. Writing gives the canonical
@@ -52,6 +83,14 @@ public:
     static QString directionToString(XAPTRuleDirection direction);
     static XAPTRuleActionType actionTypeFromString(const QString &text);
     static QString actionTypeToString(XAPTRuleActionType type);
+
+signals:
+    // The rule list, the rule rows or the overrides changed.
+    void rulesChanged();
+    void lastMatchedRuleChanged();
+    // A load ended; the load error may have changed.
+    void loadStateChanged();
+    void loadFailed(const QString &message);
 
 protected:
     // Trimmed, lower-cased, and without any "_", "-", " ", "." or "/".
@@ -100,6 +139,21 @@ protected:
                                      const QSharedPointer<XAPTRequestBodyInspection> &inspection);
 
 private:
+    // The reader parses and checks with the vocabulary above.
+    friend class XAPTRulesFileReader;
+
+    // Never fail: what cannot be read takes its default, an unreadable action type
+    // reads as Unknown. Actions of type Unknown are left out of the rule.
+    static XAPTRuleDefinition parseRule(const QJsonObject &object, int position);
+    static XAPTRuleAction parseAction(const QJsonValue &value);
+
+    // Swaps the set in, forgets what the old rules matched, then tells.
+    void commitRules(QList<XAPTRuleDefinition> rules,
+                     QHash<int, QSharedPointer<XAPTCompiledConditions>> compiledConditions);
+    void reject(const QString &text);
+    // Shows a changed enabled state of the rule in the last matched rule, when it is that rule.
+    void refreshLastMatchedRule(const QString &ruleId, bool enabled, bool overridden);
+
     // Guarded by m_rulesLock.
     QList<XAPTRuleDefinition> m_rules;
     QHash<int, QSharedPointer<XAPTCompiledConditions>> m_compiledConditions;
