@@ -88,8 +88,7 @@ void appendLine(const QString &path, const QString &line)
     // narrowed before anything more is written to it.
     if (!file.open(QIODevice::Append | QIODevice::Text, OwnerOnly))
         return;
-    if (file.permissions() != OwnerOnly)
-        file.setPermissions(OwnerOnly);
+    file.setPermissions(OwnerOnly);
     const QString stamped = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)
                             + QLatin1Char(' ') + line + QLatin1Char('\n');
     file.write(stamped.toUtf8());
