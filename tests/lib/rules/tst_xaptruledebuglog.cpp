@@ -457,6 +457,16 @@ void TestXAPTRuleDebugLog::redaction_data()
     row("body size number stays", R"({"request_body_size":1000000})", "",
         R"({"request_body_size":1000000})");
 
+    QTest::newRow("merged context")
+        << json(QByteArray(R"({"request":{"headers":"Authorization: Bearer a\r\nCookie: c=1"},)"
+                           R"("request_body":)"
+                           + body600 + R"(,"has_body":true,"tokens":["t"]})"))
+        << QString()
+        << json(QByteArray(
+               R"({"request":{"headers":"Authorization: [redacted]\r\nCookie: [redacted]"},)"
+               R"("request_body":)"
+               + cut600 + R"(,"has_body":true,"tokens":"[redacted]"})"));
+
     // Header texts: the secret lines' values go, the lines and names stay.
     row("request headers, CR LF",
         R"({"request_headers":"GET / HTTP/1.1\r\nAuthorization: Bearer abc\r\nAccept: */*\r\n"})",
