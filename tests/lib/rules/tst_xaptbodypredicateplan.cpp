@@ -412,7 +412,7 @@ void TestXAPTBodyPredicatePlan::pendingMatchBeyondTheWindowCountsAsFound()
 void TestXAPTBodyPredicatePlan::memoryStaysWithinTheWindows()
 {
     const QByteArray conditions = R"({"and":[
-        {"in":["alpha",{"var":"request_body"}]}, {"in":["beta",{"var":"request_body"}]},
+        {"in":["alpha",{"var":"request_body"}]}, {"in":["c <defga",{"var":"request_body"}]},
         {"starts_with":[{"var":"request_body"},")"
                                   + filler('p', 300) + R"("]},
         {"ends_with":[{"var":"request_body"},")"
@@ -443,6 +443,13 @@ void TestXAPTBodyPredicatePlan::memoryStaysWithinTheWindows()
             mostHeldAfterwards = std::max(mostHeldAfterwards, plan.heldBodyBytes());
     }
     QCOMPARE(plan.total(), qint64(chunks) * BrowserChunk);
+    // Neither expression ever held more than its window, so neither counts as found;
+    // the second literal was found in the first chunk.
+    bool ok = true;
+    QCOMPARE(
+        plan.rewritten(jsonValue(conditions), BodyField, &ok),
+        QJsonValue(QJsonObject{{"and", QJsonArray{false, true, false, false, false, false}}}));
+    QVERIFY(ok);
     QVERIFY2(mostHeldAfterwards <= heldAfterWindowsFilled,
              QByteArray::number(mostHeldAfterwards) + " > "
                  + QByteArray::number(heldAfterWindowsFilled));
