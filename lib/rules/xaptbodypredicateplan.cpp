@@ -237,8 +237,11 @@ void XAPTBodyPredicatePlan::feedExpressions(QByteArrayView chunk)
 void XAPTBodyPredicatePlan::advance(Expression &expression, const QString &text)
 {
     expression.window.append(text);
+    // A match that reaches the end of the text fed so far stays pending: "$",
+    // "\b" or a lookahead there may fail once the next chunk comes, so only a
+    // match that needs nothing further is final.
     const QRegularExpressionMatch match = expression.compiled.match(
-        expression.window, 0, QRegularExpression::PartialPreferCompleteMatch);
+        expression.window, 0, QRegularExpression::PartialPreferFirstMatch);
     if (match.hasMatch()) {
         expression.matched = true;
         expression.window = QString();
@@ -269,7 +272,7 @@ bool XAPTBodyPredicatePlan::answer(const Predicate &predicate) const
     case Test::Regex: {
         const auto expression = m_expressions.constFind(predicate.literal);
         return expression != m_expressions.cend() && expression->valid
-               && (expression->matched || expression->overflowed);
+               && (expression->matched || expression->overflowed || matchesAtTheEnd(*expression));
     }
     case Test::Equals:
         return bodyEquals(bytes);
@@ -277,6 +280,13 @@ bool XAPTBodyPredicatePlan::answer(const Predicate &predicate) const
         return !bodyEquals(bytes);
     }
     return false;
+}
+
+bool XAPTBodyPredicatePlan::matchesAtTheEnd(const Expression &expression)
+{
+    // The window is the body's last text: a match pending there is decided as
+    // the body ends, as over the whole body.
+    return expression.compiled.match(expression.window).hasMatch();
 }
 
 bool XAPTBodyPredicatePlan::bodyEquals(const QByteArray &bytes) const

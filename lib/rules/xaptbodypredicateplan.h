@@ -83,6 +83,7 @@ private:
     void feedExpressions(QByteArrayView chunk);
     static void advance(Expression &expression, const QString &text);
     bool answer(const Predicate &predicate) const;
+    static bool matchesAtTheEnd(const Expression &expression);
     bool bodyEquals(const QByteArray &bytes) const;
     QJsonValue rewrittenValue(const QJsonValue &value, const QString &field, bool *ok) const;
 

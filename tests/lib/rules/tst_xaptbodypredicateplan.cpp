@@ -150,6 +150,14 @@ QList<AnswerCase> answerCases()
          true},
         {"regex character class over letters", bodyOperation("regex", "^\\p{L}+ \\p{L}+"),
          "Größe Maß", true},
+        // Decided by what follows, even where the text fed so far ends.
+        {"regex end anchor, the body goes on", bodyOperation("regex", "abc$"), "xabcd", false},
+        {"regex end anchor at the body's end", bodyOperation("regex", "abc$"), "xabcdabc", true},
+        {"regex word boundary, the word goes on", bodyOperation("regex", "abc\\b"), "abcd", false},
+        {"regex word boundary", bodyOperation("regex", "abc\\b"), "abcd abc.", true},
+        {"regex lookahead, refused later", bodyOperation("regex", "abc(?!d)"), "abcd", false},
+        {"regex greedy run to the body's end", bodyOperation("regex", "^a+$"), "aaaa", true},
+        {"regex greedy run broken at the end", bodyOperation("regex", "^a+$"), "aaab", false},
         {"regex pattern of 1025 characters", bodyOperation("regex", filler('a', 1025)),
          filler('a', 1025), false},
         {"regex nested repetition", bodyOperation("regex", "(a+)+b"), "aaab", false},
@@ -253,9 +261,8 @@ void TestXAPTBodyPredicatePlan::emptyBody_data()
     QTest::newRow("== empty literal") << bodyOperation("==", "") << true;
     QTest::newRow("!= empty literal") << bodyOperation("!=", "") << false;
     QTest::newRow("!= literal") << bodyOperation("!=", "a") << true;
-    // Expressions are answered from the text fed; with nothing fed, not even
-    // one that matches the empty text is found.
-    QTest::newRow("regex matching empty text") << bodyOperation("regex", "^x*") << false;
+    QTest::newRow("regex matching the empty text") << bodyOperation("regex", "^x*$") << true;
+    QTest::newRow("regex") << bodyOperation("regex", "x") << false;
 }
 
 void TestXAPTBodyPredicatePlan::emptyBody()
