@@ -28,6 +28,21 @@ std::optional<qint64> base10(const QString &text)
     return value;
 }
 
+// Bytes of the character that cutting left incomplete at the end; 0 when the
+// text ends on a whole character or on bytes that form none.
+qsizetype cutCharacterBytes(const QByteArray &bytes)
+{
+    const qsizetype available = qMin<qsizetype>(3, bytes.size());
+    for (qsizetype back = 1; back <= available; ++back) {
+        const uchar byte = uchar(bytes.at(bytes.size() - back));
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 bool isStatusLine(const QString &line)
 {
     return line.startsWith(QLatin1String("HTTP/"), Qt::CaseInsensitive);
@@ -134,7 +149,17 @@ qint64 XAPTRuleContextFields::bodyPreviewLimit()
 
 QString XAPTRuleContextFields::bodyPreviewText(const QByteArray &body)
 {
-    return QString::fromUtf8(body.left(bodyPreviewLimit()));
+    const qint64 limit = bodyPreviewLimit();
+    if (body.size() <= limit)
+        return QString::fromUtf8(body);
+    // The decoder would give one replacement per byte of a character cut
+    // after two or three of its bytes; the cut stands for one character.
+    const QByteArray head = body.left(limit);
+    const qsizetype cut = cutCharacterBytes(head);
+    QString text = QString::fromUtf8(head.chopped(cut));
+    if (cut > 0)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
 }
 
 QJsonValue XAPTRuleContextFields::statusCodeValue(const QString &statusCode)
