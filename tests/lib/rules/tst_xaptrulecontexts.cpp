@@ -53,11 +53,12 @@ struct Exchange
     int resourceType = 0;
     QUrl firstParty = QUrl();
     QUrl initiator = QUrl();
+    quint32 id = 4242;
 };
 
 std::unique_ptr<RequestResponse> record(const Exchange &e)
 {
-    return std::make_unique<RequestResponse>(4242u, e.requestHeaders, e.resourceType, 0, e.method,
+    return std::make_unique<RequestResponse>(e.id, e.requestHeaders, e.resourceType, 0, e.method,
                                              QUrl(e.url), e.firstParty, e.initiator, 1, 2);
 }
 
@@ -211,6 +212,8 @@ private slots:
     void nullRecord();
     void tabTag_data();
     void tabTag();
+    void requestId_data();
+    void requestId();
 
     void requestKeys_data();
     void requestKeys();
@@ -225,6 +228,7 @@ private slots:
     void scriptKeys();
     void scriptPage_data();
     void scriptPage();
+    void scriptParentGone();
     void scriptMimeType_data();
     void scriptMimeType();
     void wholeScriptBody();
@@ -330,6 +334,30 @@ void TestXAPTRuleContexts::tabTag()
         QVERIFY(!context.contains(QLatin1String("_xapt_tab_id")));
     else
         compareValues(context, QStringLiteral("_xapt_tab_id"), expected);
+}
+
+void TestXAPTRuleContexts::requestId_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<quint32>("id");
+    for (const quint32 id : {0u, 4242u, 2147483648u, 4294967295u}) {
+        const QByteArray number = QByteArray::number(id);
+        QTest::newRow(("request, " + number).constData()) << Builder::Request << id;
+        QTest::newRow(("response, " + number).constData()) << Builder::Response << id;
+        QTest::newRow(("script download, " + number).constData()) << Builder::Script << id;
+        QTest::newRow(("page load, " + number).constData()) << Builder::PageLoad << id;
+    }
+}
+
+// The browser's id is unsigned: the high ones stay positive numbers.
+void TestXAPTRuleContexts::requestId()
+{
+    QFETCH(Builder, builder);
+    QFETCH(quint32, id);
+    Exchange exchange;
+    exchange.id = id;
+    const auto r = record(exchange);
+    compareValues(build(builder, r.get(), false), QStringLiteral("request.id"), qint64(id));
 }
 
 void TestXAPTRuleContexts::requestKeys_data()
@@ -666,6 +694,23 @@ void TestXAPTRuleContexts::scriptPage()
     compareValues(context, QStringLiteral("page_url"), pageUrl);
     compareValues(context, QStringLiteral("page_domain"), QUrl(pageUrl).host());
     compareValues(context, QStringLiteral("is_third_party"), thirdParty);
+}
+
+// A parent record destroyed before its script leaves the script without a page.
+void TestXAPTRuleContexts::scriptParentGone()
+{
+    auto parent = record({QString(), QStringLiteral("GET"), QStringLiteral("https://news.test/")});
+    Exchange exchange;
+    exchange.url = QStringLiteral("https://cdn.test/app.js");
+    const auto r = record(exchange);
+    r->setParent(parent.get());
+    compareValues(Contexts::scriptDownloadContext(r.get(), false), QStringLiteral("page_url"),
+                  "https://news.test/");
+    parent.reset();
+
+    const QJsonObject context = Contexts::scriptDownloadContext(r.get(), false);
+    compareValues(context, QStringLiteral("page_url"), "");
+    compareValues(context, QStringLiteral("is_third_party"), false);
 }
 
 void TestXAPTRuleContexts::scriptMimeType_data()
