@@ -80,6 +80,25 @@ QString sha256Hex(const QByteArray &bytes)
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+// A script's nested request object: no body and no main-frame flag.
+QJsonObject scriptRequestObject(const RequestResponse &record)
+{
+    return {{QLatin1String("id"), qint64(record.id())},
+            {QLatin1String("url"), Fields::urlText(record.requestUrl())},
+            {QLatin1String("method"), record.requestMethod()},
+            {QLatin1String("headers"), record.requestRawHeaders()}};
+}
+
+QJsonObject scriptResponseObject(const RequestResponse &record, const QString &mimeType,
+                                 const QString &preview)
+{
+    return {{QLatin1String("url"), Fields::urlText(record.requestUrl())},
+            {QLatin1String("mimetype"), mimeType},
+            {QLatin1String("body"), preview},
+            {QLatin1String("headers"), record.responseRawHeaders()},
+            {QLatin1String("status_code"), Fields::statusCodeValue(record.statusCode())}};
+}
+
 // The response keys the response context adds to the request context's.
 void insertResponseKeys(const RequestResponse &record, const QString &body, QJsonObject &context)
 {
@@ -153,39 +172,30 @@ QJsonObject XAPTRuleEngine::scriptDownloadContext(const RequestResponse *record,
     const QString mimeType = responseContentType(*record);
     const QByteArray script = withBody ? record->responseBody() : QByteArray();
     const QString preview = Fields::bodyPreviewText(script);
-    const QJsonObject request{{QLatin1String("id"), qint64(record->id())},
-                              {QLatin1String("url"), scriptUrl},
-                              {QLatin1String("method"), record->requestMethod()},
-                              {QLatin1String("headers"), record->requestRawHeaders()}};
-    const QJsonObject response{
-        {QLatin1String("url"), scriptUrl},
-        {QLatin1String("mimetype"), mimeType},
-        {QLatin1String("body"), preview},
-        {QLatin1String("headers"), record->responseRawHeaders()},
-        {QLatin1String("status_code"), Fields::statusCodeValue(record->statusCode())}};
-    QJsonObject context{{QLatin1String("page_url"), Fields::urlText(pageUrl)},
-                        {QLatin1String("page_domain"), pageHost},
-                        {QLatin1String("remote"), remoteObject(scriptHost, ip)},
-                        {QLatin1String("request"), request},
-                        {QLatin1String("response"), response},
-                        {QLatin1String("request_url"), scriptUrl},
-                        {QLatin1String("request_method"), record->requestMethod()},
-                        {QLatin1String("request_headers"), record->requestRawHeaders()},
-                        {QLatin1String("response_url"), scriptUrl},
-                        {QLatin1String("response_headers"), record->responseRawHeaders()},
-                        {QLatin1String("response_mimetype"), mimeType},
-                        {QLatin1String("remote_hostname"), scriptHost},
-                        {QLatin1String("remote_ip"), ip},
-                        {QLatin1String("script_url"), scriptUrl},
-                        {QLatin1String("script_hostname"), scriptHost},
-                        {QLatin1String("script_mime_type"), mimeType},
-                        {QLatin1String("script_content"), preview},
-                        {QLatin1String("script_content_hash"), sha256Hex(script)},
-                        {QLatin1String("script_size_bytes"), qint64(script.size())},
-                        {QLatin1String("is_inline"), false},
-                        {QLatin1String("is_third_party"), isThirdParty(pageHost, scriptHost)},
-                        {QLatin1String("initiator_url"), Fields::urlText(record->initiator)},
-                        {QLatin1String("has_body"), !script.isEmpty()}};
+    QJsonObject context{
+        {QLatin1String("page_url"), Fields::urlText(pageUrl)},
+        {QLatin1String("page_domain"), pageHost},
+        {QLatin1String("remote"), remoteObject(scriptHost, ip)},
+        {QLatin1String("request"), scriptRequestObject(*record)},
+        {QLatin1String("response"), scriptResponseObject(*record, mimeType, preview)},
+        {QLatin1String("request_url"), scriptUrl},
+        {QLatin1String("request_method"), record->requestMethod()},
+        {QLatin1String("request_headers"), record->requestRawHeaders()},
+        {QLatin1String("response_url"), scriptUrl},
+        {QLatin1String("response_headers"), record->responseRawHeaders()},
+        {QLatin1String("response_mimetype"), mimeType},
+        {QLatin1String("remote_hostname"), scriptHost},
+        {QLatin1String("remote_ip"), ip},
+        {QLatin1String("script_url"), scriptUrl},
+        {QLatin1String("script_hostname"), scriptHost},
+        {QLatin1String("script_mime_type"), mimeType},
+        {QLatin1String("script_content"), preview},
+        {QLatin1String("script_content_hash"), sha256Hex(script)},
+        {QLatin1String("script_size_bytes"), qint64(script.size())},
+        {QLatin1String("is_inline"), false},
+        {QLatin1String("is_third_party"), isThirdParty(pageHost, scriptHost)},
+        {QLatin1String("initiator_url"), Fields::urlText(record->initiator)},
+        {QLatin1String("has_body"), !script.isEmpty()}};
     Fields::insertTabTag(*record, context);
     return context;
 }
