@@ -11,12 +11,23 @@
 namespace {
 
 constexpr qint64 kDefaultBodyPreviewBytes = 65536;
+constexpr qint64 kMaxBodyPreviewBytes = 16777216;
 constexpr qsizetype kTitleSearchBytes = 1048576;
 
-// Stands for the engine's preview setting, read once from the environment.
+// The engine's preview setting: the preview variable, else the maximum-body
+// one as its default text; an unusable number gives the default.
 qint64 engineBodyPreviewBytes()
 {
-    return kDefaultBodyPreviewBytes;
+    const char *variable = qEnvironmentVariableIsSet("XAPT_RULE_BODY_PREVIEW_BYTES")
+                               ? "XAPT_RULE_BODY_PREVIEW_BYTES"
+                               : "XAPT_RULE_MAX_BODY_BYTES";
+    const QByteArray text = qEnvironmentVariableIsSet(variable) ? qgetenv(variable)
+                                                                : QByteArray("65536");
+    bool ok = false;
+    const qint64 bytes = text.toLongLong(&ok, 10);
+    if (!ok || bytes <= 0)
+        return kDefaultBodyPreviewBytes;
+    return qMin(bytes, kMaxBodyPreviewBytes);
 }
 
 std::optional<qint64> base10(const QString &text)

@@ -5,9 +5,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -23,6 +27,8 @@ public:
 };
 
 constexpr qsizetype kPreview = 65536;
+// Set in a child run of this program to the preview limit it must see.
+constexpr char kChildMarker[] = "XAPT_TEST_CONTEXTS_CHILD_LIMIT";
 constexpr qsizetype kMiB = 1048576;
 
 // Request headers as the browser hands them to the interceptor.
@@ -205,6 +211,9 @@ class TestXAPTRuleContexts : public QObject
 
 private slots:
     void initTestCase();
+    void previewLimitOfAFreshProcess_data();
+    void previewLimitOfAFreshProcess();
+    void firstContextsTogether();
 
     void keySets_data();
     void keySets();
@@ -257,10 +266,98 @@ private:
 
 void TestXAPTRuleContexts::initTestCase()
 {
-    // The preview limit is fixed at the first context built: take the default.
-    qunsetenv("XAPT_RULE_BODY_PREVIEW_BYTES");
-    qunsetenv("XAPT_RULE_MAX_BODY_BYTES");
+    // The preview limit is fixed at the first context built: the parent takes
+    // the default, a child run what its environment says.
+    if (!qEnvironmentVariableIsSet(kChildMarker)) {
+        qunsetenv("XAPT_RULE_BODY_PREVIEW_BYTES");
+        qunsetenv("XAPT_RULE_MAX_BODY_BYTES");
+    }
     QVERIFY(m_bodies.isValid());
+}
+
+void TestXAPTRuleContexts::previewLimitOfAFreshProcess_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("neither variable") << ""
+                                      << "" << 65536;
+    QTest::newRow("preview variable") << "XAPT_RULE_BODY_PREVIEW_BYTES"
+                                      << "1000" << 1000;
+    QTest::newRow("maximum body as its default") << "XAPT_RULE_MAX_BODY_BYTES"
+                                                 << "4096" << 4096;
+    QTest::newRow("unusable preview variable") << "XAPT_RULE_BODY_PREVIEW_BYTES"
+                                               << "-5" << 65536;
+}
+
+void TestXAPTRuleContexts::previewLimitOfAFreshProcess()
+{
+    if (qEnvironmentVariableIsSet(kChildMarker))
+        QSKIP("runs in the parent only");
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(int, limit);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XAPT_RULE_BODY_PREVIEW_BYTES"));
+    environment.remove(QStringLiteral("XAPT_RULE_MAX_BODY_BYTES"));
+    if (!variable.isEmpty())
+        environment.insert(variable, value);
+    environment.insert(QString::fromLatin1(kChildMarker), QString::number(limit));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("firstContextsTogether")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    QVERIFY2(!output.contains("SKIP"), output.constData());
+}
+
+// Threads that build the process's first contexts together all cut at the one
+// limit, which a later change of the environment leaves as it was.
+void TestXAPTRuleContexts::firstContextsTogether()
+{
+    if (!qEnvironmentVariableIsSet(kChildMarker))
+        QSKIP("runs in a child run only, before any context of its process");
+    const qsizetype limit = qEnvironmentVariableIntValue(kChildMarker);
+    const auto r = record({QString(), QStringLiteral("POST")});
+    r->setRequestBody(QByteArray(limit + 100, 'x'));
+    r->setResponseBody(QByteArray(limit + 100, 'y'));
+    r->setResponseBodySize(limit + 100);
+    const QString script = QString(limit, QChar(u'y'));
+
+    constexpr int threadCount = 8;
+    QSemaphore ready;
+    std::promise<void> start;
+    const std::shared_future<void> started = start.get_future().share();
+    QList<QString> bodies(threadCount);
+    QList<QThread *> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.append(QThread::create([&, i] {
+            ready.release();
+            started.wait();
+            const Builder builder = i % 2 ? Builder::Request : Builder::Script;
+            const QJsonObject context = build(builder, r.get(), true);
+            bodies[i] = valueAt(context, i % 2 ? QStringLiteral("request_body")
+                                               : QStringLiteral("script_content"))
+                            .toString();
+        }));
+        threads.last()->start();
+    }
+    ready.acquire(threadCount);
+    start.set_value();
+    for (QThread *thread : threads) {
+        QVERIFY(thread->wait());
+        delete thread;
+    }
+    for (int i = 0; i < threadCount; ++i)
+        QCOMPARE(bodies.at(i), i % 2 ? QString(limit, QChar(u'x')) : script);
+
+    qputenv("XAPT_RULE_BODY_PREVIEW_BYTES", "10");
+    compareValues(Contexts::responseContext(r.get(), true), QStringLiteral("response_body"),
+                  QString(limit, QChar(u'y')));
 }
 
 void TestXAPTRuleContexts::keySets_data()
