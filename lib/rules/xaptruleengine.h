@@ -125,6 +125,15 @@ protected:
     // over the URL's decoded path and readable query ("/login?next=home").
     static bool urlPatternMatches(const QString &pattern, const QString &url);
 
+    // The rule contexts of a captured exchange, the condition vocabulary: empty
+    // for a null record. Bodies enter only when asked for, as previews; the
+    // record must not change while its context is built.
+    static QJsonObject requestContext(const class RequestResponse *record, bool withBodies);
+    static QJsonObject scriptDownloadContext(const class RequestResponse *record, bool withBody);
+    static QJsonObject responseContext(const class RequestResponse *record, bool withBodies);
+    // The response context without bodies, with the page's title and load facts.
+    static QJsonObject pageLoadContext(const class RequestResponse *record);
+
     // The rules, overrides and compiled conditions as they are now, copied under
     // the read lock: a load committed meanwhile leaves the copy as it was.
     XAPTRuleSnapshot snapshot() const;
