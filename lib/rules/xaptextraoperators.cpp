@@ -1,6 +1,7 @@
 #include "rules/xaptextraoperators.h"
 
 #include "jsonlogic/jsonlogic.h"
+#include "rules/utf8head.h"
 #include "rules/xaptevaluatorlock.h"
 #include "rules/xaptregexguard.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 const std::size_t MaxPatternBytes = 1024;
-const std::size_t MaxSubjectBytes = 65536;
+const qsizetype MaxSubjectBytes = 65536;
 
 std::atomic<int> registrations{0};
 
@@ -45,22 +46,6 @@ std::optional<std::pair<std::string, std::string>> stringOperands(const nlohmann
                           std::move(second.get_ref<std::string &>()));
 }
 
-// The first bytes of a UTF-8 text; a character that the cut splits becomes
-// one replacement character, not one for each of its bytes that remain.
-QString utf8Head(const std::string &text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return QString::fromStdString(text);
-    std::size_t start = maxBytes;
-    // Back over continuation bytes to the cut character's lead byte.
-    while (start > 0 && maxBytes - start < 3
-           && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    if (start == maxBytes)
-        return QString::fromUtf8(text.data(), qsizetype(maxBytes));
-    return QString::fromUtf8(text.data(), qsizetype(start)) + QChar(QChar::ReplacementCharacter);
-}
-
 bool regexFinds(const std::string &subject, const std::string &pattern)
 {
     if (pattern.size() > MaxPatternBytes)
@@ -69,7 +54,11 @@ bool regexFinds(const std::string &subject, const std::string &pattern)
     if (XAPTRegexGuard::hasNestedRepetition(patternText))
         return false;
     const QRegularExpression expression = XAPTRegexGuard::compiled(patternText);
-    return expression.isValid() && expression.match(utf8Head(subject, MaxSubjectBytes)).hasMatch();
+    return expression.isValid()
+           && expression
+                  .match(utf8Head(QByteArrayView(subject.data(), qsizetype(subject.size())),
+                                  MaxSubjectBytes))
+                  .hasMatch();
 }
 
 nlohmann::json startsWith(const nlohmann::json &arguments, const nlohmann::json &data)

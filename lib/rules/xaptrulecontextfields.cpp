@@ -1,6 +1,8 @@
 #include "rules/xaptrulecontextfields.h"
 
 #include "database/requestresponse.h"
+#include "rules/utf8head.h"
+#include "rules/xaptrulebodypreview.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -10,25 +12,7 @@
 
 namespace {
 
-constexpr qint64 kDefaultBodyPreviewBytes = 65536;
-constexpr qint64 kMaxBodyPreviewBytes = 16777216;
 constexpr qsizetype kTitleSearchBytes = 1048576;
-
-// The engine's preview setting: the preview variable, else the maximum-body
-// one as its default text; an unusable number gives the default.
-qint64 engineBodyPreviewBytes()
-{
-    const char *variable = qEnvironmentVariableIsSet("XAPT_RULE_BODY_PREVIEW_BYTES")
-                               ? "XAPT_RULE_BODY_PREVIEW_BYTES"
-                               : "XAPT_RULE_MAX_BODY_BYTES";
-    const QByteArray text = qEnvironmentVariableIsSet(variable) ? qgetenv(variable)
-                                                                : QByteArray("65536");
-    bool ok = false;
-    const qint64 bytes = text.toLongLong(&ok, 10);
-    if (!ok || bytes <= 0)
-        return kDefaultBodyPreviewBytes;
-    return qMin(bytes, kMaxBodyPreviewBytes);
-}
 
 std::optional<qint64> base10(const QString &text)
 {
@@ -37,21 +21,6 @@ std::optional<qint64> base10(const QString &text)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-// Bytes of the character that cutting left incomplete at the end; 0 when the
-// text ends on a whole character or on bytes that form none.
-qsizetype cutCharacterBytes(const QByteArray &bytes)
-{
-    const qsizetype available = qMin<qsizetype>(3, bytes.size());
-    for (qsizetype back = 1; back <= available; ++back) {
-        const uchar byte = uchar(bytes.at(bytes.size() - back));
-        if ((byte & 0xc0) == 0x80)
-            continue;
-        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
 }
 
 bool isStatusLine(const QString &line)
@@ -153,24 +122,12 @@ QString XAPTRuleContextFields::remoteIpText(const RequestResponse &record)
 
 qint64 XAPTRuleContextFields::bodyPreviewLimit()
 {
-    // Fixed for the rest of the process at the first context built with bodies.
-    static const qint64 limit = engineBodyPreviewBytes();
-    return limit;
+    return ruleBodyPreviewBytes();
 }
 
 QString XAPTRuleContextFields::bodyPreviewText(const QByteArray &body)
 {
-    const qint64 limit = bodyPreviewLimit();
-    if (body.size() <= limit)
-        return QString::fromUtf8(body);
-    // The decoder would give one replacement per byte of a character cut
-    // after two or three of its bytes; the cut stands for one character.
-    const QByteArray head = body.left(limit);
-    const qsizetype cut = cutCharacterBytes(head);
-    QString text = QString::fromUtf8(head.chopped(cut));
-    if (cut > 0)
-        text += QChar(QChar::ReplacementCharacter);
-    return text;
+    return utf8Head(body, bodyPreviewLimit());
 }
 
 QJsonValue XAPTRuleContextFields::statusCodeValue(const QString &statusCode)

@@ -1,0 +1,34 @@
+#include "rules/utf8head.h"
+
+#include <QtGlobal>
+
+namespace {
+
+// Bytes of the character that the cut left incomplete at the end; 0 when the
+// text ends on a whole character or on bytes that form none.
+qsizetype cutCharacterBytes(QByteArrayView bytes)
+{
+    const qsizetype available = qMin<qsizetype>(3, bytes.size());
+    for (qsizetype back = 1; back <= available; ++back) {
+        const uchar byte = uchar(bytes.at(bytes.size() - back));
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString utf8Head(QByteArrayView text, qsizetype maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return QString::fromUtf8(text);
+    const QByteArrayView head = text.first(maxBytes);
+    const qsizetype cut = cutCharacterBytes(head);
+    QString decoded = QString::fromUtf8(head.chopped(cut));
+    if (cut > 0)
+        decoded += QChar(QChar::ReplacementCharacter);
+    return decoded;
+}
