@@ -40,23 +40,6 @@ bool precedes(const XAPTRuleDefinition &a, const XAPTRuleDefinition &b)
     return a.sourceIndex < b.sourceIndex;
 }
 
-// The keys a user interface shows for a rule, with the state it has now.
-QVariantMap ruleRow(const XAPTRuleDefinition &rule, const QHash<QString, bool> &overrides)
-{
-    const bool enabled = overrides.value(rule.id, rule.enabled);
-    return {
-        {QStringLiteral("id"), rule.id},
-        {QStringLiteral("name"), rule.name.trimmed().isEmpty() ? rule.id : rule.name},
-        {QStringLiteral("scope"), XAPTRuleEngine::scopeToString(rule.scope)},
-        {QStringLiteral("direction"), XAPTRuleEngine::directionToString(rule.direction)},
-        {QStringLiteral("priority"), rule.priority},
-        {QStringLiteral("jsonEnabled"), rule.enabled},
-        {QStringLiteral("runtimeEnabled"), enabled},
-        {QStringLiteral("enabled"), enabled},
-        {QStringLiteral("overridden"), overrides.contains(rule.id)},
-    };
-}
-
 const XAPTRuleDefinition *findRule(const QList<XAPTRuleDefinition> &rules, const QString &id)
 {
     const auto found =
@@ -157,7 +140,8 @@ QVariantList XAPTRuleEngine::ruleRows() const
     QVariantList rows;
     rows.reserve(rules.rules.size());
     for (const XAPTRuleDefinition &rule : rules.rules)
-        rows.append(ruleRow(rule, rules.runtimeOverrides));
+        rows.append(ruleStateMap(rule, rule.scope, rules.isEnabled(rule),
+                                 rules.runtimeOverrides.contains(rule.id)));
     return rows;
 }
 
@@ -191,6 +175,22 @@ void XAPTRuleEngine::clearRuleRuntimeOverrides()
     const QString id = m_lastMatchedRule.value(QStringLiteral("id")).toString();
     if (const XAPTRuleDefinition *rule = findRule(rules, id))
         refreshLastMatchedRule(id, rule->enabled, false);
+}
+
+QVariantMap XAPTRuleEngine::ruleStateMap(const XAPTRuleDefinition &rule, XAPTRuleScope scope,
+                                         bool enabled, bool overridden)
+{
+    return {
+        {QStringLiteral("id"), rule.id},
+        {QStringLiteral("name"), rule.name.trimmed().isEmpty() ? rule.id : rule.name},
+        {QStringLiteral("scope"), scopeToString(scope)},
+        {QStringLiteral("direction"), directionToString(rule.direction)},
+        {QStringLiteral("priority"), rule.priority},
+        {QStringLiteral("jsonEnabled"), rule.enabled},
+        {QStringLiteral("runtimeEnabled"), enabled},
+        {QStringLiteral("enabled"), enabled},
+        {QStringLiteral("overridden"), overridden},
+    };
 }
 
 void XAPTRuleEngine::refreshLastMatchedRule(const QString &ruleId, bool enabled, bool overridden)

@@ -2,9 +2,11 @@
 
 #include "norvalib_global.h"
 
+#include "rules/xaptconditionsrewriter.h"
 #include "rules/xaptruleactiontype.h"
 #include "rules/xaptruledefinition.h"
 #include "rules/xaptruledirection.h"
+#include "rules/xaptrulematch.h"
 #include "rules/xaptrulescope.h"
 #include "rules/xaptrulesnapshot.h"
 
@@ -21,6 +23,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
+class RequestResponse;
 struct XAPTCompiledConditions;
 struct XAPTRequestBodyInspection;
 
@@ -72,7 +77,31 @@ public:
     // Every rule back to the state its file gives it.
     Q_INVOKABLE void clearRuleRuntimeOverrides();
 
+    // The last rule of the newest batch, with its "sequence"; empty before the first.
     QVariantMap lastMatchedRule() const { return m_lastMatchedRule; }
+    // The newest batch: its "sequence", "count" and "rules"; empty before the first.
+    Q_INVOKABLE QVariantMap lastMatchedRuleBatch() const { return m_lastMatchedRuleBatch; }
+    // The kept batches numbered above sequence, oldest first: 0 gives all of them.
+    Q_INVOKABLE QVariantList matchedRuleBatchesSince(quint64 sequence) const;
+
+    // Facts about the page that every evaluated context is given, under its
+    // own keys where the context lacks them and whole under "page_context".
+    // An empty object turns the merge off. Any thread.
+    QJsonObject pageContext() const;
+    void setPageContext(const QJsonObject &context);
+
+    // Every enabled rule of the scope that the event's direction, its targets
+    // and its conditions accept, in rule order. Any thread, several at once;
+    // the matches are remembered as one batch on the object's thread.
+    QList<XAPTRuleMatch> evaluate(XAPTRuleScope scope, XAPTRuleDirection direction,
+                                  const QJsonObject &context);
+    // The captured exchange at its moments: the page loaded, the request sent
+    // (without, then with its body), the response received (headers, then
+    // body). Each runs the scopes of its moment; a rule whose conditions read a
+    // body runs at body time only. A null record gives the page context alone.
+    QList<XAPTRuleMatch> evaluatePageLoad(const RequestResponse *record);
+    QList<XAPTRuleMatch> evaluateRequest(const RequestResponse *record, bool withBody);
+    QList<XAPTRuleMatch> evaluateResponse(const RequestResponse *record, bool withBody);
 
     // Names are read leniently (see normalizedKey); a text that names nothing reads as
     // Unknown, except that an empty direction reads as Both. Writing gives the canonical
@@ -128,11 +157,23 @@ protected:
     // The rule contexts of a captured exchange, the condition vocabulary: empty
     // for a null record. Bodies enter only when asked for, as previews; the
     // record must not change while its context is built.
-    static QJsonObject requestContext(const class RequestResponse *record, bool withBodies);
-    static QJsonObject scriptDownloadContext(const class RequestResponse *record, bool withBody);
-    static QJsonObject responseContext(const class RequestResponse *record, bool withBodies);
+    static QJsonObject requestContext(const RequestResponse *record, bool withBodies);
+    static QJsonObject scriptDownloadContext(const RequestResponse *record, bool withBody);
+    static QJsonObject responseContext(const RequestResponse *record, bool withBodies);
     // The response context without bodies, with the page's title and load facts.
-    static QJsonObject pageLoadContext(const class RequestResponse *record);
+    static QJsonObject pageLoadContext(const RequestResponse *record);
+
+    // The context with the page context's keys it lacks, and the page context
+    // under "page_context"; unchanged while the page context is empty.
+    QJsonObject contextWithPageContext(const QJsonObject &context) const;
+    // evaluate, where a rule takes part only when its conditions read one of
+    // the required fields (when given) and none of the excluded ones; a
+    // rewriter replaces each rule's conditions before they are evaluated.
+    QList<XAPTRuleMatch> evaluateScoped(XAPTRuleScope scope, XAPTRuleDirection direction,
+                                        const QJsonObject &context,
+                                        const QStringList &requiredFields,
+                                        const QStringList &excludedFields,
+                                        const XAPTConditionsRewriter &rewriter);
 
     // The rules, overrides and compiled conditions as they are now, copied under
     // the read lock: a load committed meanwhile leaves the copy as it was.
@@ -163,6 +204,25 @@ private:
     // Shows a changed enabled state of the rule in the last matched rule, when it is that rule.
     void refreshLastMatchedRule(const QString &ruleId, bool enabled, bool overridden);
 
+    // What a user interface shows of a rule in that scope, with the given state.
+    static QVariantMap ruleStateMap(const XAPTRuleDefinition &rule, XAPTRuleScope scope,
+                                    bool enabled, bool overridden);
+    // ruleStateMap of a match, with the evaluation's "matchedAt".
+    QVariantMap matchedRuleMap(const XAPTRuleDefinition &rule, XAPTRuleScope scope,
+                               const QString &matchedAt, bool enabled, bool overridden) const;
+    // Why the rule sits the event out, as its debug line (empty unless debug);
+    // nothing when it goes on to its conditions.
+    static std::optional<QString> skipLine(const XAPTRuleDefinition &rule, bool enabled,
+                                           XAPTRuleDirection direction, const QJsonObject &context,
+                                           const QStringList &requiredFields,
+                                           const QStringList &excludedFields, bool debug);
+
+    // Stores the maps of one evaluation as a batch: at once on the object's
+    // thread, else queued to it without waiting.
+    void rememberMatchedRuleBatch(const QVariantList &maps);
+    // Numbers the maps as the next batch and keeps the newest 512; the object's thread.
+    void storeMatchedRuleBatch(const QVariantList &maps);
+
     // Guarded by m_rulesLock.
     QList<XAPTRuleDefinition> m_rules;
     QHash<int, QSharedPointer<XAPTCompiledConditions>> m_compiledConditions;
@@ -179,7 +239,7 @@ private:
     QVariantList m_matchedRuleBatches;
     // Guarded by m_pageContextMutex.
     QJsonObject m_pageContext;
-    QMutex m_pageContextMutex;
+    mutable QMutex m_pageContextMutex;
     // Guarded by m_inspectionsMutex, never taken while m_rulesLock is held.
     QHash<quint32, QSharedPointer<XAPTRequestBodyInspection>> m_requestBodyInspections;
     QMutex m_inspectionsMutex;
