@@ -19,6 +19,7 @@ class OpenRuleEngine : public XAPTRuleEngine
 public:
     using XAPTRuleEngine::contextWithPageContext;
     using XAPTRuleEngine::evaluateScoped;
+    using XAPTRuleEngine::replaceRules;
     using XAPTRuleEngine::XAPTRuleEngine;
 };
 
