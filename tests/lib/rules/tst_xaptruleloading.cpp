@@ -169,7 +169,8 @@ void TestXaptRuleLoading::publishedInterface()
     QCOMPARE(ownMethodSignatures(meta),
              QStringList({"rulesChanged()", "lastMatchedRuleChanged()", "loadStateChanged()",
                           "loadFailed(QString)", "load()", "setRuleRuntimeEnabled(QString,bool)",
-                          "clearRuleRuntimeOverrides()"}));
+                          "clearRuleRuntimeOverrides()", "lastMatchedRuleBatch()",
+                          "matchedRuleBatchesSince(qulonglong)"}));
     QCOMPARE(ownPropertyNames(meta), QStringList({"rulesFilePath", "ruleCount", "ruleRows",
                                                   "lastMatchedRule", "lastLoadError"}));
     QStringList notifiers;
