@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,7 @@ private slots:
     void matchCarriesRuleAndContext();
     void oneMatchTimePerCall();
     void noBatchWithoutMatches();
+    void wholeRuleSetsWhileReloading();
     void debugSwitchesOfProcess();
     void debugSwitchesInChild_data();
     void debugSwitchesInChild();
@@ -521,6 +524,66 @@ void TestXaptRuleEvaluation::noBatchWithoutMatches()
     QCOMPARE(engine->lastMatchedRule(), lastRule);
     QCOMPARE(engine->matchedRuleBatchesSince(0).size(), 1);
     QCOMPARE(changes, 0);
+}
+
+void TestXaptRuleEvaluation::wholeRuleSetsWhileReloading()
+{
+    const auto set = [](const QString &prefix) {
+        QJsonArray rules;
+        for (int i = 1; i <= 5; ++i)
+            rules.append(requestRule(prefix + QString::number(i)));
+        return rules;
+    };
+    const QJsonArray first = set("a");
+    const QJsonArray second = set("b");
+    const auto ids = [](const QJsonArray &rules) {
+        QStringList list;
+        for (const QJsonValue &rule : rules)
+            list.append(rule.toObject().value("id").toString());
+        return list;
+    };
+    // a1 may be switched off by an override between two loads.
+    const QList<QStringList> allowed{ids(first), ids(first).mid(1), ids(second)};
+    const auto engine = engineWith(first);
+    QVERIFY(engine);
+    std::atomic<bool> stop{false};
+    std::atomic<int> loads{0};
+    std::atomic<int> evaluations{0};
+    QMutex mixedMutex;
+    QStringList mixed;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back(QThread::create([&] {
+            while (!stop) {
+                // Kept in step with the loads: every evaluation posts a batch
+                // to this thread, which does not serve them until the end.
+                if (evaluations >= (loads + 1) * 20) {
+                    QThread::yieldCurrentThread();
+                    continue;
+                }
+                ++evaluations;
+                const QStringList matched =
+                    matchedIds(engine->evaluate(Scope::Request, Direction::Outbound, Post));
+                if (!allowed.contains(matched)) {
+                    const QMutexLocker locker(&mixedMutex);
+                    mixed.append(matched.join(','));
+                }
+            }
+        }));
+        workers.back()->start();
+    }
+    for (int load = 0; load < 60; ++load) {
+        QVERIFY(reloadRules(*engine, *m_folder, load % 2 ? first : second));
+        if (load % 2)
+            QVERIFY(engine->setRuleRuntimeEnabled("a1", false));
+        ++loads;
+    }
+    stop = true;
+    for (const auto &worker : workers)
+        QVERIFY(worker->wait(30000));
+    QVERIFY(evaluations > 0);
+    QCoreApplication::processEvents();
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(" | ")));
 }
 
 // Runs in each child: which scopes write debug lines under the child's environment.
