@@ -106,7 +106,7 @@ public:
     ConditionsRun(XAPTRuleScope scope, const QJsonObject &context, QString debugData,
                   const XAPTConditionsRewriter &rewriter, bool debug)
         : m_scopeText(XAPTRuleEngine::scopeToString(scope))
-        , m_dataText(QJsonDocument(context).toJson(QJsonDocument::Compact))
+        , m_context(context)
         , m_debugData(std::move(debugData))
         , m_rewriter(rewriter)
         , m_debug(debug)
@@ -151,7 +151,8 @@ private:
             logic = &rewritten;
         }
         if (!m_data)
-            m_data = nlohmann::json::parse(m_dataText.constData());
+            m_data = nlohmann::json::parse(
+                QJsonDocument(m_context).toJson(QJsonDocument::Compact).constData());
         nlohmann::json result;
         {
             const QMutexLocker locker(&evaluatorLock());
@@ -172,7 +173,7 @@ private:
     }
 
     const QString m_scopeText;
-    const QByteArray m_dataText;
+    const QJsonObject &m_context;
     const QString m_debugData;
     const XAPTConditionsRewriter &m_rewriter;
     const bool m_debug;
@@ -194,9 +195,11 @@ QList<XAPTRuleMatch> XAPTRuleEngine::evaluateScoped(
 {
     QList<XAPTRuleMatch> matches;
     const QJsonObject merged = contextWithPageContext(context);
-    const QString debugData = compactText(Log::redactForDebug(merged, QString()).toObject());
     const QString matchedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const bool debug = DebugSwitches::ofProcess().onFor(scope);
+    // Only debug lines show the context, so only they pay for its redacted text.
+    const QString debugData =
+        debug ? compactText(Log::redactForDebug(merged, QString()).toObject()) : QString();
     const QString scopeText = scopeToString(scope);
     if (debug)
         writeDebug(QStringLiteral("evaluate scope=%1 direction=%2 context=%3")
