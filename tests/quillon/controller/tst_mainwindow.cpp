@@ -802,8 +802,11 @@ void TestMainWindow::closeRefusedWhileExporting()
     QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_COMPARE(owner->evidenceModel()->rowCountReal(), 2);
-    QVERIFY(click(cellShowing(
-        "Evidence", owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0)).toString())));
+    // The rows are drawn a frame after the model has them.
+    const QString evidence =
+        owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0)).toString();
+    QTRY_VERIFY(cellShowing("Evidence", evidence));
+    QVERIFY(click(cellShowing("Evidence", evidence)));
     QTRY_VERIFY(owner->selectedEvidence());
 
     QThreadPool *pool = QThreadPool::globalInstance();
