@@ -2,10 +2,13 @@
 #include "rulecontextrecords.h"
 #include "rules/xaptbodyevaluationresult.h"
 
+#include <QMutex>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -103,6 +106,7 @@ private slots:
     void manyIdsFromSeveralThreads();
     void hasEnabledRules_data();
     void hasEnabledRules();
+    void wholeRuleSetsWhileReloading();
 
 private:
     RulesFileFolder m_folder;
@@ -240,6 +244,9 @@ void TestXaptRuleBodyInspection::bodyRules()
     const auto engine = loadedRuleEngine(m_folder, BodyRules);
     QVERIFY(engine);
     const auto record = postRecord();
+    if (!bytes.isEmpty())
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("unsupported body expression: rule=body-reversed"));
     const XAPTBodyEvaluationResult result = inspectOnWorker(*engine, record.get(), 5, bytes);
     QVERIFY(result.evaluated);
     QCOMPARE(matchedIds(result.matches), ids);
@@ -353,6 +360,69 @@ void TestXaptRuleBodyInspection::hasEnabledRules()
     if (override != 0)
         QVERIFY(engine->setRuleRuntimeEnabled("r", override > 0));
     QCOMPARE(engine->hasEnabledRequestBodyInspectionRules(), expected);
+}
+
+void TestXaptRuleBodyInspection::wholeRuleSetsWhileReloading()
+{
+    // Two body rules and two header rules per set; the owner switches the
+    // first body rule off after some loads.
+    const auto set = [](const QString &prefix) {
+        return QJsonArray{rule(prefix + "1", "RequestBody", op("in", "secret", body())),
+                          rule(prefix + "2", "RequestBody", body()),
+                          rule(prefix + "3", "Request", fieldEquals("request_method", "POST")),
+                          rule(prefix + "4", "Request", fieldEquals("request_method", "POST"))};
+    };
+    const QList<QStringList> allowedBody{{"a1", "a2"}, {"a2"}, {"b1", "b2"}, {"b2"}};
+    const QList<QStringList> allowedHeaders{{"a3", "a4"}, {"b3", "b4"}};
+    const auto engine = loadedRuleEngine(m_folder, set("a"));
+    QVERIFY(engine);
+    const QByteArray bytes = secretAfter(SinkChunk - 2);
+    std::atomic<bool> stop{false};
+    std::atomic<int> loads{0};
+    std::atomic<int> rounds{0};
+    std::atomic<quint32> nextId{1};
+    QMutex mixedMutex;
+    QStringList mixed;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int i = 0; i < 8; ++i) {
+        workers.emplace_back(QThread::create([&] {
+            while (!stop) {
+                // Kept in step with the loads: every evaluation posts a batch
+                // to the owner, which serves them only at the end.
+                if (rounds >= (loads + 1) * 8) {
+                    QThread::yieldCurrentThread();
+                    continue;
+                }
+                ++rounds;
+                const quint32 id = nextId++;
+                const auto record = postRecord(id);
+                const QStringList headers =
+                    matchedIds(engine->evaluateRequest(record.get(), false));
+                QStringList inspected;
+                if (engine->beginRequestBodyInspection(id, record.get())
+                    && consumeAsSink(*engine, id, bytes) == bytes.size())
+                    inspected = matchedIds(engine->finishRequestBodyInspection(id, true).matches);
+                if (!allowedHeaders.contains(headers) || !allowedBody.contains(inspected)) {
+                    const QMutexLocker locker(&mixedMutex);
+                    mixed.append(headers.join(',') + " / " + inspected.join(','));
+                }
+            }
+        }));
+        workers.back()->start();
+    }
+    for (int load = 0; load < 200; ++load) {
+        const QString prefix = load % 2 ? "a" : "b";
+        QVERIFY(reloadRules(*engine, m_folder, set(prefix)));
+        if (load % 4 < 2)
+            QVERIFY(engine->setRuleRuntimeEnabled(prefix + "1", false));
+        ++loads;
+    }
+    stop = true;
+    for (const auto &worker : workers)
+        worker->wait();
+    QVERIFY(rounds > 0);
+    QCoreApplication::processEvents();
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(" | ")));
 }
 
 QTEST_GUILESS_MAIN(TestXaptRuleBodyInspection)
