@@ -51,6 +51,10 @@ QList<qint64> failureTable(const QByteArray &bytes)
     return failure;
 }
 
+// What a match starting in new text may look back on: as long as the longest
+// pattern compiled.
+const qsizetype LookBehindCharacters = XAPTBodyPredicatePlan::MaxPatternCharacters;
+
 // Drops the front of the text down to at most limit characters, without
 // leaving half of a surrogate pair at its start.
 void keepLast(QString &text, qsizetype limit)
@@ -241,16 +245,25 @@ void XAPTBodyPredicatePlan::advance(Expression &expression, const QString &text)
     // "\b" or a lookahead there may fail once the next chunk comes, so only a
     // match that needs nothing further is final.
     const QRegularExpressionMatch match = expression.compiled.match(
-        expression.window, 0, QRegularExpression::PartialPreferFirstMatch);
+        expression.window, expression.scanned, QRegularExpression::PartialPreferFirstMatch);
     if (match.hasMatch()) {
         expression.matched = true;
         expression.window = QString();
         return;
     }
-    if (match.hasPartialMatch())
-        expression.window.remove(0, match.capturedStart());
-    else
-        keepLast(expression.window, MaxWindowCharacters);
+    if (match.hasPartialMatch()) {
+        // The pending match keeps what it may look back on, as new text does.
+        qsizetype cut = std::max<qsizetype>(0, match.capturedStart() - LookBehindCharacters);
+        if (cut > 0 && expression.window.at(cut).isLowSurrogate())
+            --cut;
+        expression.window.remove(0, cut);
+        expression.scanned = match.capturedStart() - cut;
+    } else {
+        // No match can start in the text seen: keeping all of it would rescan
+        // up to the whole window on every chunk.
+        keepLast(expression.window, LookBehindCharacters);
+        expression.scanned = expression.window.size();
+    }
     // A match pending over more text than the window holds counts as found:
     // the bound on memory wins over an exact answer.
     if (expression.window.size() > MaxWindowCharacters) {
@@ -286,7 +299,7 @@ bool XAPTBodyPredicatePlan::matchesAtTheEnd(const Expression &expression)
 {
     // The window is the body's last text: a match pending there is decided as
     // the body ends, as over the whole body.
-    return expression.compiled.match(expression.window).hasMatch();
+    return expression.compiled.match(expression.window, expression.scanned).hasMatch();
 }
 
 bool XAPTBodyPredicatePlan::bodyEquals(const QByteArray &bytes) const

@@ -68,6 +68,9 @@ private:
     {
         QRegularExpression compiled;
         QString window;
+        // Leading characters of the window where no match can start: kept only
+        // for what looks behind, and for "^" not to match there.
+        qsizetype scanned = 0;
         bool valid = false;
         bool matched = false;
         bool overflowed = false;

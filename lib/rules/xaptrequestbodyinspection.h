@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/requestresponse.h"
+#include "rules/xaptbodypredicateplan.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -15,6 +16,9 @@ struct XAPTRequestBodyInspection
     QPointer<RequestResponse> request;
     // The first bytes of the body, at most 65536. Guarded by mutex.
     QByteArray body;
+    // Built at begin from the rules loaded then; counts every byte consumed.
+    // Guarded by mutex.
+    XAPTBodyPredicatePlan plan;
     // Serialises feeding chunks and finishing.
     QMutex mutex;
 };

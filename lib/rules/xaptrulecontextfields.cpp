@@ -143,6 +143,12 @@ void XAPTRuleContextFields::insertTabTag(const RequestResponse &record, QJsonObj
         context.insert(QLatin1String("_xapt_tab_id"), tag);
 }
 
+bool XAPTRuleContextFields::isScript(const RequestResponse *record)
+{
+    // The browser's resource type of a script.
+    return record && record->requestResourceTypeId() == 3;
+}
+
 bool XAPTRuleContextFields::responseHasBody(const RequestResponse *record)
 {
     if (!record)

@@ -47,6 +47,8 @@ public:
     // Whether the response carries a body: its known size, else what the
     // status, the method and the length headers say.
     static bool responseHasBody(const RequestResponse *record);
+    // Whether the browser loads the exchange as a script; false for a null record.
+    static bool isScript(const RequestResponse *record);
     // The status line's own reason phrase, else the standard one of the code.
     static QString responseStatusText(const QString &rawHeaders, const QString &statusCode);
     // The standard reason phrase of the common codes; "" for any other.

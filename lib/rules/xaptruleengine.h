@@ -2,6 +2,7 @@
 
 #include "norvalib_global.h"
 
+#include "rules/xaptbodyevaluationresult.h"
 #include "rules/xaptconditionsrewriter.h"
 #include "rules/xaptruleactiontype.h"
 #include "rules/xaptruledefinition.h"
@@ -26,6 +27,7 @@
 #include <optional>
 
 class RequestResponse;
+class XAPTBodyPredicatePlan;
 struct XAPTCompiledConditions;
 struct XAPTRequestBodyInspection;
 
@@ -102,6 +104,31 @@ public:
     QList<XAPTRuleMatch> evaluatePageLoad(const RequestResponse *record);
     QList<XAPTRuleMatch> evaluateRequest(const RequestResponse *record, bool withBody);
     QList<XAPTRuleMatch> evaluateResponse(const RequestResponse *record, bool withBody);
+
+    // A request body inspected while it uploads, in bounded memory: begin once
+    // (false for a null record or an id already pending), consume the bytes in
+    // order (bytes consumed so far, or -1 for an unknown id or bad arguments),
+    // finish once. Finishing gives the record the first 65536 bytes and the true
+    // size and, when asked, evaluates the rules that read the body. Any thread;
+    // calls for one id are serialised. The record must outlive the inspection.
+    bool beginRequestBodyInspection(unsigned int requestId, RequestResponse *record);
+    qint64 consumeRequestBodyInspection(unsigned int requestId, const char *data, qint64 length);
+    XAPTBodyEvaluationResult finishRequestBodyInspection(unsigned int requestId, bool evaluate);
+    // Whether an enabled rule could read a request body: a caller streams only then.
+    bool hasEnabledRequestBodyInspectionRules() const;
+
+    // The rules that read a response body or a script's content, evaluated over
+    // a body streamed through one predicate plan, never held whole. The stream
+    // leaves the record's body and size alone; the file gives the record the
+    // size read. The file's failures give no matches and their text in *error.
+    QList<XAPTRuleMatch> evaluateResponseBodyStream(RequestResponse *record, const char *data,
+                                                    qint64 length);
+    QList<XAPTRuleMatch> evaluateResponseBodyFile(RequestResponse *record, const QString &path,
+                                                  QString *error = nullptr);
+    // Whether an enabled inbound response rule targeting the record has a
+    // TranslateOnReceive action, so that the body must be held back. The
+    // conditions are not evaluated.
+    bool hasPotentialResponseBodyTransforms(const RequestResponse *record) const;
 
     // Names are read leniently (see normalizedKey); a text that names nothing reads as
     // Unknown, except that an empty direction reads as Both. Writing gives the canonical
@@ -216,6 +243,18 @@ private:
                                            XAPTRuleDirection direction, const QJsonObject &context,
                                            const QStringList &requiredFields,
                                            const QStringList &excludedFields, bool debug);
+
+    // The inspection filed under the id, shared; taken out of the table by take.
+    QSharedPointer<XAPTRequestBodyInspection> requestBodyInspection(quint32 requestId);
+    QSharedPointer<XAPTRequestBodyInspection> takeRequestBodyInspection(quint32 requestId);
+    // One plan over what the enabled response, response-body and script rules
+    // ask of a response body.
+    XAPTBodyPredicatePlan responseBodyPlan() const;
+    // The body passes of a response whose body went through the plan behind
+    // the rewriters: ResponseBody, Response, then ScriptDownload for a script.
+    QList<XAPTRuleMatch> evaluateResponseBodyPredicates(
+        RequestResponse *record, const XAPTConditionsRewriter &responseBody,
+        const XAPTConditionsRewriter &scriptContent);
 
     // Stores the maps of one evaluation as a batch: at once on the object's
     // thread, else queued to it without waiting.

@@ -11,9 +11,6 @@ namespace {
 using Scope = XAPTRuleScope;
 using Direction = XAPTRuleDirection;
 
-// The browser's resource type of a script.
-const int ScriptResourceType = 3;
-
 const QString HasBody = QStringLiteral("has_body");
 const QString RequestBody = QStringLiteral("request_body");
 const QString ResponseBody = QStringLiteral("response_body");
@@ -21,11 +18,6 @@ const QString ScriptMimeType = QStringLiteral("script_mime_type");
 const QStringList ScriptBodyFields{QStringLiteral("script_content"),
                                    QStringLiteral("script_content_hash"),
                                    QStringLiteral("script_size_bytes")};
-
-bool isScript(const RequestResponse *record)
-{
-    return record && record->requestResourceTypeId() == ScriptResourceType;
-}
 
 } // namespace
 
@@ -47,7 +39,7 @@ QList<XAPTRuleMatch> XAPTRuleEngine::evaluateRequest(const RequestResponse *reco
     }
     matches += evaluateScoped(Scope::Request, Direction::Outbound, context, {}, bodyFields, {});
     matches += evaluate(Scope::RequestHeader, Direction::Outbound, context);
-    if (isScript(record))
+    if (XAPTRuleContextFields::isScript(record))
         matches += evaluateScoped(Scope::ScriptDownload, Direction::Outbound,
                                   scriptDownloadContext(record, false), {},
                                   QStringList{ScriptMimeType} + ScriptBodyFields, {});
@@ -62,7 +54,7 @@ QList<XAPTRuleMatch> XAPTRuleEngine::evaluateResponse(const RequestResponse *rec
         matches += evaluate(Scope::ResponseBody, Direction::Inbound, context);
         matches += evaluateScoped(Scope::Response, Direction::Inbound, context,
                                   {ResponseBody, HasBody}, {}, {});
-        if (isScript(record))
+        if (XAPTRuleContextFields::isScript(record))
             matches += evaluateScoped(Scope::ScriptDownload, Direction::Outbound,
                                       scriptDownloadContext(record, true), ScriptBodyFields, {},
                                       {});
@@ -74,7 +66,7 @@ QList<XAPTRuleMatch> XAPTRuleEngine::evaluateResponse(const RequestResponse *rec
         bodyFields.append(HasBody);
     matches += evaluateScoped(Scope::Response, Direction::Inbound, context, {}, bodyFields, {});
     matches += evaluate(Scope::ResponseHeader, Direction::Inbound, context);
-    if (isScript(record))
+    if (XAPTRuleContextFields::isScript(record))
         matches += evaluateScoped(Scope::ScriptDownload, Direction::Outbound,
                                   scriptDownloadContext(record, false), {ScriptMimeType},
                                   ScriptBodyFields, {});

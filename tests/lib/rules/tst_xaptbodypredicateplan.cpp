@@ -158,6 +158,16 @@ QList<AnswerCase> answerCases()
         {"regex lookahead, refused later", bodyOperation("regex", "abc(?!d)"), "abcd", false},
         {"regex greedy run to the body's end", bodyOperation("regex", "^a+$"), "aaaa", true},
         {"regex greedy run broken at the end", bodyOperation("regex", "^a+$"), "aaab", false},
+        // What the plan drops of text where nothing can start a match must
+        // neither let "^" match later nor blind a look-behind.
+        {"regex start anchor, later in the body", bodyOperation("regex", "^ab"),
+         filler('x', 3000) + "ab", false},
+        {"regex start anchor at the body's start", bodyOperation("regex", "^ab"),
+         "ab" + filler('x', 3000), true},
+        {"regex look-behind over earlier text", bodyOperation("regex", "(?<=key=)\\d+"),
+         filler('z', 3000) + "key=42", true},
+        {"regex word boundary after a long word", bodyOperation("regex", "\\bab"),
+         filler('x', 3000) + "ab", false},
         {"regex pattern of 1025 characters", bodyOperation("regex", filler('a', 1025)),
          filler('a', 1025), false},
         {"regex nested repetition", bodyOperation("regex", "(a+)+b"), "aaab", false},
