@@ -1,7 +1,7 @@
 #include "rules/xaptextraoperators.h"
 
 #include "jsonlogic/jsonlogic.h"
-#include "rules/utf8head.h"
+#include "foundation/utf8head.h"
 #include "rules/xaptevaluatorlock.h"
 #include "rules/xaptregexguard.h"
 

@@ -1,7 +1,7 @@
 #include "rules/xaptrulecontextfields.h"
 
 #include "database/requestresponse.h"
-#include "rules/utf8head.h"
+#include "foundation/utf8head.h"
 #include "rules/xaptrulebodypreview.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,7 @@
 #include "hartextlimit.h"
 
+#include "foundation/utf8head.h"
+
 namespace {
 
 constexpr qsizetype kHeaderNameCharacters = 4096;
@@ -13,22 +15,6 @@ qsizetype cutPosition(const QString &text, qsizetype limit)
     if (limit > 0 && limit < text.size() && text.at(limit - 1).isHighSurrogate())
         return limit - 1;
     return limit;
-}
-
-// Bytes of a trailing UTF-8 sequence that the cap left incomplete.
-qsizetype incompleteTail(const QByteArray &bytes)
-{
-    qsizetype continuation = 0;
-    for (qsizetype i = bytes.size() - 1; i >= 0 && continuation < 4; --i) {
-        const auto byte = static_cast<unsigned char>(bytes.at(i));
-        if ((byte & 0xC0) == 0x80) {
-            ++continuation;
-            continue;
-        }
-        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > continuation + 1 ? continuation + 1 : 0;
-    }
-    return 0;
 }
 
 QString escapedLineBreaks(QString text)
@@ -62,7 +48,7 @@ QString decodeUtf8(const QByteArray &bytes, bool cut)
 {
     if (!cut)
         return QString::fromUtf8(bytes);
-    return QString::fromUtf8(bytes.first(bytes.size() - incompleteTail(bytes)));
+    return QString::fromUtf8(bytes.first(bytes.size() - utf8IncompleteTailBytes(bytes)));
 }
 
 QString limited(const QString &text, qsizetype limit, bool *cut)

@@ -1,12 +1,8 @@
-#include "rules/utf8head.h"
+#include "foundation/utf8head.h"
 
 #include <QtGlobal>
 
-namespace {
-
-// Bytes of the character that the cut left incomplete at the end; 0 when the
-// text ends on a whole character or on bytes that form none.
-qsizetype cutCharacterBytes(QByteArrayView bytes)
+qsizetype utf8IncompleteTailBytes(QByteArrayView bytes)
 {
     const qsizetype available = qMin<qsizetype>(3, bytes.size());
     for (qsizetype back = 1; back <= available; ++back) {
@@ -19,14 +15,12 @@ qsizetype cutCharacterBytes(QByteArrayView bytes)
     return 0;
 }
 
-} // namespace
-
 QString utf8Head(QByteArrayView text, qsizetype maxBytes)
 {
     if (text.size() <= maxBytes)
         return QString::fromUtf8(text);
     const QByteArrayView head = text.first(maxBytes);
-    const qsizetype cut = cutCharacterBytes(head);
+    const qsizetype cut = utf8IncompleteTailBytes(head);
     QString decoded = QString::fromUtf8(head.chopped(cut));
     if (cut > 0)
         decoded += QChar(QChar::ReplacementCharacter);
