@@ -117,6 +117,11 @@ Rectangle {
             return image
         }
 
+        function pageDrawn(view) {
+            tryVerify(() => pixelAt(grabScene(), view, view.width / 2, view.height / 2).r > 0.9,
+                      60000, "the page drawn")
+        }
+
         function test_addressFollowsPage_data() {
             return [
                 {tag: "redirect", address: "/moved/ID-3", title: "moved receipt",
@@ -130,6 +135,9 @@ Rectangle {
             const shown = show(explorerSite.url(data.address))
             if (data.follow) {
                 settled(shown.view, "first receipt")
+                // The load ends before the first frame; a click before it
+                // reaches no link.
+                pageDrawn(shown.view)
                 mouseClick(shown.view, shown.view.width / 2, shown.view.height / 2)
             }
             settled(shown.view, data.title)
