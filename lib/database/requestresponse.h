@@ -131,7 +131,7 @@ public:
     QString getResponseHeader(const QString &name) const;
 
     QStandardItem *treeItem = nullptr;
-    QStandardItem *parentTreeItem = nullptr;
+    QStandardItem *treeParentItem = nullptr;
     QString uid;
     // Row of the exchange in its request/response table; -1 until written.
     qint64 rowId = -1;

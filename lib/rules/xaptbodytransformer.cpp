@@ -1,4 +1,5 @@
 #include "rules/xaptbodytransformer.h"
+#include "rules/xaptruleengine.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -89,4 +90,54 @@ bool XAPTBodyTransformer::validateOptions(const QJsonObject &options, QString *e
 bool XAPTBodyTransformer::validateOptionsTranslated(const QJsonObject &options, QString *error)
 {
     return checkOptions(options, Messages(true), error);
+}
+
+bool XAPTBodyTransformer::parseSpec(const XAPTRuleMatch &match, const XAPTRuleAction &action,
+                                    XAPTBodyTransformSpec *spec, QString *error)
+{
+    if (!spec)
+        return fail(error, QStringLiteral("Transform output is unavailable"));
+    if (!validateOptions(action.options, error))
+        return false;
+    const QJsonObject &options = action.options;
+    spec->ruleId = match.ruleId;
+    spec->ruleName = match.ruleName;
+    spec->priority = match.priority;
+    spec->action = XAPTRuleEngine::actionTypeToString(action.type);
+    const QString mode = options.value(QLatin1String("mode")).toString(QStringLiteral("exact"));
+    spec->mode = mode.trimmed().toLower() == QLatin1String("regex") ? XAPTBodyTransformSpec::Regex
+                                                                     : XAPTBodyTransformSpec::Exact;
+    spec->pattern = options.value(QLatin1String("pattern")).toString();
+    spec->replacement = options.value(QLatin1String("replacement")).toString();
+    spec->caseSensitive = options.value(QLatin1String("case_sensitive")).toBool(true);
+    return true;
+}
+
+QVariantList XAPTBodyTransformer::toVariantList(const QList<XAPTBodyTransformSpec> &specs)
+{
+    QVariantList maps;
+    maps.reserve(specs.size());
+    for (const XAPTBodyTransformSpec &spec : specs) {
+        maps.append(QVariantMap{
+                {QStringLiteral("ruleId"), spec.ruleId},
+                {QStringLiteral("ruleName"), spec.ruleName},
+                {QStringLiteral("action"), spec.action},
+                {QStringLiteral("priority"), spec.priority},
+                {QStringLiteral("mode"), spec.mode == XAPTBodyTransformSpec::Regex
+                                                 ? QStringLiteral("regex")
+                                                 : QStringLiteral("exact")},
+                {QStringLiteral("pattern"), spec.pattern},
+                {QStringLiteral("replacement"), spec.replacement},
+                {QStringLiteral("caseSensitive"), spec.caseSensitive}});
+    }
+    return maps;
+}
+
+bool XAPTBodyTransformer::isTextContentType(const QString &contentType)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type.startsWith(QLatin1String("text/")) || type.contains(QLatin1String("json"))
+            || type.contains(QLatin1String("xml")) || type.contains(QLatin1String("javascript"))
+            || type == QLatin1String("application/x-www-form-urlencoded")
+            || type == QLatin1String("application/graphql");
 }

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "norvalib_global.h"
+#include "rules/xaptbodytransformresult.h"
+#include "rules/xaptbodytransformspec.h"
+#include "rules/xaptruleaction.h"
+#include "rules/xaptrulematch.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 // The native side of the two body-rewriting actions. Without state: every
 // member is static and may be called from any thread.
@@ -18,4 +24,12 @@ public:
     static bool validateOptions(const QJsonObject &options, QString *error);
     // The same checks with their messages translated, as the rule manager shows them.
     static bool validateOptionsTranslated(const QJsonObject &options, QString *error);
+
+    // The rewrite a matched rule's translate action asks for.
+    static bool parseSpec(const XAPTRuleMatch &match, const XAPTRuleAction &action,
+                          XAPTBodyTransformSpec *spec, QString *error);
+    // The specifications as the page scripts read them, one map each, in order.
+    static QVariantList toVariantList(const QList<XAPTBodyTransformSpec> &specs);
+    // Whether a body of this content type may be decoded as UTF-8 text.
+    static bool isTextContentType(const QString &contentType);
 };
