@@ -1,6 +1,6 @@
-#include "alerts/alerts.h"
 #include "database/requestresponse.h"
 #include "rules/rrlive.h"
+#include "livetreefixture.h"
 #include "metaobjectlisting.h"
 #include "rulecontextrecords.h"
 #include "signalwait.h"
@@ -55,22 +55,11 @@ QStringList rowTexts(const QStandardItem *under)
     return texts;
 }
 
-// A tree over an alert list of its own. Like the tree's owner, it flushes at
-// the end so that the records are deleted.
-struct LiveTree
+// The shared fixture, adding records as the capture side does.
+struct LiveTree : LiveTreeFixture
 {
-    explicit LiveTree(bool withAlerts = true)
-        : tree(withAlerts ? &alerts : nullptr)
-    {
-    }
-    ~LiveTree()
-    {
-        tree.flush();
-        alerts.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    using LiveTreeFixture::LiveTreeFixture;
 
-    QStandardItem *root() const { return tree.treeModel()->invisibleRootItem(); }
     // Adds a record on this thread; it is shown at once.
     RequestResponse *add(const QString &url, int resourceType = 1, quint32 id = 1,
                          quint32 renderer = 0)
@@ -79,9 +68,6 @@ struct LiveTree
         tree.addRequest(record);
         return record;
     }
-
-    Alerts alerts;
-    RRLive tree;
 };
 
 // Adds the records from a thread of its own and returns once it has: their
