@@ -31,6 +31,8 @@ public:
     // From now on the method answers this decision instead of the engine's: for what no
     // rule can ask, such as blocking an XHR (the engine takes no Block action for XHR).
     void answerWith(const QString &method, const QVariantMap &decision);
+    // Every method answers from the rules again.
+    void answerFromRules() { m_fixedAnswers.clear(); }
 
     Q_INVOKABLE QVariantMap fetchRuleDecision(const QVariantMap &payload);
     Q_INVOKABLE QVariantMap xhrRuleDecision(const QVariantMap &payload);
