@@ -162,13 +162,30 @@ void TestXAPTPageNetworkHooks::scenarios_data()
         QStringLiteral("return await (await fetch('/sink', {method: 'POST', %1})).text();");
     const QVariantMap none;
     const QString unchecked;
+    const QString sinkUrl = m_host.url(QStringLiteral("/sink")).toString();
 
     QTest::newRow("blocked fetch rejects, nothing sent")
         << blockFetchRequests << none << fetchPost.arg("body: 'a secret'")
         << "TypeError: XAPT blocked fetch request" << QVariant() << QList<QByteArray>()
         << "fetchRuleDecision"
-        << QVariantMap{{"request_method", "POST"}, {"request_body", "a secret"}} << true << none
-        << unchecked;
+        << QVariantMap{{"request_method", "POST"},
+                       {"request_body", "a secret"},
+                       {"request_url", sinkUrl},
+                       {"page_url", m_host.url(QStringLiteral("/plain")).toString()},
+                       {"page_title", "plain"}}
+        << true << none << unchecked;
+    QTest::newRow("Request headers under the init's, only the init's body described")
+        << noRules << none << R"JS(
+            const request = new Request("/sink", {method: "POST", body: "request body",
+                                                  headers: {"X-A": "1", "X-B": "request"}});
+            return await (await fetch(request, {headers: {"X-B": "init"}})).text();)JS"
+        << "" << QVariant("stored") << QList<QByteArray>{"request body"} << "fetchRuleDecision"
+        << QVariantMap{{"request_method", "POST"},
+                       {"request_headers",
+                        "content-type: text/plain;charset=UTF-8\nx-a: 1\nx-b: init"},
+                       {"request_body", ""},
+                       {"has_body", false}}
+        << false << none << unchecked;
     QTest::newRow("JSON body rewritten")
         << rewriteUploads << none
         << fetchPost.arg("headers: {'Content-Type': 'application/json'}, "
@@ -257,8 +274,10 @@ void TestXAPTPageNetworkHooks::scenarios_data()
         << QVariant(QVariantMap{
                {"events", QVariantList{"error", "loadend"}}, {"status", 0}, {"length", 0}})
         << QList<QByteArray>() << "xhrRuleDecision"
-        << QVariantMap{{"request_method", "POST"}, {"request_body", "a secret"}} << true << none
-        << unchecked;
+        << QVariantMap{{"request_method", "POST"},
+                       {"request_body", "a secret"},
+                       {"request_url", sinkUrl}}
+        << true << none << unchecked;
     QTest::newRow("synchronous XHR sent though blocked")
         << noRules << blockDecision << R"JS(
             const xhr = new XMLHttpRequest();
