@@ -85,14 +85,9 @@
         }
     }
 
-    function observe() {
-        if (!document.documentElement) {
-            setTimeout(observe, 25);
-            return;
-        }
-        new MutationObserver(enqueue).observe(document.documentElement, {
-            childList: true, attributes: true, characterData: true, subtree: true,
-            attributeOldValue: true, characterDataOldValue: true});
-    }
-    observe();
+    // Before the document element exists, the document itself: a page hidden from view
+    // runs its timers late, and a retry would miss what the parser and early scripts do.
+    new MutationObserver(enqueue).observe(document.documentElement || document, {
+        childList: true, attributes: true, characterData: true, subtree: true,
+        attributeOldValue: true, characterDataOldValue: true});
 })();
