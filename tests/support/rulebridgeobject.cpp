@@ -96,6 +96,11 @@ QVariantMap RuleBridgeObject::decide(XAPTRuleScope scope, const QVariantMap &pay
     return decision;
 }
 
+void RuleBridgeObject::answerWith(const QString &method, const QVariantMap &decision)
+{
+    m_fixedAnswers.insert(method, decision);
+}
+
 QVariantMap RuleBridgeObject::fetchRuleDecision(const QVariantMap &payload)
 {
     return answer(QStringLiteral("fetchRuleDecision"), XAPTRuleScope::Fetch, payload);
@@ -167,7 +172,9 @@ void RuleBridgeObject::bodyTransformResult(const QVariantList &transforms,
 QVariantMap RuleBridgeObject::answer(const QString &method, XAPTRuleScope scope,
                                      const QVariantMap &payload)
 {
-    const QVariantMap decision = decide(scope, payload);
+    const auto fixed = m_fixedAnswers.constFind(method);
+    const QVariantMap decision = fixed != m_fixedAnswers.constEnd() ? *fixed
+                                                                    : decide(scope, payload);
     record(method, payload, decision);
     return decision;
 }

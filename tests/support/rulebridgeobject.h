@@ -3,6 +3,7 @@
 #include "rulebridgecall.h"
 #include "rules/xaptrulescope.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,11 @@ public:
 
     // The decision the engine's rules give a payload of the scope.
     QVariantMap decide(XAPTRuleScope scope, const QVariantMap &payload) const;
+    // From now on the method answers this decision instead of the engine's: for what no
+    // rule can ask, such as blocking an XHR (the engine takes no Block action for XHR).
+    void answerWith(const QString &method, const QVariantMap &decision);
+    // Every method answers from the rules again.
+    void answerFromRules() { m_fixedAnswers.clear(); }
 
     Q_INVOKABLE QVariantMap fetchRuleDecision(const QVariantMap &payload);
     Q_INVOKABLE QVariantMap xhrRuleDecision(const QVariantMap &payload);
@@ -56,5 +62,6 @@ private:
     void record(const QString &method, const QVariantMap &payload, const QVariantMap &answer);
 
     XAPTRuleEngine *m_engine;
+    QHash<QString, QVariantMap> m_fixedAnswers;
     QList<RuleBridgeCall> m_calls;
 };

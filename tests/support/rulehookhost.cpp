@@ -200,6 +200,9 @@ bool RuleHookHost::load(const QUrl &url, int timeoutMs)
             ok = success;
         });
     m_page->load(url);
+    // A hidden page's timers are throttled to one a second, and the hooks run on timers.
+    // Only a page that has begun loading takes the state.
+    m_page->setVisible(true);
     SignalWait::until(
         m_page.get(), &QWebEnginePage::loadFinished, [&] { return finished; }, timeoutMs);
     disconnect(connection);
