@@ -10,7 +10,8 @@
 
     var SELECTABLE = "a,button,input,select,textarea,label,[role='button'],[role='link']";
     var PAGE_MARKERS = ["xapt-rule-test-runner", "xapt-rule-scope-capability-audit"];
-    var debug = support.debugChannel({method: "clickHookDebug", messageType: "xapt-click-rule-debug",
+    var debug = support.debugChannel({method: "clickHookDebug",
+                                      messageType: "xapt-click-rule-debug",
                                       keepPrivate: true, fillPageUrl: true,
                                       retries: support.DEBUG_RETRIES});
 

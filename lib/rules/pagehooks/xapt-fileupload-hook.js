@@ -8,8 +8,10 @@
     if (!support)
         return;
 
-    var MARKERS = ["xapt-rule-scope-capability-audit", "xapt-fileupload-", "xapt_rule_test=FileUpload"];
-    var debug = support.debugChannel({method: "fileUploadHookDebug", retries: support.DEBUG_RETRIES});
+    var MARKERS = ["xapt-rule-scope-capability-audit", "xapt-fileupload-",
+                   "xapt_rule_test=FileUpload"];
+    var debug = support.debugChannel({method: "fileUploadHookDebug",
+                                      retries: support.DEBUG_RETRIES});
 
     function debugIfMarked(message, payload) {
         if (support.containsAny([payload.page_url, payload.file_field_name, payload.file_name,

@@ -37,9 +37,9 @@
     }
 
     function metadataOf(control) {
-        return ["type", "name", "id", "autocomplete", "placeholder", "aria-label"].map(function (name) {
-            return support.attribute(control, name);
-        }).join(" ").toLowerCase();
+        var names = ["type", "name", "id", "autocomplete", "placeholder", "aria-label"];
+        return names.map(function (name) { return support.attribute(control, name); })
+                    .join(" ").toLowerCase();
     }
 
     function mentions(control, words) {
@@ -132,7 +132,8 @@
 
     // Only a web address: a script address would run in this document.
     function redirectOf(decision) {
-        var address = decision && typeof decision.redirectUrl === "string" ? decision.redirectUrl : "";
+        var address = decision && typeof decision.redirectUrl === "string" ? decision.redirectUrl
+                                                                            : "";
         try {
             var url = address ? new URL(address, window.location.href) : null;
             return url && (url.protocol === "http:" || url.protocol === "https:") ? url.href : "";
@@ -145,8 +146,8 @@
         debugIfMarked("bridge-call", payload);
         if (typeof window.__xaptAskRuleDecision !== "function")
             return Promise.resolve(defaultDecision());
-        return window.__xaptAskRuleDecision("formSubmitRuleDecision", support.bridgePayload(payload),
-                                            DECISION_TIMEOUT_MS);
+        return window.__xaptAskRuleDecision("formSubmitRuleDecision",
+                                            support.bridgePayload(payload), DECISION_TIMEOUT_MS);
     }
 
     function nextRequestId() {
@@ -161,7 +162,8 @@
         forwarded.__xapt_request_id = id;
         forwarded.__xapt_parent_hops = hops;
         return new Promise(function (resolve) {
-            var timer = setTimeout(function () { settle(defaultDecision()); }, DECISION_TIMEOUT_MS);
+            var timer = setTimeout(function () { settle(defaultDecision()); },
+                                   DECISION_TIMEOUT_MS);
             function settle(decision) {
                 if (waiting[id] !== settle)
                     return;
@@ -191,7 +193,8 @@
     }
 
     function transformableFields(form) {
-        return Array.prototype.slice.call(form.querySelectorAll("input,textarea")).filter(function (c) {
+        var fields = Array.prototype.slice.call(form.querySelectorAll("input,textarea"));
+        return fields.filter(function (c) {
             return support.tagOf(c) === "TEXTAREA" || UNTRANSFORMED.indexOf(support.typeOf(c)) < 0;
         });
     }
@@ -215,7 +218,8 @@
         transformableFields(form).some(function (field) {
             var result = error ? null : apply(field.value, transforms);
             if (!result || result.ok !== true) {
-                error = error || support.text(result && result.error) || "Form body transform failed";
+                error = error || support.text(result && result.error)
+                        || "Form body transform failed";
                 return true;
             }
             count += Number(result.count) || 0;

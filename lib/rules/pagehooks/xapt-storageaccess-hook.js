@@ -21,7 +21,8 @@
             debug(message, payload);
     }
 
-    var hook = {method: "storageAccessRuleDecision", messageType: "xapt-storageaccess-rule-payload",
+    var hook = {method: "storageAccessRuleDecision",
+                messageType: "xapt-storageaccess-rule-payload",
                 retries: support.REPORT_RETRIES, debug: debugIfMarked};
 
     // Reading a storage of an opaque origin throws.

@@ -179,7 +179,8 @@
         var tag = tagOf(element);
         if (tag === "BUTTON" || attribute(element, "role") === "button")
             return true;
-        return tag === "INPUT" && ["button", "submit", "reset", "image"].indexOf(typeOf(element)) >= 0;
+        return tag === "INPUT"
+               && ["button", "submit", "reset", "image"].indexOf(typeOf(element)) >= 0;
     }
 
     function describeElement(element, payload) {
@@ -193,8 +194,9 @@
         payload.element_class = typeof className === "string" ? className
                                                                : attribute(element, "class");
         payload.selected_element_path = cssPath(element, true);
-        payload.disabled = !!element && (element.disabled === true
-                                         || attribute(element, "aria-disabled").toLowerCase() === "true");
+        payload.disabled = !!element
+                           && (element.disabled === true
+                               || attribute(element, "aria-disabled").toLowerCase() === "true");
         payload.is_button = !!element && isButton(element);
         payload.is_form_control = ["INPUT", "SELECT", "TEXTAREA", "BUTTON"].indexOf(tag) >= 0;
         return payload;
@@ -231,7 +233,7 @@
             return null;
         Object.keys(payload).forEach(function (key) {
             var value = payload[key];
-            if (typeof value === "string" || typeof value === "number" || typeof value === "boolean")
+            if (["string", "number", "boolean"].indexOf(typeof value) >= 0)
                 copy[key] = value;
         });
         return copy;
@@ -283,7 +285,8 @@
     function listenToChildren(type, receive) {
         window.addEventListener("message", function (event) {
             var data = event.data;
-            if (data && typeof data === "object" && data.type === type && isChildFrame(event.source))
+            if (data && typeof data === "object" && data.type === type
+                && isChildFrame(event.source))
                 receive(data, event);
         }, true);
     }
@@ -316,7 +319,8 @@
             if (attempt === 0)
                 debug("bridge-missing", payload);
             if (attempt < hook.retries)
-                setTimeout(function () { callBridge(hook, payload, attempt + 1); }, REPORT_RETRY_MS);
+                setTimeout(function () { callBridge(hook, payload, attempt + 1); },
+                           REPORT_RETRY_MS);
         });
     }
 
@@ -388,7 +392,9 @@
             copy.page_url = text(window.location.href);
         if (channel.messageType && isSubFrame()) {
             try {
-                if (postToParent({type: channel.messageType, message: text(message), payload: copy}))
+                var forwarded = {type: channel.messageType, message: text(message),
+                                 payload: copy};
+                if (postToParent(forwarded))
                     return;
             } catch (e) {
                 // sent from here instead
