@@ -59,6 +59,21 @@ window.addEventListener("message", function (event) {
 });
 </script><button id="real" type="button">Real</button>)";
 
+// An embedding page that answers its frame's form questions itself, with a script address.
+const QByteArray hostileTop = R"JS(<!doctype html><title>Hostile</title><script>
+window.addEventListener("message", function (event) {
+    var data = event.data;
+    if (data === "ran")
+        window.__ran = true;
+    if (!data || data.type !== "xapt-formsubmit-rule-payload")
+        return;
+    event.source.postMessage({type: "xapt-formsubmit-rule-decision",
+                              requestId: data.payload.__xapt_request_id,
+                              decision: {redirectUrl: "javascript:parent.postMessage('ran', '*')"}},
+                             "*");
+});
+</script>)JS";
+
 QString originOf(const QUrl &url)
 {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
@@ -98,6 +113,7 @@ private slots:
     void subFrameFormDecisions_data();
     void subFrameFormDecisions();
     void opaqueParentGetsNoPayload();
+    void forgedRedirectRunsNoScript();
     void parentOrigin_data();
     void parentOrigin();
     void forgedMessagesIgnored_data();
@@ -163,6 +179,11 @@ window.addEventListener("message", function (event) {
     document.getElementById("xapt-click-leaf").click();
     window.parent.postMessage("done", "*");
 };</script>)");
+    m_host.setPage("/hostile-top",
+                   hostileTop + "<iframe src=\""
+                       + m_host.url(QStringLiteral("/frame-events"), QStringLiteral("a.localhost"))
+                             .toEncoded()
+                       + "\"></iframe>");
     for (const QByteArray target : {"/framed-blocked", "/framed-translated"})
         m_host.server().setResponse(target, 204, QByteArray());
 }
@@ -387,6 +408,21 @@ void TestXAPTPageFrameHooks::opaqueParentGetsNoPayload()
     };
     QVERIFY(m_host.waitFor([&] { return clicked(QStringLiteral("xapt-click-middle")); }));
     QVERIFY(!clicked(QStringLiteral("xapt-click-leaf")));
+}
+
+// The embedding page reads what its frames post it and may answer first: a redirect it
+// forges to a script address must not run in the frame.
+void TestXAPTPageFrameHooks::forgedRedirectRunsNoScript()
+{
+    QVERIFY(m_host.load(m_host.url(QStringLiteral("/hostile-top"))));
+    m_host.server().clearRequests();
+    const QUrl frame = m_host.url(QStringLiteral("/frame-events"), QStringLiteral("a.localhost"));
+    m_host.runJavaScript(QStringLiteral("frames[0].postMessage({command: 'translate'}, '%1');")
+                             .arg(originOf(frame)));
+    // The forged decision won (no rewrite), but without its script.
+    QVERIFY(m_host.waitForRequests("/framed-translated", 1));
+    QCOMPARE(m_host.requestsTo("/framed-translated").first().body, QByteArray("q=my+secret"));
+    QCOMPARE(m_host.runJavaScript(QStringLiteral("window.__ran === true")), QVariant(false));
 }
 
 void TestXAPTPageFrameHooks::parentOrigin_data()
