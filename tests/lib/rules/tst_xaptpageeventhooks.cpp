@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,7 +30,8 @@ QByteArray formRules(const QString &landing)
         .toUtf8();
 }
 
-// The page's own listener keeps links and buttons from leaving the page.
+// The page's own listener keeps links and buttons from leaving the page; forms go to a frame,
+// so that no late navigation of the page meets the next test's load.
 const QByteArray eventsPage = R"(<!doctype html><html><head><title>Events</title>
 <script src="/errors.js"></script></head><body>
 <a id="next" href="/next" target="_blank">Next  page</a>
@@ -40,9 +42,11 @@ const QByteArray eventsPage = R"(<!doctype html><html><head><title>Events</title
 <input id="pw" type="password">
 <input id="fa" type="file" name="field-a"><input id="fb" type="file" name="field-b">
 <input id="fprobe" type="file" name="xapt-fileupload-field">
-<form id="twice-a" action="/done" method="post"><input name="q" value="a"></form>
-<form id="twice-b" action="/done" method="post"><input name="q" value="b"></form>
-<form id="xapt-formsubmit-probe" action="/done" method="post"><input name="q" value="p"></form>
+<form id="twice-a" action="/done" method="post" target="sink"><input name="q" value="a"></form>
+<form id="twice-b" action="/done" method="post" target="sink"><input name="q" value="b"></form>
+<form id="xapt-formsubmit-probe" action="/done" method="post" target="sink">
+  <input name="q" value="p"></form>
+<iframe name="sink"></iframe>
 <script>document.addEventListener("click", function (event) { event.preventDefault(); });</script>
 </body></html>)";
 
@@ -54,30 +58,35 @@ function rejectLater(text) { Promise.reject(new Error(text)); }
 function rejectTextLater(text) { Promise.reject(text); }
 )";
 
+// Forms go to a frame, but for a redirect, which moves the page itself.
 const QByteArray formsPage = R"(<!doctype html><title>Forms</title>
-<form id="xapt-formsubmit-blocked" action="/blocked-action" method="post">
+<form id="xapt-formsubmit-blocked" action="/blocked-action" method="post" target="sink">
   <input name="q" value="v"><button id="blocked-go">Send</button></form>
-<form id="xapt-formsubmit-scripted" action="/scripted-action" method="post">
+<form id="xapt-formsubmit-scripted" action="/scripted-action" method="post" target="sink">
   <input name="q" value="v"></form>
-<form id="xapt-formsubmit-moved" action="/moved-action" method="post">
+<form id="xapt-formsubmit-moved" action="/moved-action" method="post" target="sink">
   <input name="q" value="v"><button id="moved-go">Send</button></form>
-<form id="xapt-formsubmit-translated" action="/translated-action" method="post">
+<form id="xapt-formsubmit-translated" action="/translated-action" method="post" target="sink">
   <input name="title" value="my secret"><textarea name="notes">secret notes</textarea>
   <input type="checkbox" name="keep" value="secret" checked>
   <button id="translated-go" name="go" value="secret">Send</button></form>
-<form id="plain" action="/plain-action" method="post"><input name="q" value="secret"></form>
-<form id="login" action="/login-action" method="post">
+<form id="plain" action="/plain-action" method="post" target="sink">
+  <input name="q" value="secret"></form>
+<form id="login" action="/login-action" method="post" target="sink">
   <input id="user" name="username" type="email" value="alice@example.test"
          autocomplete="username">
   <input id="pw" name="password" type="password">
   <input type="checkbox" name="remember_me">
   <input type="hidden" name="csrf_token" value="t0k">
-  <button id="login-go">Log in</button></form>)";
+  <button id="login-go">Log in</button></form>
+<iframe name="sink"></iframe>)";
 
 const QByteArray uploadPage = R"(<!doctype html><title>Upload</title>
-<form id="up" action="/upload-action" method="post" enctype="multipart/form-data">
+<form id="up" action="/upload-action" method="post" target="sink"
+      enctype="multipart/form-data">
   <div><input class="picker" type="file" name="attachment" multiple></div>
-  <input type="file" name="empty"></form>)";
+  <input type="file" name="empty"></form>
+<iframe name="sink"></iframe>)";
 
 // Timers the test fires itself, so that batches are told apart without a clock: each entry
 // keeps the delay asked for.
@@ -330,6 +339,11 @@ void TestXAPTPageEventHooks::formDecisions()
     const QString method = QStringLiteral("formSubmitHookDebug");
     const int blockedBefore = countOf(diagnosticsOf(m_host, method), QStringLiteral("blocked"));
     m_host.server().clearRequests();
+    bool landed = false;
+    const QMetaObject::Connection loads =
+        connect(m_host.page(), &QWebEnginePage::loadFinished, this, [&](bool ok) {
+            landed = ok && m_host.page()->url().path() == QLatin1String(sentTo);
+        });
     m_host.runJavaScript(script);
     if (sentTo.isEmpty()) {
         // The hook has acted once it says so; a blocked form is never submitted later.
@@ -343,6 +357,10 @@ void TestXAPTPageEventHooks::formDecisions()
         QVERIFY(m_host.waitForRequests(sentTo, 1));
         QCOMPARE(m_host.requestsTo(sentTo).first().body, body);
     }
+    // A redirect moves the page itself: loaded before the next test loads its own.
+    if (sentTo == "/landing")
+        QVERIFY(m_host.waitFor([&] { return landed; }));
+    disconnect(loads);
     if (action != sentTo)
         QVERIFY(m_host.requestsTo(action).isEmpty());
 }
@@ -364,12 +382,14 @@ void TestXAPTPageEventHooks::translatedFormArrivesRewrittenAndShowsOldValues()
     QCOMPARE(report.value(QStringLiteral("direction")).toString(), QStringLiteral("outbound"));
     QCOMPARE(report.value(QStringLiteral("ok")).toBool(), true);
     QCOMPARE(report.value(QStringLiteral("count")).toInt(), 2);
-    QCOMPARE(m_host
-                 .runJavaScript(QStringLiteral(
-                     "var f = document.getElementById('xapt-formsubmit-translated');"
-                     "f.elements.title.value + '|' + f.elements.notes.value"))
-                 .toString(),
-             QStringLiteral("my secret|secret notes"));
+    // Put back in a later task of the page's: the page answers once they are.
+    const RuleHookHost::ScriptOutcome shown = m_host.awaitJavaScript(
+        QStringLiteral("var f = document.getElementById('xapt-formsubmit-translated');"
+                       "while (f.elements.title.value !== 'my secret')"
+                       "    await new Promise(function (resolve) { setTimeout(resolve, 10); });"
+                       "return f.elements.title.value + '|' + f.elements.notes.value;"));
+    QVERIFY(shown.settled);
+    QCOMPARE(shown.value.toString(), QStringLiteral("my secret|secret notes"));
 }
 
 void TestXAPTPageEventHooks::passwordsStayInThePage()

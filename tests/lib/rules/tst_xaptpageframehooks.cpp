@@ -67,9 +67,9 @@ window.addEventListener("message", function (event) {
         window.__ran = true;
     if (!data || data.type !== "xapt-formsubmit-rule-payload")
         return;
+    var decision = {redirectUrl: "javascript:parent.postMessage('ran', '*')"};
     event.source.postMessage({type: "xapt-formsubmit-rule-decision",
-                              requestId: data.payload.__xapt_request_id,
-                              decision: {redirectUrl: "javascript:parent.postMessage('ran', '*')"}},
+                              requestId: data.payload.__xapt_request_id, decision: decision},
                              "*");
 });
 </script>)JS";
