@@ -424,7 +424,6 @@
     }
 
     window.__xaptHookSupport = {
-        TEXT_LIMIT: TEXT_LIMIT,
         REPORT_RETRIES: REPORT_RETRIES,
         DEBUG_RETRIES: DEBUG_RETRIES,
         text: text,
@@ -433,7 +432,6 @@
         propertyOrAttribute: propertyOrAttribute,
         typeOf: typeOf,
         tagOf: tagOf,
-        elementText: elementText,
         cssPath: cssPath,
         describeElement: describeElement,
         pageFields: pageFields,
@@ -441,6 +439,7 @@
         bridgePayload: bridgePayload,
         dataOnly: dataOnly,
         isSubFrame: isSubFrame,
+        // The fall-backs of the parent's origin, for engines without an ancestor list.
         parentOriginFrom: parentOriginFrom,
         postToParent: postToParent,
         listenToChildren: listenToChildren,
