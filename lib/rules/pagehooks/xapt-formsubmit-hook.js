@@ -187,7 +187,7 @@
 
     function decide(payload) {
         var hops = (Number(payload.__xapt_parent_hops) || 0) + 1;
-        if (support.isSubFrame() && hops <= 8)
+        if (support.isSubFrame() && hops <= support.MAX_PARENT_HOPS)
             return askParent(payload, hops);
         return askBridge(payload);
     }

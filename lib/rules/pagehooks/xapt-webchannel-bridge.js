@@ -424,6 +424,7 @@
     }
 
     window.__xaptHookSupport = {
+        MAX_PARENT_HOPS: MAX_PARENT_HOPS,
         REPORT_RETRIES: REPORT_RETRIES,
         DEBUG_RETRIES: DEBUG_RETRIES,
         text: text,
