@@ -1,4 +1,5 @@
 #include "enginetestsupport.h"
+#include "rulebridgeobject.h"
 #include "rulehookhost.h"
 
 #include <QJsonDocument>
@@ -163,6 +164,8 @@ private slots:
     void formDecisions_data();
     void formDecisions();
     void translatedFormArrivesRewrittenAndShowsOldValues();
+    void failedTransformKeepsTheForm_data();
+    void failedTransformKeepsTheForm();
     void passwordsStayInThePage();
     void fileUploads_data();
     void fileUploads();
@@ -390,6 +393,51 @@ void TestXAPTPageEventHooks::translatedFormArrivesRewrittenAndShowsOldValues()
                        "return f.elements.title.value + '|' + f.elements.notes.value;"));
     QVERIFY(shown.settled);
     QCOMPARE(shown.value.toString(), QStringLiteral("my secret|secret notes"));
+}
+
+void TestXAPTPageEventHooks::failedTransformKeepsTheForm_data()
+{
+    QTest::addColumn<QVariantMap>("failing"); // the second transform of the decision
+    QTest::addColumn<QString>("errorStart");
+
+    QTest::newRow("invalid expression")
+        << QVariantMap{{"mode", "regex"}, {"pattern", "("}, {"replacement", ""}}
+        << "Invalid regular expression";
+    QTest::newRow("empty pattern")
+        << QVariantMap{{"pattern", ""}, {"replacement", "x"}} << "Transform pattern is empty";
+}
+
+// Decisions no rules file can give: the bridge answers them as given.
+void TestXAPTPageEventHooks::failedTransformKeepsTheForm()
+{
+    QFETCH(QVariantMap, failing);
+    QFETCH(QString, errorStart);
+
+    const QVariantMap rewrite{{"pattern", "secret"}, {"replacement", "XX"}};
+    m_host.ruleBridge()->answerWith(QStringLiteral("formSubmitRuleDecision"),
+                                    {{"block", false},
+                                     {"matched", true},
+                                     {"beforeUploadTransforms", QVariantList{rewrite, failing}}});
+    const auto answerFromRules = qScopeGuard([&] { m_host.ruleBridge()->answerFromRules(); });
+    QVERIFY(m_host.load(m_host.url(QStringLiteral("/forms"))));
+    m_host.server().clearRequests();
+    const QString method = QStringLiteral("bodyTransformResult");
+    QVERIFY(runAndWait(QStringLiteral("document.getElementById('translated-go').click();"), method,
+                       1));
+
+    // Reported, and the hook returned without submitting.
+    const QVariantMap report = lastPayload(method);
+    QCOMPARE(report.value(QStringLiteral("ok")).toBool(), false);
+    QCOMPARE(report.value(QStringLiteral("count")).toInt(), 0);
+    QVERIFY2(report.value(QStringLiteral("error")).toString().startsWith(errorStart),
+             qPrintable(report.value(QStringLiteral("error")).toString()));
+    QVERIFY(m_host.requestsTo("/translated-action").isEmpty());
+    QCOMPARE(m_host
+                 .runJavaScript(QStringLiteral(
+                     "var f = document.getElementById('xapt-formsubmit-translated');"
+                     "f.elements.title.value + '|' + f.elements.notes.value"))
+                 .toString(),
+             QStringLiteral("my secret|secret notes"));
 }
 
 void TestXAPTPageEventHooks::passwordsStayInThePage()
