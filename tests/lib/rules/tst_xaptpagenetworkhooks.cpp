@@ -394,8 +394,12 @@ void TestXAPTPageNetworkHooks::injectedTwiceInstallsOnce()
 
     QCOMPARE(m_host.requestsTo("/sink").size(), 2);
     QStringList phases;
-    for (const RuleBridgeCall &call : m_host.bridgeCalls())
-        phases.append(call.method + QLatin1Char(' ') + phaseOf(call));
+    // The page event hooks report too (the page's own DOM changes): only these two count.
+    for (const RuleBridgeCall &call : m_host.bridgeCalls()) {
+        if (call.method == QLatin1String("fetchRuleDecision")
+            || call.method == QLatin1String("xhrRuleDecision"))
+            phases.append(call.method + QLatin1Char(' ') + phaseOf(call));
+    }
     QCOMPARE(phases, QStringList({"fetchRuleDecision request", "fetchRuleDecision response",
                                   "xhrRuleDecision request", "xhrRuleDecision response"}));
 }
