@@ -16,7 +16,8 @@ public:
 
     // Refuses, before opening anything, an output that is the input (links
     // followed) or lies in the workspace, which is removed after the chain.
-    // Fills in result's ok, changed, replacements, outputBytes and error.
+    // Fills in result's ok, changed, replacements, outputBytes and error;
+    // specs holds at least one specification.
     static void run(const QString &workspace, const QString &inputPath, const QString &outputPath,
                     const QString &contentType, const QList<XAPTBodyTransformSpec> &specs,
                     XAPTBodyTransformResult *result);
