@@ -1,8 +1,13 @@
 #include "rules/xaptbodytransformer.h"
+#include "rules/xaptbodyfilechain.h"
+#include "rules/xaptbodyreplacer.h"
 #include "rules/xaptruleengine.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -106,7 +111,7 @@ bool XAPTBodyTransformer::parseSpec(const XAPTRuleMatch &match, const XAPTRuleAc
     spec->action = XAPTRuleEngine::actionTypeToString(action.type);
     const QString mode = options.value(QLatin1String("mode")).toString(QStringLiteral("exact"));
     spec->mode = mode.trimmed().toLower() == QLatin1String("regex") ? XAPTBodyTransformSpec::Regex
-                                                                     : XAPTBodyTransformSpec::Exact;
+                                                                    : XAPTBodyTransformSpec::Exact;
     spec->pattern = options.value(QLatin1String("pattern")).toString();
     spec->replacement = options.value(QLatin1String("replacement")).toString();
     spec->caseSensitive = options.value(QLatin1String("case_sensitive")).toBool(true);
@@ -118,26 +123,80 @@ QVariantList XAPTBodyTransformer::toVariantList(const QList<XAPTBodyTransformSpe
     QVariantList maps;
     maps.reserve(specs.size());
     for (const XAPTBodyTransformSpec &spec : specs) {
-        maps.append(QVariantMap{
-                {QStringLiteral("ruleId"), spec.ruleId},
-                {QStringLiteral("ruleName"), spec.ruleName},
-                {QStringLiteral("action"), spec.action},
-                {QStringLiteral("priority"), spec.priority},
-                {QStringLiteral("mode"), spec.mode == XAPTBodyTransformSpec::Regex
-                                                 ? QStringLiteral("regex")
-                                                 : QStringLiteral("exact")},
-                {QStringLiteral("pattern"), spec.pattern},
-                {QStringLiteral("replacement"), spec.replacement},
-                {QStringLiteral("caseSensitive"), spec.caseSensitive}});
+        maps.append(QVariantMap{{QStringLiteral("ruleId"), spec.ruleId},
+                                {QStringLiteral("ruleName"), spec.ruleName},
+                                {QStringLiteral("action"), spec.action},
+                                {QStringLiteral("priority"), spec.priority},
+                                {QStringLiteral("mode"), spec.mode == XAPTBodyTransformSpec::Regex
+                                                             ? QStringLiteral("regex")
+                                                             : QStringLiteral("exact")},
+                                {QStringLiteral("pattern"), spec.pattern},
+                                {QStringLiteral("replacement"), spec.replacement},
+                                {QStringLiteral("caseSensitive"), spec.caseSensitive}});
     }
     return maps;
+}
+
+XAPTBodyTransformResult XAPTBodyTransformer::transformText(
+    const QString &input, const QList<XAPTBodyTransformSpec> &specs, QString *output)
+{
+    XAPTBodyTransformResult result;
+    result.inputBytes = input.toUtf8().size();
+    if (!output) {
+        result.error = QStringLiteral("Transform output is unavailable");
+        return result;
+    }
+    QString current = input;
+    for (const XAPTBodyTransformSpec &spec : specs) {
+        if (spec.pattern.isEmpty()) {
+            result.error = QStringLiteral("Transform pattern must not be empty");
+            return result;
+        }
+        const auto replacer = XAPTBodyReplacer::create(spec);
+        replacer->append(current);
+        QString next;
+        if (!replacer->run(true, [&next](QStringView fragment) {
+                next.append(fragment);
+                return true;
+            })) {
+            result.error = replacer->error();
+            return result;
+        }
+        result.replacements += replacer->count();
+        current = next;
+    }
+    *output = current;
+    result.outputBytes = current.toUtf8().size();
+    result.changed = current != input;
+    result.ok = true;
+    return result;
+}
+
+XAPTBodyTransformResult XAPTBodyTransformer::transformFile(
+    const QString &inputPath, const QString &outputPath, const QString &contentType,
+    const QList<XAPTBodyTransformSpec> &specs)
+{
+    XAPTBodyTransformResult result;
+    result.inputBytes = QFileInfo(inputPath).size();
+    if (specs.isEmpty()) {
+        result.error = QStringLiteral("No body transforms were provided");
+        return result;
+    }
+    const QTemporaryDir workspace(QDir::tempPath()
+                                  + QStringLiteral("/xapt-body-transform-XXXXXX"));
+    if (!workspace.isValid()) {
+        result.error = QStringLiteral("Could not create transform workspace");
+        return result;
+    }
+    XAPTBodyFileChain::run(workspace.path(), inputPath, outputPath, contentType, specs, &result);
+    return result;
 }
 
 bool XAPTBodyTransformer::isTextContentType(const QString &contentType)
 {
     const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     return type.startsWith(QLatin1String("text/")) || type.contains(QLatin1String("json"))
-            || type.contains(QLatin1String("xml")) || type.contains(QLatin1String("javascript"))
-            || type == QLatin1String("application/x-www-form-urlencoded")
-            || type == QLatin1String("application/graphql");
+           || type.contains(QLatin1String("xml")) || type.contains(QLatin1String("javascript"))
+           || type == QLatin1String("application/x-www-form-urlencoded")
+           || type == QLatin1String("application/graphql");
 }

@@ -30,6 +30,19 @@ public:
                           XAPTBodyTransformSpec *spec, QString *error);
     // The specifications as the page scripts read them, one map each, in order.
     static QVariantList toVariantList(const QList<XAPTBodyTransformSpec> &specs);
+    // Applies the specifications in order to a text in memory; output is
+    // written only when the whole chain ran.
+    static XAPTBodyTransformResult transformText(const QString &input,
+                                                 const QList<XAPTBodyTransformSpec> &specs,
+                                                 QString *output);
+    // Applies the specifications in order to a body file, streaming it through
+    // stage files in a private temporary workspace, removed on return. The
+    // output must be another file than the input; it keeps its former content
+    // (or stays absent) when the chain fails.
+    static XAPTBodyTransformResult transformFile(const QString &inputPath,
+                                                 const QString &outputPath,
+                                                 const QString &contentType,
+                                                 const QList<XAPTBodyTransformSpec> &specs);
     // Whether a body of this content type may be decoded as UTF-8 text.
     static bool isTextContentType(const QString &contentType);
 };
