@@ -906,6 +906,29 @@
     </message>
 </context>
 <context>
+    <name>RRLive</name>
+    <message>
+        <source>request/response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>blocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NOTIFICATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You have new alerts!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Report</name>
     <message>
         <source>Page %1 of %2</source>
