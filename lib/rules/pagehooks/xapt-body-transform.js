@@ -106,6 +106,40 @@
         return "";
     };
 
+    // The request phase of a fetch or XHR payload; phaseKey is "fetch_phase" or "xhr_phase".
+    window.__xaptNetworkRequestPayload = function (phaseKey, url, method, headers, body) {
+        var text = window.__xaptBodyText(body);
+        var cookie = "";
+        try {
+            cookie = document.cookie;
+        } catch (error) {
+            // a document without cookies reports none
+        }
+        var payload = {};
+        payload[phaseKey] = "request";
+        return Object.assign(payload, {
+            page_title: document.title,
+            page_url: location.href,
+            request_url: url,
+            request_method: method,
+            request_headers: headers,
+            request_body: text,
+            request_content_type: window.__xaptHeaderValue(headers, "content-type"),
+            request_user_agent: navigator.userAgent,
+            request_referer: document.referrer || location.href,
+            request_cookie: cookie,
+            remote_ip: "",
+            has_body: text !== "",
+            response_url: "",
+            response_status_text: "",
+            response_headers: "",
+            response_body: "",
+            response_mimetype: "",
+            response_content_type: "",
+            response_status_code: null
+        });
+    };
+
     function transformText(text, transforms, prefix) {
         var result = window.__xaptApplyBodyTransforms(text, transforms);
         if (!result.ok)

@@ -38,10 +38,6 @@
             ? window.__xaptHeaderValue(lines, name) : "";
     }
 
-    function bodyText(body) {
-        return typeof window.__xaptBodyText === "function" ? window.__xaptBodyText(body) : "";
-    }
-
     function safely(read) {
         try {
             return read();
@@ -79,30 +75,10 @@
     }
 
     function requestPayload(input, init) {
-        var headers = requestHeaders(input, init);
-        var body = bodyText(init ? init.body : undefined);
-        return {
-            fetch_phase: "request",
-            page_title: document.title,
-            page_url: location.href,
-            request_url: requestUrl(input),
-            request_method: requestMethod(input, init),
-            request_headers: headers,
-            request_body: body,
-            request_content_type: headerValue(headers, "content-type"),
-            request_user_agent: navigator.userAgent,
-            request_referer: document.referrer || location.href,
-            request_cookie: safely(function () { return document.cookie; }),
-            remote_ip: "",
-            has_body: body !== "",
-            response_url: "",
-            response_status_text: "",
-            response_headers: "",
-            response_body: "",
-            response_mimetype: "",
-            response_content_type: "",
-            response_status_code: null
-        };
+        return window.__xaptNetworkRequestPayload("fetch_phase", requestUrl(input),
+                                                  requestMethod(input, init),
+                                                  requestHeaders(input, init),
+                                                  init ? init.body : undefined);
     }
 
     function responsePayload(request, response) {

@@ -54,29 +54,8 @@
     function requestPayload(record, body) {
         var headers = record.headers.map(function (pair) { return pair[0] + ": " + pair[1]; })
                           .join("\n");
-        var text = typeof window.__xaptBodyText === "function" ? window.__xaptBodyText(body) : "";
-        return {
-            xhr_phase: "request",
-            page_title: document.title,
-            page_url: location.href,
-            request_url: record.url,
-            request_method: record.method,
-            request_headers: headers,
-            request_body: text,
-            request_content_type: headerValue(headers, "content-type"),
-            request_user_agent: navigator.userAgent,
-            request_referer: document.referrer || location.href,
-            request_cookie: safely(function () { return document.cookie; }),
-            remote_ip: "",
-            has_body: text !== "",
-            response_url: "",
-            response_status_text: "",
-            response_headers: "",
-            response_body: "",
-            response_mimetype: "",
-            response_content_type: "",
-            response_status_code: null
-        };
+        return window.__xaptNetworkRequestPayload("xhr_phase", record.url, record.method, headers,
+                                                  body);
     }
 
     function ask(payload, timeoutMs) {
@@ -171,7 +150,13 @@
         var args = arguments;
         if (!record)
             return pageSend.apply(xhr, args);
-        var payload = requestPayload(record, body);
+        var payload;
+        try {
+            payload = requestPayload(record, body);
+        } catch (error) {
+            // without the support scripts the request goes as the page made it
+            return pageSend.apply(xhr, args);
+        }
         xhr.__xaptXhrPayload = payload;
         if (!record.hooked) {
             record.hooked = true;
