@@ -259,6 +259,15 @@ QList<RuleBridgeCall> RuleHookHost::testBridgeCalls(const QString &method) const
     return callsOf(m_testBridge->calls(), method);
 }
 
+QList<RuleHookDiagnostic> RuleHookHost::diagnostics(const QString &method) const
+{
+    QList<RuleHookDiagnostic> diagnostics;
+    for (const RuleBridgeCall &call : testBridgeCalls(method))
+        diagnostics.append({call.payload.value(QStringLiteral("message")).toString(),
+                            call.payload.value(QStringLiteral("payload")).toMap()});
+    return diagnostics;
+}
+
 bool RuleHookHost::waitForTestBridgeCalls(const QString &method, int count, int timeoutMs)
 {
     return waitFor([&] { return testBridgeCalls(method).size() >= count; }, timeoutMs);

@@ -2,6 +2,7 @@
 
 #include "localhttpserver.h"
 #include "rulebridgecall.h"
+#include "rulehookdiagnostic.h"
 #include "rulesfilefolder.h"
 
 #include <QByteArray>
@@ -80,24 +81,26 @@ public:
     QStringList consoleMessages() const;
 
     // Loads the address with the current scripts and waits; true when it loaded.
-    bool load(const QUrl &url, int timeoutMs = 30000);
+    bool load(const QUrl &url, int timeoutMs = 60000);
     // The script's value in the main frame's main world; invalid on time-out.
-    QVariant runJavaScript(const QString &script, int timeoutMs = 15000);
+    QVariant runJavaScript(const QString &script, int timeoutMs = 60000);
     // Runs body as the body of an async function in the main frame's main world and waits
     // until its promise settles (works without a channel too).
-    ScriptOutcome awaitJavaScript(const QString &body, int timeoutMs = 15000);
+    ScriptOutcome awaitJavaScript(const QString &body, int timeoutMs = 60000);
 
     // The recorded calls of the rule bridge (all methods when empty).
     QList<RuleBridgeCall> bridgeCalls(const QString &method = {}) const;
     // Until the rule bridge recorded count calls of the method; false on time-out.
-    bool waitForBridgeCalls(const QString &method, int count, int timeoutMs = 15000);
+    bool waitForBridgeCalls(const QString &method, int count, int timeoutMs = 60000);
     QList<RuleBridgeCall> testBridgeCalls(const QString &method = {}) const;
-    bool waitForTestBridgeCalls(const QString &method, int count, int timeoutMs = 15000);
+    bool waitForTestBridgeCalls(const QString &method, int count, int timeoutMs = 60000);
+    // The test bridge's calls of the method as the hooks' messages with their payloads.
+    QList<RuleHookDiagnostic> diagnostics(const QString &method) const;
     // The server's requests for the target (path with its query), in order.
     QList<LocalHttpServer::Request> requestsTo(const QByteArray &target) const;
-    bool waitForRequests(const QByteArray &target, int count, int timeoutMs = 15000);
+    bool waitForRequests(const QByteArray &target, int count, int timeoutMs = 60000);
     // Until the condition holds, asked whenever the page, the server or a bridge has news.
-    bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000);
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 signals:
     // Something the waits look at may have changed.

@@ -125,25 +125,10 @@ QString jsonOf(const QVariantMap &map)
         QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 
-struct Diagnostic
-{
-    QString message;
-    QVariantMap payload;
-};
-
-QList<Diagnostic> diagnosticsOf(const RuleHookHost &host, const QString &method)
-{
-    QList<Diagnostic> diagnostics;
-    for (const RuleBridgeCall &call : host.testBridgeCalls(method))
-        diagnostics.append({call.payload.value(QStringLiteral("message")).toString(),
-                            call.payload.value(QStringLiteral("payload")).toMap()});
-    return diagnostics;
-}
-
-int countOf(const QList<Diagnostic> &diagnostics, const QString &message)
+int countOf(const QList<RuleHookDiagnostic> &diagnostics, const QString &message)
 {
     return int(std::count_if(diagnostics.cbegin(), diagnostics.cend(),
-                             [&](const Diagnostic &d) { return d.message == message; }));
+                             [&](const RuleHookDiagnostic &d) { return d.message == message; }));
 }
 
 } // namespace
@@ -340,7 +325,7 @@ void TestXAPTPageEventHooks::formDecisions()
 
     QVERIFY(m_host.load(m_host.url(QStringLiteral("/forms"))));
     const QString method = QStringLiteral("formSubmitHookDebug");
-    const int blockedBefore = countOf(diagnosticsOf(m_host, method), QStringLiteral("blocked"));
+    const int blockedBefore = countOf(m_host.diagnostics(method), QStringLiteral("blocked"));
     m_host.server().clearRequests();
     bool landed = false;
     const QMetaObject::Connection loads =
@@ -351,8 +336,7 @@ void TestXAPTPageEventHooks::formDecisions()
     if (sentTo.isEmpty()) {
         // The hook has acted once it says so; a blocked form is never submitted later.
         QVERIFY(m_host.waitFor([&] {
-            return countOf(diagnosticsOf(m_host, method), QStringLiteral("blocked"))
-                   > blockedBefore;
+            return countOf(m_host.diagnostics(method), QStringLiteral("blocked")) > blockedBefore;
         }));
         QCOMPARE(m_host.runJavaScript(QStringLiteral("location.pathname")).toString(),
                  QStringLiteral("/forms"));
@@ -848,10 +832,10 @@ void TestXAPTPageEventHooks::diagnosticsOnMarkedEvents()
     QFETCH(bool, tellsFrame);
 
     QVERIFY(loadEvents());
-    const int before = int(diagnosticsOf(m_host, method).size());
+    const int before = int(m_host.diagnostics(method).size());
     m_host.runJavaScript(script);
     QVERIFY(m_host.waitForTestBridgeCalls(method, before + 1));
-    const Diagnostic first = diagnosticsOf(m_host, method).at(before);
+    const RuleHookDiagnostic first = m_host.diagnostics(method).at(before);
     QCOMPARE(first.message, message);
     QCOMPARE(first.payload.value(key).toString(), value);
     QCOMPARE(first.payload.value(QStringLiteral("__xapt_frame")).toString(),
@@ -864,7 +848,7 @@ void TestXAPTPageEventHooks::markedPageAnnouncesHooks()
     for (const QString &method :
          {QStringLiteral("clickHookDebug"), QStringLiteral("formSubmitHookDebug")}) {
         QVERIFY2(m_host.waitFor([&] {
-            return countOf(diagnosticsOf(m_host, method), QStringLiteral("installed")) > 0;
+            return countOf(m_host.diagnostics(method), QStringLiteral("installed")) > 0;
         }),
                  qPrintable(method));
     }

@@ -79,21 +79,6 @@ QString originOf(const QUrl &url)
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
 }
 
-struct Diagnostic
-{
-    QString message;
-    QVariantMap payload;
-};
-
-QList<Diagnostic> diagnosticsOf(const RuleHookHost &host, const QString &method)
-{
-    QList<Diagnostic> diagnostics;
-    for (const RuleBridgeCall &call : host.testBridgeCalls(method))
-        diagnostics.append({call.payload.value(QStringLiteral("message")).toString(),
-                            call.payload.value(QStringLiteral("payload")).toMap()});
-    return diagnostics;
-}
-
 } // namespace
 
 // Sub-frames have no channel of their own: their events reach the bridge through their
@@ -242,24 +227,25 @@ void TestXAPTPageFrameHooks::nestedFrames()
     QFETCH(int, depth);
 
     const QString method = QStringLiteral("clickHookDebug");
-    const int before = int(diagnosticsOf(m_host, method).size());
+    const int before = int(m_host.diagnostics(method).size());
     QVERIFY(m_host.load(chainUrl(depth, 0)));
     const QUrl leaf = chainUrl(depth, depth);
     const auto forDepth = [&] {
-        QList<Diagnostic> chosen;
-        for (const Diagnostic &d : diagnosticsOf(m_host, method).mid(before)) {
+        QList<RuleHookDiagnostic> chosen;
+        for (const RuleHookDiagnostic &d : m_host.diagnostics(method).mid(before)) {
             if (d.payload.value(QStringLiteral("page_url")).toUrl() == leaf)
                 chosen.append(d);
         }
         return chosen;
     };
     const auto hasDiagnostic = [&](const QString &message, const QString &frame, int hops) {
-        const QList<Diagnostic> diagnostics = forDepth();
-        return std::any_of(diagnostics.cbegin(), diagnostics.cend(), [&](const Diagnostic &d) {
-            return d.message == message
-                   && d.payload.value(QStringLiteral("__xapt_frame")).toString() == frame
-                   && d.payload.value(QStringLiteral("__xapt_parent_hops")).toInt() == hops;
-        });
+        const QList<RuleHookDiagnostic> diagnostics = forDepth();
+        return std::any_of(
+            diagnostics.cbegin(), diagnostics.cend(), [&](const RuleHookDiagnostic &d) {
+                return d.message == message
+                       && d.payload.value(QStringLiteral("__xapt_frame")).toString() == frame
+                       && d.payload.value(QStringLiteral("__xapt_parent_hops")).toInt() == hops;
+            });
     };
 
     if (depth <= 8) {
@@ -276,21 +262,18 @@ void TestXAPTPageFrameHooks::nestedFrames()
     } else {
         // The frame that received the eighth hop looks for a bridge itself, and a sub-frame
         // finds none: the click never reaches it.
-        QVERIFY(m_host.waitFor(
-            [&] {
-                return hasDiagnostic(QStringLiteral("bridge-missing"), QStringLiteral("subframe"),
-                                     8);
-            },
-            30000));
+        QVERIFY(m_host.waitFor([&] {
+            return hasDiagnostic(QStringLiteral("bridge-missing"), QStringLiteral("subframe"), 8);
+        }));
         QVERIFY(!reportedFrom(QStringLiteral("clickRuleDecision"), leaf));
     }
     QVERIFY(m_host.waitFor([&] {
         int forwarded = 0;
-        for (const Diagnostic &d : forDepth())
+        for (const RuleHookDiagnostic &d : forDepth())
             forwarded += d.message == QLatin1String("forward-parent");
         return forwarded >= std::min(depth, 8);
     }));
-    for (const Diagnostic &d : forDepth()) {
+    for (const RuleHookDiagnostic &d : forDepth()) {
         if (d.message != QLatin1String("forward-parent"))
             continue;
         const int hops = d.payload.value(QStringLiteral("__xapt_parent_hops")).toInt();
@@ -366,7 +349,7 @@ void TestXAPTPageFrameHooks::subFrameFormDecisions()
     QVERIFY(m_host.load(m_host.url(QStringLiteral("/frame-top"))));
     m_host.server().clearRequests();
     const QString method = QStringLiteral("formSubmitHookDebug");
-    const int before = int(diagnosticsOf(m_host, method).size());
+    const int before = int(m_host.diagnostics(method).size());
     const QUrl frame = m_host.url(QStringLiteral("/frame-events"), QStringLiteral("a.localhost"));
     m_host.runJavaScript(QStringLiteral("frames[0].postMessage({command: '%1'}, '%2');")
                              .arg(command, originOf(frame)));
@@ -378,12 +361,13 @@ void TestXAPTPageFrameHooks::subFrameFormDecisions()
     QCOMPARE(asked.payload.value(QStringLiteral("is_main_frame")).toBool(), false);
     if (body.isEmpty()) {
         QVERIFY(m_host.waitFor([&] {
-            const QList<Diagnostic> diagnostics = diagnosticsOf(m_host, method).mid(before);
-            return std::any_of(diagnostics.cbegin(), diagnostics.cend(), [](const Diagnostic &d) {
-                return d.message == QLatin1String("blocked")
-                       && d.payload.value(QStringLiteral("__xapt_frame"))
-                              == QLatin1String("subframe");
-            });
+            const QList<RuleHookDiagnostic> diagnostics = m_host.diagnostics(method).mid(before);
+            return std::any_of(diagnostics.cbegin(), diagnostics.cend(),
+                               [](const RuleHookDiagnostic &d) {
+                                   return d.message == QLatin1String("blocked")
+                                          && d.payload.value(QStringLiteral("__xapt_frame"))
+                                                 == QLatin1String("subframe");
+                               });
         }));
         QVERIFY(m_host.requestsTo(action).isEmpty());
     } else {

@@ -154,12 +154,12 @@ void TestXAPTPageSupport::lookupWithoutChannelGivesUpAfterEightyAttempts()
     QVERIFY(m_host.load(m_host.url(QStringLiteral("/counting"))));
     const QString lookup = QStringLiteral(
         "const bridge = await __xaptRuleBridge(); return [bridge, window.__qtReads];");
-    const RuleHookHost::ScriptOutcome first = m_host.awaitJavaScript(lookup, 30000);
+    const RuleHookHost::ScriptOutcome first = m_host.awaitJavaScript(lookup);
     QVERIFY(first.settled);
     QCOMPARE(first.value.toList().value(0).isNull(), true);
     QCOMPARE(first.value.toList().value(1), QVariant(80));
     // A lookup that found nothing is forgotten: the next one tries again.
-    const RuleHookHost::ScriptOutcome second = m_host.awaitJavaScript(lookup, 30000);
+    const RuleHookHost::ScriptOutcome second = m_host.awaitJavaScript(lookup);
     QCOMPARE(second.value.toList().value(0).isNull(), true);
     QCOMPARE(second.value.toList().value(1), QVariant(160));
 }
