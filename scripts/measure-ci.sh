@@ -64,6 +64,8 @@ if ! $build_only; then
     echo "suite: $(minutes $((tested - built)))"
     echo "total: $(minutes $((tested - start)))"
     grep -E 'tests passed|tests failed' "$log" | tail -n 1
+    # What failed and what it reported, as the CI log ends.
+    [ "$status" -eq 0 ] || sed -n '/^The following tests FAILED/,$p' "$log" | head -n 80
     echo "slowest tests:"
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+([A-Za-z*]+[A-Za-z ]*) +([0-9.]+) sec$/\3 \1 \2/p' "$log" \
         | sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s %s\n", $1, $2, $3 }'
