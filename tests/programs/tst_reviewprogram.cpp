@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -173,8 +174,7 @@ QList<int> markerCentres(const QImage &screen)
     QList<int> centres;
     int runStart = -1;
     for (int x = TrackArea.left(); x <= TrackArea.right() + 1; ++x) {
-        const bool marker =
-            x <= TrackArea.right() && screen.pixelColor(x, MarkerRow) != TrackFill;
+        const bool marker = x <= TrackArea.right() && screen.pixelColor(x, MarkerRow) != TrackFill;
         if (marker && runStart < 0) {
             runStart = x;
         } else if (!marker && runStart >= 0) {
@@ -364,8 +364,8 @@ bool writeApplicationHar(const ReviewAcquisition &acquisition)
 // certificate artifacts the real recorders sealed.
 bool writeTrafficRecords(const ReviewAcquisition &acquisition)
 {
-    const qint64 at = QDateTime(QDate(2026, 12, 16), QTime(10, 16, 30), Qt::UTC)
-                          .toMSecsSinceEpoch();
+    const qint64 at =
+        QDateTime(QDate(2026, 12, 16), QTime(10, 16, 30), Qt::UTC).toMSecsSinceEpoch();
     const QString html = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/html");
     const QString css = QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/css");
     TimelineArtifacts artifacts;
@@ -373,15 +373,14 @@ bool writeTrafficRecords(const ReviewAcquisition &acquisition)
     const QString certificates = acquisition.storage->AcquisitionCertificatesDbFile();
     return QDir().mkpath(QFileInfo(cookies).path())
            && QDir().mkpath(QFileInfo(certificates).path())
-           && writeCapturedExchanges(
-               acquisition.storage->AcquisitionDbFile(),
-               QString::fromLatin1(AcquisitionFixture::AcquisitionId),
-               {{QStringLiteral("https://site.test/page"), QStringLiteral("GET"),
-                 QStringLiteral("Host: site.test"), html, QStringLiteral("text/html"),
-                 "<p>page</p>", at},
-                {QStringLiteral("https://site.test/style.css"), QStringLiteral("GET"),
-                 QStringLiteral("Host: site.test"), css, QStringLiteral("text/css"), "p {}",
-                 at + 1000}})
+           && writeCapturedExchanges(acquisition.storage->AcquisitionDbFile(),
+                                     QString::fromLatin1(AcquisitionFixture::AcquisitionId),
+                                     {{QStringLiteral("https://site.test/page"),
+                                       QStringLiteral("GET"), QStringLiteral("Host: site.test"),
+                                       html, QStringLiteral("text/html"), "<p>page</p>", at},
+                                      {QStringLiteral("https://site.test/style.css"),
+                                       QStringLiteral("GET"), QStringLiteral("Host: site.test"),
+                                       css, QStringLiteral("text/css"), "p {}", at + 1000}})
            && artifacts.record({{QStringLiteral("https://a.localhost/"), QStringLiteral("alpha")}})
            && QFile::copy(artifacts.cookiePath(), cookies)
            && QFile::copy(artifacts.certificatePath(), certificates);
@@ -422,10 +421,11 @@ private:
     bool clickAndWait(const QPoint &at, const std::function<bool()> &shown);
     int pressesLogged(const BrowserLaunch &launch) const;
     bool waitForGeometry(quint32 window, const QRect &expected) const;
-    // Presses at from, takes one small step, then holds the button at from + by until
-    // arrived holds, stepping beside it: the window manager follows only the moves made once
-    // it holds the pointer.
-    bool dragHeader(const QPoint &from, const QPoint &by, const std::function<bool()> &arrived);
+    // Presses at from on the window's header and drags until the window stands by from
+    // where it was, as a hand does: it steps until the window follows, then holds the
+    // button where the window, following the pointer, is by away, stepping beside it (the
+    // window manager follows only the moves made once it holds the pointer).
+    bool dragHeader(quint32 window, const QPoint &from, const QPoint &by);
     // The EVIDENCES tab of the maximised window: the newest evidence selected on its click,
     // then the older ones, each with its files, on clicks on their rows.
     void browseEvidences();
@@ -516,17 +516,53 @@ bool TestReviewProgram::waitForGeometry(quint32 window, const QRect &expected) c
     return reached;
 }
 
-bool TestReviewProgram::dragHeader(const QPoint &from, const QPoint &by,
-                                   const std::function<bool()> &arrived)
+bool TestReviewProgram::dragHeader(quint32 window, const QPoint &from, const QPoint &by)
 {
-    if (!m_driver.moveTo(from) || !m_driver.press(Qt::LeftButton)
-        || !m_driver.moveTo(from + QPoint(FirstStep, 0)))
+    const QPoint start = m_server.windowGeometry(window).topLeft();
+    const auto offset = [&] { return m_server.windowGeometry(window).topLeft() - start; };
+    if (!m_driver.moveTo(from) || !m_driver.press(Qt::LeftButton))
         return false;
-    const QPoint to = from + by;
-    const bool reached = QTest::qWaitFor(
-        [&] { return arrived() || !m_driver.moveTo(to + QPoint(1, 0)) || !m_driver.moveTo(to); },
+    // The window hands the pointer over at the first motion it sees with the button held,
+    // and under load Qt merges the motions queued by then: where the hand-over happened
+    // shows only once the window follows, so the pointer steps to and fro until it does.
+    const QPoint steps[] = {from + QPoint(FirstStep, 0), from + QPoint(2 * FirstStep, 0)};
+    QPoint pointer = from;
+    int step = 0;
+    bool moving = true;
+    const bool followed = QTest::qWaitFor(
+        [&] {
+            if (!offset().isNull())
+                return true;
+            pointer = steps[step++ % 2];
+            moving = m_driver.moveTo(pointer);
+            return !moving;
+        },
         30000);
-    return m_driver.release(Qt::LeftButton) && reached && arrived();
+    // Then the pointer goes where the window, following it, stands by away. That place is
+    // worked out from a position read twice alike, the pointer held between the reads, since
+    // a read may lag the window manager's moves.
+    std::optional<QPoint> previous;
+    const bool reached = followed && moving
+                         && QTest::qWaitFor(
+                             [&] {
+                                 moving = m_driver.moveTo(pointer + QPoint(1, 0))
+                                          && m_driver.moveTo(pointer);
+                                 if (!moving)
+                                     return true;
+                                 const QPoint now = offset();
+                                 if ((now - by).manhattanLength() <= 1)
+                                     return true;
+                                 if (previous == now) {
+                                     pointer += by - now;
+                                     previous.reset();
+                                 } else {
+                                     previous = now;
+                                 }
+                                 return false;
+                             },
+                             30000);
+    return m_driver.release(Qt::LeftButton) && reached && moving
+           && (offset() - by).manhattanLength() <= 1;
 }
 
 bool TestReviewProgram::waitForRows(const QString &name, const QList<QColor> &evidences,
@@ -804,11 +840,14 @@ void TestReviewProgram::inspectScreenshot()
     }));
     QVERIFY(clipboard->text().contains(QLatin1String("Evidence ID: ") + ScreenshotId));
     grab(QStringLiteral("review-timeline-copied"));
-    const QColor undimmed = grab(QStringLiteral("review-timeline-before-video")).pixelColor(DimmedCorner);
+    const QColor undimmed =
+        grab(QStringLiteral("review-timeline-before-video")).pixelColor(DimmedCorner);
     QVERIFY(m_driver.click(VideoButton));
     QVERIFY(SignalWait::polling(
         [&] {
-            return grab(QStringLiteral("review-timeline-video")).pixelColor(DimmedCorner).lightness()
+            return grab(QStringLiteral("review-timeline-video"))
+                       .pixelColor(DimmedCorner)
+                       .lightness()
                    < undimmed.lightness();
         },
         30000, 250));
@@ -888,14 +927,9 @@ void TestReviewProgram::reviewWindowUnderAWindowManager()
         },
         30000, 250));
 
-    // A drag of the header moves the window through the window manager, from the pointer's
-    // first step on.
+    // A drag of the header moves the window through the window manager.
     const QPoint moveBy(60, 40);
-    QVERIFY2(dragHeader(start.topLeft() + HeaderPoint, moveBy,
-                        [&] {
-                            const QPoint now = m_server.windowGeometry(window).topLeft();
-                            return (now - start.topLeft() - moveBy).manhattanLength() <= FirstStep;
-                        }),
+    QVERIFY2(dragHeader(window, start.topLeft() + HeaderPoint, moveBy),
              qPrintable(m_driver.error()));
     const QRect moved = m_server.windowGeometry(window);
     QCOMPARE(moved.size(), WindowSize);
@@ -1016,8 +1050,7 @@ void TestReviewProgram::trafficTabsOfAWebReview()
         const QString name = QStringLiteral("review-traffic-tab-%1").arg(tab);
         QVERIFY(showTab(tab, name));
         QVERIFY(SignalWait::polling(
-            [&] { return holdsColour(grab(name).copy(CopyAllButton), CurrentTab); }, 30000,
-            250));
+            [&] { return holdsColour(grab(name).copy(CopyAllButton), CurrentTab); }, 30000, 250));
     }
 
     QVERIFY(m_driver.click(MaximisedExit));
