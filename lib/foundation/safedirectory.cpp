@@ -1,4 +1,5 @@
 #include "foundation/safedirectory.h"
+#include "foundation/erroroutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 bool lstatPath(const QString &path, struct stat *status)
 {
@@ -30,7 +25,8 @@ QString normalizedAbsolutePath(const QString &path)
 
 bool ensureSafeDirectory(const QString &path, bool create, QString *error)
 {
-    struct stat status {};
+    struct stat status
+    {};
     const bool exists = !path.isEmpty() && lstatPath(path, &status);
     if (!exists && create && !path.isEmpty() && !QDir().mkpath(path)) {
         setError(error, QStringLiteral("Could not create directory: %1").arg(path));

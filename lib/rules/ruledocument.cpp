@@ -1,5 +1,6 @@
 #include "rules/ruledocument.h"
 
+#include "foundation/erroroutput.h"
 #include "rules/rulecapabilities.h"
 #include "rules/xaptbodytransformer.h"
 
@@ -24,13 +25,6 @@ QVariantList listValue(const QVariant &value)
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
         return value.toList();
     return {};
-}
-
-bool fail(QString *message, const QString &text)
-{
-    if (message)
-        *message = text;
-    return false;
 }
 
 bool takesCooldown(const QString &type)
@@ -66,61 +60,62 @@ bool validateOptionsOfType(const QString &id, const QString &type, const QVarian
                            QString *message)
 {
     if (type == QLatin1String("RedirectToUrl") && !redirectTargetValid(action))
-        return fail(message, QCoreApplication::translate(
-                                 "RuleManagerBackend",
-                                 "Rule %1 RedirectToUrl action requires an absolute target URL")
-                                 .arg(id));
+        return failWith(message,
+                        QCoreApplication::translate(
+                            "RuleManagerBackend",
+                            "Rule %1 RedirectToUrl action requires an absolute target URL")
+                            .arg(id));
     if (type == QLatin1String("TakeScreenshot")) {
         const QString format = optionText(action, QStringLiteral("format"), QStringLiteral("png"));
         static const QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"),
                                          QStringLiteral("jpeg")};
         if (!formats.contains(format))
-            return fail(message, QCoreApplication::translate(
-                                     "RuleManagerBackend",
-                                     "Rule %1 TakeScreenshot action has unsupported format %2")
-                                     .arg(id, format));
+            return failWith(message, QCoreApplication::translate(
+                                         "RuleManagerBackend",
+                                         "Rule %1 TakeScreenshot action has unsupported format %2")
+                                         .arg(id, format));
     }
     if (type == QLatin1String("Log")) {
         const QString level = optionText(action, QStringLiteral("level"), QStringLiteral("info"));
         static const QStringList levels{QStringLiteral("debug"), QStringLiteral("info"),
                                         QStringLiteral("warning"), QStringLiteral("error")};
         if (!levels.contains(level))
-            return fail(message,
-                        QCoreApplication::translate("RuleManagerBackend",
-                                                    "Rule %1 Log action has unsupported level %2")
-                            .arg(id, level));
+            return failWith(
+                message, QCoreApplication::translate("RuleManagerBackend",
+                                                     "Rule %1 Log action has unsupported level %2")
+                             .arg(id, level));
     }
     if (type == QLatin1String("Alert")) {
         const QString severity =
             optionText(action, QStringLiteral("severity"), QStringLiteral("info"));
         if (!severityValid(severity))
-            return fail(message, QCoreApplication::translate(
-                                     "RuleManagerBackend",
-                                     "Rule %1 Alert action has unsupported severity %2")
-                                     .arg(id, severity));
+            return failWith(message, QCoreApplication::translate(
+                                         "RuleManagerBackend",
+                                         "Rule %1 Alert action has unsupported severity %2")
+                                         .arg(id, severity));
     }
     if (type == QLatin1String("CreateEvent")) {
         if (action.value(QStringLiteral("name")).toString().trimmed().isEmpty())
-            return fail(message,
-                        QCoreApplication::translate("RuleManagerBackend",
-                                                    "Rule %1 CreateEvent action requires a name")
-                            .arg(id));
+            return failWith(
+                message, QCoreApplication::translate("RuleManagerBackend",
+                                                     "Rule %1 CreateEvent action requires a name")
+                             .arg(id));
         const QString severity =
             optionText(action, QStringLiteral("severity"), QStringLiteral("info"));
         if (!severityValid(severity))
-            return fail(message, QCoreApplication::translate(
-                                     "RuleManagerBackend",
-                                     "Rule %1 CreateEvent action has unsupported severity %2")
-                                     .arg(id, severity));
+            return failWith(message, QCoreApplication::translate(
+                                         "RuleManagerBackend",
+                                         "Rule %1 CreateEvent action has unsupported severity %2")
+                                         .arg(id, severity));
     }
     if (type == QLatin1String("TranslateBeforeUpload")
         || type == QLatin1String("TranslateOnReceive")) {
         QString problem;
         if (!XAPTBodyTransformer::validateOptionsTranslated(QJsonObject::fromVariantMap(action),
                                                             &problem))
-            return fail(message, QCoreApplication::translate("RuleManagerBackend",
-                                                             "Rule %1 %2 action is invalid: %3")
-                                     .arg(id, type, problem));
+            return failWith(message, QCoreApplication::translate(
+                                         "RuleManagerBackend", "Rule %1 %2 action is invalid: %3")
+                                         .arg(id, type, problem));
     }
     return true;
 }
@@ -131,29 +126,29 @@ bool validateAction(const QString &id, const QString &scope, const QJsonObject &
     const QVariantMap action = entry.toMap();
     const QString type = action.value(QStringLiteral("type")).toString();
     if (!RuleCapabilities::actionAllowedForScope(scope, type))
-        return fail(message, QCoreApplication::translate(
-                                 "RuleManagerBackend",
-                                 "Rule %1 has invalid action %2 for scope %3 at position %4")
-                                 .arg(id, type, scope, QString::number(position)));
+        return failWith(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 has invalid action %2 for scope %3 at position %4")
+                                     .arg(id, type, scope, QString::number(position)));
     const auto cooldown = action.constFind(cooldownKey);
     if (cooldown != action.cend()) {
         if (!takesCooldown(type))
-            return fail(message, QCoreApplication::translate(
-                                     "RuleManagerBackend",
-                                     "Rule %1 action %2 does not support cooldown_seconds")
-                                     .arg(id, type));
+            return failWith(message, QCoreApplication::translate(
+                                         "RuleManagerBackend",
+                                         "Rule %1 action %2 does not support cooldown_seconds")
+                                         .arg(id, type));
         if (!RuleDocument::isNonNegativeInteger(*cooldown))
-            return fail(message,
-                        QCoreApplication::translate(
-                            "RuleManagerBackend",
-                            "Rule %1 action %2 cooldown_seconds must be a non-negative integer")
-                            .arg(id, type));
+            return failWith(
+                message, QCoreApplication::translate(
+                             "RuleManagerBackend",
+                             "Rule %1 action %2 cooldown_seconds must be a non-negative integer")
+                             .arg(id, type));
     }
     if (!RuleCapabilities::actionAllowedForConditions(scope, type, conditions))
-        return fail(message, QCoreApplication::translate(
-                                 "RuleManagerBackend",
-                                 "Rule %1 action %2 is not valid for all condition properties")
-                                 .arg(id, type));
+        return failWith(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 action %2 is not valid for all condition properties")
+                                     .arg(id, type));
     return validateOptionsOfType(id, type, action, message);
 }
 
@@ -168,36 +163,36 @@ bool validateRule(const QVariantMap &rule, int position, QSet<QString> &seenIds,
 
     const auto cooldown = rule.constFind(cooldownKey);
     if (cooldown != rule.cend() && !RuleDocument::isNonNegativeInteger(*cooldown))
-        return fail(message, QCoreApplication::translate(
-                                 "RuleManagerBackend",
-                                 "Rule %1 cooldown_seconds must be a non-negative integer")
-                                 .arg(label));
+        return failWith(message, QCoreApplication::translate(
+                                     "RuleManagerBackend",
+                                     "Rule %1 cooldown_seconds must be a non-negative integer")
+                                     .arg(label));
     const QJsonValue conditions =
         QJsonValue::fromVariant(rule.value(QStringLiteral("conditions")));
     if (!conditions.isNull() && !conditions.isObject())
-        return fail(message, QCoreApplication::translate("RuleManagerBackend",
-                                                         "Rule %1 conditions must be an object")
-                                 .arg(label));
+        return failWith(message, QCoreApplication::translate(
+                                     "RuleManagerBackend", "Rule %1 conditions must be an object")
+                                     .arg(label));
     if (id.isEmpty())
-        return fail(message,
-                    QCoreApplication::translate("RuleManagerBackend", "Rule %1 has empty id")
-                        .arg(position));
+        return failWith(message,
+                        QCoreApplication::translate("RuleManagerBackend", "Rule %1 has empty id")
+                            .arg(position));
     if (seenIds.contains(id))
-        return fail(
+        return failWith(
             message,
             QCoreApplication::translate("RuleManagerBackend", "Duplicate rule id: %1").arg(id));
     seenIds.insert(id);
     if (!RuleCapabilities::implementedScopeNames().contains(scope))
-        return fail(message, QCoreApplication::translate("RuleManagerBackend",
-                                                         "Rule %1 has invalid scope: %2")
-                                 .arg(id, scope));
+        return failWith(message, QCoreApplication::translate("RuleManagerBackend",
+                                                             "Rule %1 has invalid scope: %2")
+                                     .arg(id, scope));
     if (direction != RuleDocument::defaultDirectionForScope(scope))
-        return fail(message,
-                    QCoreApplication::translate("RuleManagerBackend",
-                                                "Rule %1 has invalid direction %2 for scope %3")
-                        .arg(id, direction, scope));
+        return failWith(
+            message, QCoreApplication::translate("RuleManagerBackend",
+                                                 "Rule %1 has invalid direction %2 for scope %3")
+                         .arg(id, direction, scope));
     if (actions.isEmpty())
-        return fail(
+        return failWith(
             message,
             QCoreApplication::translate("RuleManagerBackend", "Rule %1 has no actions").arg(id));
     for (int index = 0; index < actions.size(); ++index) {

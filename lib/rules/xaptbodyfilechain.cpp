@@ -1,4 +1,5 @@
 #include "rules/xaptbodyfilechain.h"
+#include "foundation/erroroutput.h"
 #include "foundation/pathidentity.h"
 #include "rules/xaptbodyfilestages.h"
 #include "rules/xaptbodytransformer.h"
@@ -8,21 +9,15 @@
 
 namespace {
 
-bool fail(QString *error, const QString &message)
-{
-    *error = message;
-    return false;
-}
-
 // The last stage replaces the output whole, so an output naming the input
 // would lose the body; the workspace is deleted with everything in it.
 bool checkOutput(const QString &workspace, const QString &inputPath, const QString &outputPath,
                  QString *error)
 {
     if (isSameFile(inputPath, outputPath))
-        return fail(error, QStringLiteral("Transform output must not be the input file"));
+        return failWith(error, QStringLiteral("Transform output must not be the input file"));
     if (isPathInsideRoot(outputPath, workspace))
-        return fail(
+        return failWith(
             error, QStringLiteral("Transform output must not lie inside the transform workspace"));
     return true;
 }
@@ -33,14 +28,14 @@ bool runStage(const XAPTBodyTransformSpec &spec, const QString &inputPath,
               const QString &outputPath, const QString &contentType, qint64 *count, QString *error)
 {
     if (spec.pattern.isEmpty())
-        return fail(error, QStringLiteral("Transform pattern must not be empty"));
+        return failWith(error, QStringLiteral("Transform pattern must not be empty"));
     const bool regex = spec.mode == XAPTBodyTransformSpec::Regex;
     if (!regex && spec.caseSensitive)
         return XAPTBodyFileStages::transformBytesFile(inputPath, outputPath, spec, count, error);
     if (!XAPTBodyTransformer::isTextContentType(contentType))
-        return fail(error, QStringLiteral("%1 transform requires a UTF-8 text content type")
-                               .arg(regex ? QStringLiteral("Regex")
-                                          : QStringLiteral("Case-insensitive")));
+        return failWith(error, QStringLiteral("%1 transform requires a UTF-8 text content type")
+                                   .arg(regex ? QStringLiteral("Regex")
+                                              : QStringLiteral("Case-insensitive")));
     return XAPTBodyFileStages::transformTextFile(inputPath, outputPath, spec, count, error);
 }
 

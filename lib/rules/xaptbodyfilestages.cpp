@@ -1,5 +1,6 @@
 #include "rules/xaptbodyfilestages.h"
 #include "foundation/checkedsavefile.h"
+#include "foundation/erroroutput.h"
 #include "rules/xaptbodyreplacer.h"
 #include "rules/xaptbodyutf8writer.h"
 
@@ -25,19 +26,12 @@ public:
     bool isInsideSequence() const { return state.remainingChars != 0; }
 };
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 bool openFiles(QFile *input, CheckedSaveFile *output, QString *error)
 {
     if (!input->open(QIODevice::ReadOnly))
-        return fail(error, input->errorString());
+        return failWith(error, input->errorString());
     if (!output->open(QIODevice::WriteOnly))
-        return fail(error, output->errorString());
+        return failWith(error, output->errorString());
     return true;
 }
 
@@ -66,7 +60,7 @@ bool XAPTBodyFileStages::transformBytesFile(const QString &inputPath, const QStr
     for (bool end = false; !end;) {
         const qint64 read = input.read(buffer.data() + carried, ChunkBytes);
         if (read < 0)
-            return fail(error, input.errorString());
+            return failWith(error, input.errorString());
         end = read == 0;
         const qsizetype size = carried + read;
         const qsizetype heldBack = end ? 0 : std::min(needleLength - 1, size);
@@ -76,18 +70,18 @@ bool XAPTBodyFileStages::transformBytesFile(const QString &inputPath, const QStr
              at = needle.indexIn(buffer.constData(), size, from)) {
             if (!writeBytes(&output, buffer.constData() + from, at - from)
                 || !writeBytes(&output, replacement.constData(), replacement.size()))
-                return fail(error, output.errorString());
+                return failWith(error, output.errorString());
             ++found;
             from = at + needleLength;
         }
         const qsizetype written = std::max(from, size - heldBack);
         if (!writeBytes(&output, buffer.constData() + from, written - from))
-            return fail(error, output.errorString());
+            return failWith(error, output.errorString());
         carried = size - written;
         std::memmove(buffer.data(), buffer.constData() + written, size_t(carried));
     }
     if (!output.commit())
-        return fail(error, output.errorString());
+        return failWith(error, output.errorString());
     *count = found;
     return true;
 }
@@ -108,20 +102,21 @@ bool XAPTBodyFileStages::transformTextFile(const QString &inputPath, const QStri
     for (bool end = false; !end;) {
         const qint64 read = input.read(chunk.data(), ChunkBytes);
         if (read < 0)
-            return fail(error, input.errorString());
+            return failWith(error, input.errorString());
         end = read == 0;
         replacer->append(QString(decoder.decode(QByteArrayView(chunk.constData(), read))));
         if (decoder.hasError() || (end && decoder.isInsideSequence()))
-            return fail(error, QStringLiteral("Body is not valid UTF-8 text"));
+            return failWith(error, QStringLiteral("Body is not valid UTF-8 text"));
         if (!replacer->run(end, sink))
-            return fail(error,
-                        replacer->error().isEmpty() ? output.errorString() : replacer->error());
+            return failWith(error, replacer->error().isEmpty() ? output.errorString()
+                                                               : replacer->error());
     }
     const QString encodeFailure = QStringLiteral("Could not encode transformed UTF-8 text");
     if (!writer.finish())
-        return fail(error, encodeFailure);
+        return failWith(error, encodeFailure);
     if (!output.commit())
-        return fail(error, output.errorString().isEmpty() ? encodeFailure : output.errorString());
+        return failWith(error,
+                        output.errorString().isEmpty() ? encodeFailure : output.errorString());
     *count = replacer->count();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "rules/xaptbodytransformer.h"
+#include "foundation/erroroutput.h"
 #include "rules/xaptbodyfilechain.h"
 #include "rules/xaptbodyreplacer.h"
 #include "rules/xaptruleengine.h"
@@ -31,13 +32,6 @@ private:
     const bool m_translated;
 };
 
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
 // A regex that matches the empty string would insert its replacement between
 // every pair of characters, so such patterns are refused with the invalid ones.
 bool checkRegex(const QString &pattern, bool caseSensitive, const Messages &messages,
@@ -47,12 +41,12 @@ bool checkRegex(const QString &pattern, bool caseSensitive, const Messages &mess
                                                      ? QRegularExpression::NoPatternOption
                                                      : QRegularExpression::CaseInsensitiveOption);
     if (!expression.isValid())
-        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject", "regex is invalid: %1"))
-                               .arg(expression.errorString()));
+        return failWith(error, messages.text(QT_TRANSLATE_NOOP("QObject", "regex is invalid: %1"))
+                                   .arg(expression.errorString()));
     if (expression.match(QString()).hasMatch())
-        return fail(error, messages.text(QT_TRANSLATE_NOOP(
-                               "QObject",
-                               "regex patterns that match an empty string are not supported")));
+        return failWith(
+            error, messages.text(QT_TRANSLATE_NOOP(
+                       "QObject", "regex patterns that match an empty string are not supported")));
     return true;
 }
 
@@ -60,26 +54,27 @@ bool checkOptions(const QJsonObject &options, const Messages &messages, QString 
 {
     const QJsonValue mode = options.value(QLatin1String("mode"));
     if (!mode.isUndefined() && !mode.isString())
-        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject", "mode must be a string")));
+        return failWith(error,
+                        messages.text(QT_TRANSLATE_NOOP("QObject", "mode must be a string")));
     const QString modeName = mode.toString(QStringLiteral("exact")).trimmed().toLower();
     if (modeName != QLatin1String("exact") && modeName != QLatin1String("regex"))
-        return fail(error,
-                    messages.text(QT_TRANSLATE_NOOP("QObject", "mode must be exact or regex")));
+        return failWith(error, messages.text(QT_TRANSLATE_NOOP("QObject",
+                                                               "mode must be exact or regex")));
     const QJsonValue pattern = options.value(QLatin1String("pattern"));
     if (!pattern.isString())
-        return fail(error,
-                    messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must be a string")));
+        return failWith(error,
+                        messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must be a string")));
     if (pattern.toString().isEmpty())
-        return fail(error,
-                    messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must not be empty")));
+        return failWith(error,
+                        messages.text(QT_TRANSLATE_NOOP("QObject", "pattern must not be empty")));
     const QJsonValue replacement = options.value(QLatin1String("replacement"));
     if (!replacement.isUndefined() && !replacement.isString())
-        return fail(error,
-                    messages.text(QT_TRANSLATE_NOOP("QObject", "replacement must be a string")));
+        return failWith(error, messages.text(QT_TRANSLATE_NOOP("QObject",
+                                                               "replacement must be a string")));
     const QJsonValue caseSensitive = options.value(QLatin1String("case_sensitive"));
     if (!caseSensitive.isUndefined() && !caseSensitive.isBool())
-        return fail(error, messages.text(QT_TRANSLATE_NOOP("QObject",
-                                                           "case_sensitive must be a boolean")));
+        return failWith(error, messages.text(QT_TRANSLATE_NOOP(
+                                   "QObject", "case_sensitive must be a boolean")));
     if (modeName == QLatin1String("regex"))
         return checkRegex(pattern.toString(), caseSensitive.toBool(true), messages, error);
     return true;
@@ -101,7 +96,7 @@ bool XAPTBodyTransformer::parseSpec(const XAPTRuleMatch &match, const XAPTRuleAc
                                     XAPTBodyTransformSpec *spec, QString *error)
 {
     if (!spec)
-        return fail(error, QStringLiteral("Transform output is unavailable"));
+        return failWith(error, QStringLiteral("Transform output is unavailable"));
     if (!validateOptions(action.options, error))
         return false;
     const QJsonObject &options = action.options;

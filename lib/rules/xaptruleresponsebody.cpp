@@ -3,6 +3,7 @@
 #include "rules/xaptruleengine.h"
 
 #include "database/requestresponse.h"
+#include "foundation/erroroutput.h"
 #include "rules/xaptbodypredicateplan.h"
 #include "rules/xaptrulecontextfields.h"
 
@@ -24,12 +25,6 @@ const QString ResponseBody = QStringLiteral("response_body");
 const QString ScriptContent = QStringLiteral("script_content");
 const QStringList ScriptBodyFields{ScriptContent, QStringLiteral("script_content_hash"),
                                    QStringLiteral("script_size_bytes")};
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 bool hasTranslateOnReceive(const XAPTRuleDefinition &rule)
 {

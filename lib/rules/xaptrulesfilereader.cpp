@@ -1,5 +1,6 @@
 #include "rules/xaptrulesfilereader.h"
 
+#include "foundation/erroroutput.h"
 #include "rules/ruledocument.h"
 #include "rules/xaptbodytransformer.h"
 #include "rules/xaptcompiledconditions.h"
@@ -17,12 +18,6 @@
 namespace {
 
 const QString CooldownKey = QStringLiteral("cooldown_seconds");
-
-bool fail(QString *message, const QString &text)
-{
-    *message = text;
-    return false;
-}
 
 bool isNonNegativeInteger(const QJsonValue &value)
 {
@@ -93,16 +88,17 @@ bool XAPTRulesFileReader::readRoot(QJsonObject *root, QString *message) const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(message, QStringLiteral("could not be opened: %1").arg(file.errorString()));
+        return failWith(message,
+                        QStringLiteral("could not be opened: %1").arg(file.errorString()));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return fail(message, QStringLiteral("invalid JSON: %1").arg(error.errorString()));
+        return failWith(message, QStringLiteral("invalid JSON: %1").arg(error.errorString()));
     *root = document.object();
     if (!root->value(QLatin1String("rules")).isArray())
-        return fail(message, QStringLiteral("root property 'rules' must be an array"));
+        return failWith(message, QStringLiteral("root property 'rules' must be an array"));
     if (!RuleDocument::versionSupported(*root))
-        return fail(message, QStringLiteral("unsupported rules format version"));
+        return failWith(message, QStringLiteral("unsupported rules format version"));
     return true;
 }
 
@@ -110,14 +106,14 @@ bool XAPTRulesFileReader::readRule(const QJsonValue &element, int position, QStr
 {
     const int number = position + 1;
     if (!element.isObject())
-        return fail(message, QStringLiteral("rule %1 must be an object").arg(number));
+        return failWith(message, QStringLiteral("rule %1 must be an object").arg(number));
     const QJsonObject object = element.toObject();
     XAPTRuleDefinition rule = XAPTRuleEngine::parseRule(object, position);
     rule.id = rule.id.trimmed();
     if (rule.id.isEmpty())
-        return fail(message, QStringLiteral("rule %1 has an empty id").arg(number));
+        return failWith(message, QStringLiteral("rule %1 has an empty id").arg(number));
     if (m_ids.contains(rule.id))
-        return fail(message, QStringLiteral("duplicate rule id '%1'").arg(rule.id));
+        return failWith(message, QStringLiteral("duplicate rule id '%1'").arg(rule.id));
     m_ids.insert(rule.id);
     if (!checkRule(rule, object, message) || !checkActions(rule, object, message)
         || !compile(rule, message))
@@ -130,21 +126,23 @@ bool XAPTRulesFileReader::checkRule(const XAPTRuleDefinition &rule, const QJsonO
                                     QString *message) const
 {
     if (!XAPTRuleEngine::scopeImplemented(rule.scope))
-        return fail(message, QStringLiteral("rule '%1' uses an unsupported scope '%2'")
-                                 .arg(rule.id, object.value(QLatin1String("scope")).toString()));
+        return failWith(message,
+                        QStringLiteral("rule '%1' uses an unsupported scope '%2'")
+                            .arg(rule.id, object.value(QLatin1String("scope")).toString()));
     if (!XAPTRuleEngine::directionAllowedForScope(rule.scope, rule.direction))
-        return fail(message, QStringLiteral("rule '%1' has invalid direction '%2' for scope '%3'")
-                                 .arg(rule.id, object.value(QLatin1String("direction")).toString(),
-                                      XAPTRuleEngine::scopeToString(rule.scope)));
+        return failWith(message,
+                        QStringLiteral("rule '%1' has invalid direction '%2' for scope '%3'")
+                            .arg(rule.id, object.value(QLatin1String("direction")).toString(),
+                                 XAPTRuleEngine::scopeToString(rule.scope)));
     const auto conditions = object.constFind(QLatin1String("conditions"));
     if (conditions != object.constEnd() && !conditions->isObject())
-        return fail(message,
-                    QStringLiteral("rule '%1' conditions must be an object").arg(rule.id));
+        return failWith(message,
+                        QStringLiteral("rule '%1' conditions must be an object").arg(rule.id));
     const auto cooldown = object.constFind(CooldownKey);
     if (cooldown != object.constEnd() && !isNonNegativeInteger(*cooldown))
-        return fail(message,
-                    QStringLiteral("rule '%1' cooldown_seconds must be a non-negative integer")
-                        .arg(rule.id));
+        return failWith(message,
+                        QStringLiteral("rule '%1' cooldown_seconds must be a non-negative integer")
+                            .arg(rule.id));
     return true;
 }
 
@@ -153,7 +151,7 @@ bool XAPTRulesFileReader::checkActions(const XAPTRuleDefinition &rule, const QJs
 {
     const QJsonArray entries = actionEntries(object).toArray();
     if (entries.isEmpty())
-        return fail(message, QStringLiteral("rule '%1' has no actions").arg(rule.id));
+        return failWith(message, QStringLiteral("rule '%1' has no actions").arg(rule.id));
     for (int index = 0; index < entries.size(); ++index) {
         if (!checkAction(rule, entries.at(index), index + 1, message))
             return false;
@@ -166,16 +164,16 @@ bool XAPTRulesFileReader::checkAction(const XAPTRuleDefinition &rule, const QJso
 {
     const XAPTRuleAction action = XAPTRuleEngine::parseAction(entry);
     if (action.type == XAPTRuleActionType::Unknown)
-        return fail(message, QStringLiteral("rule '%1' has an unknown action at position %2")
-                                 .arg(rule.id)
-                                 .arg(number));
+        return failWith(message, QStringLiteral("rule '%1' has an unknown action at position %2")
+                                     .arg(rule.id)
+                                     .arg(number));
     const QString type = XAPTRuleEngine::actionTypeToString(action.type);
     if (!XAPTRuleEngine::actionAllowedForScope(rule.scope, action.type))
-        return fail(message,
-                    QStringLiteral("rule '%1' action '%2' is not supported for scope '%3'")
-                        .arg(rule.id, type, XAPTRuleEngine::scopeToString(rule.scope)));
+        return failWith(message,
+                        QStringLiteral("rule '%1' action '%2' is not supported for scope '%3'")
+                            .arg(rule.id, type, XAPTRuleEngine::scopeToString(rule.scope)));
     if (!XAPTRuleEngine::actionAllowedForConditions(rule.scope, action.type, rule.conditions))
-        return fail(
+        return failWith(
             message,
             QStringLiteral(
                 "rule '%1' action '%2' is not supported by all of its condition properties")
@@ -193,11 +191,11 @@ bool XAPTRulesFileReader::checkCooldown(const QString &id, const XAPTRuleAction 
         return true;
     const QString type = XAPTRuleEngine::actionTypeToString(action.type);
     if (!takesCooldown(action.type))
-        return fail(message,
-                    QStringLiteral("rule '%1' action '%2' does not support cooldown_seconds")
-                        .arg(id, type));
+        return failWith(message,
+                        QStringLiteral("rule '%1' action '%2' does not support cooldown_seconds")
+                            .arg(id, type));
     if (!isNonNegativeInteger(*cooldown))
-        return fail(
+        return failWith(
             message,
             QStringLiteral("rule '%1' action '%2' cooldown_seconds must be a non-negative integer")
                 .arg(id, type));
@@ -212,7 +210,7 @@ bool XAPTRulesFileReader::checkOptions(const QString &id, const XAPTRuleAction &
     case XAPTRuleActionType::RedirectToUrl: {
         const QUrl target(options.value(QLatin1String("url")).toString(), QUrl::TolerantMode);
         if (!target.isValid() || target.isEmpty() || target.scheme().isEmpty())
-            return fail(
+            return failWith(
                 message,
                 QStringLiteral("rule '%1' RedirectToUrl action requires an absolute target URL")
                     .arg(id));
@@ -224,9 +222,10 @@ bool XAPTRulesFileReader::checkOptions(const QString &id, const XAPTRuleAction &
         static const QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"),
                                          QStringLiteral("jpeg")};
         if (!formats.contains(format))
-            return fail(message, QStringLiteral(
-                                     "rule '%1' TakeScreenshot action has unsupported format '%2'")
-                                     .arg(id, format));
+            return failWith(
+                message,
+                QStringLiteral("rule '%1' TakeScreenshot action has unsupported format '%2'")
+                    .arg(id, format));
         return true;
     }
     case XAPTRuleActionType::Log: {
@@ -234,7 +233,7 @@ bool XAPTRulesFileReader::checkOptions(const QString &id, const XAPTRuleAction &
         static const QStringList levels{QStringLiteral("debug"), QStringLiteral("info"),
                                         QStringLiteral("warning"), QStringLiteral("error")};
         if (!levels.contains(level))
-            return fail(
+            return failWith(
                 message,
                 QStringLiteral("rule '%1' Log action has unsupported level '%2'").arg(id, level));
         return true;
@@ -243,30 +242,31 @@ bool XAPTRulesFileReader::checkOptions(const QString &id, const XAPTRuleAction &
         const QString severity =
             optionText(options, QStringLiteral("severity"), QStringLiteral("info"));
         if (!isSeverity(severity))
-            return fail(message,
-                        QStringLiteral("rule '%1' Alert action has unsupported severity '%2'")
-                            .arg(id, severity));
+            return failWith(message,
+                            QStringLiteral("rule '%1' Alert action has unsupported severity '%2'")
+                                .arg(id, severity));
         return true;
     }
     case XAPTRuleActionType::CreateEvent: {
         if (options.value(QLatin1String("name")).toString().trimmed().isEmpty())
-            return fail(message,
-                        QStringLiteral("rule '%1' CreateEvent action requires a name").arg(id));
+            return failWith(
+                message, QStringLiteral("rule '%1' CreateEvent action requires a name").arg(id));
         const QString severity =
             optionText(options, QStringLiteral("severity"), QStringLiteral("info"));
         if (!isSeverity(severity))
-            return fail(message, QStringLiteral(
-                                     "rule '%1' CreateEvent action has unsupported severity '%2'")
-                                     .arg(id, severity));
+            return failWith(
+                message,
+                QStringLiteral("rule '%1' CreateEvent action has unsupported severity '%2'")
+                    .arg(id, severity));
         return true;
     }
     case XAPTRuleActionType::TranslateBeforeUpload:
     case XAPTRuleActionType::TranslateOnReceive: {
         QString error;
         if (!XAPTBodyTransformer::validateOptions(options, &error))
-            return fail(message,
-                        QStringLiteral("rule '%1' action '%2' is invalid: %3")
-                            .arg(id, XAPTRuleEngine::actionTypeToString(action.type), error));
+            return failWith(message,
+                            QStringLiteral("rule '%1' action '%2' is invalid: %3")
+                                .arg(id, XAPTRuleEngine::actionTypeToString(action.type), error));
         return true;
     }
     case XAPTRuleActionType::Unknown:
@@ -287,8 +287,8 @@ bool XAPTRulesFileReader::compile(const XAPTRuleDefinition &rule, QString *messa
                                                 compiled->conditionsJson.constEnd(), nullptr, true,
                                                 false);
     } catch (const std::exception &error) {
-        return fail(message,
-                    QStringLiteral("invalid JSON: %1").arg(QString::fromUtf8(error.what())));
+        return failWith(message,
+                        QStringLiteral("invalid JSON: %1").arg(QString::fromUtf8(error.what())));
     }
     m_compiledConditions.insert(rule.sourceIndex, compiled);
     return true;

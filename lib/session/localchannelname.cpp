@@ -1,4 +1,5 @@
 #include "localchannelname.h"
+#include "foundation/erroroutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,6 @@ constexpr mode_t OwnerOnly = S_IRWXU;
 // shared temporary folder a loosened one may hold what another account put.
 enum class LooseMode { Tighten, Refuse };
 
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
-
 bool fits(const QString &path)
 {
     return QFile::encodeName(path).size() <= LocalChannelName::MaxPathBytes;
@@ -42,7 +37,8 @@ QString channelPath(const QString &folder, const QString &name)
 // when the folder is new or may be tightened).
 QString checkFolder(int fd, const QString &path, bool made, LooseMode loose)
 {
-    struct stat status {};
+    struct stat status
+    {};
     if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
         return QStringLiteral("The channel folder %1 is not a folder of this user").arg(path);
     if ((status.st_mode & ACCESSPERMS) == OwnerOnly)
@@ -80,8 +76,8 @@ bool ensurePrivateFolder(const QString &path, LooseMode loose, QString *error)
 // user's with the same environment, whatever exists there.
 QString shortFolderPath(const QString &name)
 {
-    const QString folder =
-        LocalChannelName::FolderName + QLatin1Char('-') + QString::number(::geteuid());
+    const QString folder = LocalChannelName::FolderName + QLatin1Char('-')
+                           + QString::number(::geteuid());
     for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp")}) {
         const QString path = QDir(base).filePath(folder);
         if (fits(channelPath(path, name)))
