@@ -8,6 +8,12 @@ ConsoleCapturePage::ConsoleCapturePage(Hook hook, QObject *parent)
 {
 }
 
+ConsoleCapturePage::ConsoleCapturePage(QWebEngineProfile *profile, Hook hook, QObject *parent)
+    : QWebEnginePage(profile, parent)
+    , m_hook(std::move(hook))
+{
+}
+
 // The hook may capture its owner: it must be gone before the page's own teardown.
 ConsoleCapturePage::~ConsoleCapturePage()
 {

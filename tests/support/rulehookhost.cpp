@@ -1,11 +1,11 @@
 #include "rulehookhost.h"
 
-#include "consolerecordingpage.h"
 #include "rulebridgeobject.h"
 #include "ruletestbridgeobject.h"
 #include "signalwait.h"
 
 #include "rules/xaptruleengine.h"
+#include "webengine/consolecapturepage.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -80,7 +80,10 @@ RuleHookHost::RuleHookHost(Channel channel, QObject *parent)
     , m_profile(std::make_unique<QWebEngineProfile>())
     , m_hookScripts(availableHookScripts())
 {
-    m_page = std::make_unique<ConsoleRecordingPage>(m_profile.get());
+    m_page = std::make_unique<ConsoleCapturePage>(m_profile.get(), [this](const QString &message) {
+        m_consoleMessages.append(message);
+        emit activity();
+    });
     if (channel == Channel::MainWorld) {
         m_channel = std::make_unique<QWebChannel>();
         m_channel->registerObject(QStringLiteral("xaptRuleBridge"), m_ruleBridge.get());
@@ -91,7 +94,6 @@ RuleHookHost::RuleHookHost(Channel channel, QObject *parent)
     connect(m_testBridge.get(), &RuleTestBridgeObject::called, this, &RuleHookHost::activity);
     connect(&m_server, &LocalHttpServer::requestReceived, this, &RuleHookHost::activity);
     connect(&m_server, &LocalHttpServer::responseSent, this, &RuleHookHost::activity);
-    connect(m_page.get(), &ConsoleRecordingPage::consoleMessage, this, &RuleHookHost::activity);
     connect(m_page.get(), &QWebEnginePage::loadFinished, this, &RuleHookHost::activity);
     m_server.listen();
 }
@@ -174,7 +176,7 @@ QWebEnginePage *RuleHookHost::page() const
 
 QStringList RuleHookHost::consoleMessages() const
 {
-    return m_page->consoleMessages();
+    return m_consoleMessages;
 }
 
 void RuleHookHost::installScripts()
@@ -222,7 +224,7 @@ RuleHookHost::ScriptOutcome RuleHookHost::awaitJavaScript(const QString &body, i
     const QString marker = outcomePrefix + QString::number(++m_nextOutcome) + QLatin1Char(' ');
     QString line;
     const auto reported = [&] {
-        for (const QString &message : m_page->consoleMessages()) {
+        for (const QString &message : std::as_const(m_consoleMessages)) {
             if (message.startsWith(marker)) {
                 line = message.mid(marker.size());
                 return true;
@@ -232,8 +234,7 @@ RuleHookHost::ScriptOutcome RuleHookHost::awaitJavaScript(const QString &body, i
     };
     m_page->runJavaScript(outcomeScript(marker, body), QWebEngineScript::MainWorld);
     ScriptOutcome outcome;
-    if (!SignalWait::until(m_page.get(), &ConsoleRecordingPage::consoleMessage, reported,
-                           timeoutMs))
+    if (!SignalWait::until(this, &RuleHookHost::activity, reported, timeoutMs))
         return outcome;
     const QJsonObject report = QJsonDocument::fromJson(line.toUtf8()).object();
     outcome.settled = true;

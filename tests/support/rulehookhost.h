@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-class ConsoleRecordingPage;
+class ConsoleCapturePage;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -116,7 +116,10 @@ private:
     std::unique_ptr<RuleTestBridgeObject> m_testBridge;
     std::unique_ptr<QWebChannel> m_channel;
     std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<ConsoleRecordingPage> m_page;
+    std::unique_ptr<ConsoleCapturePage> m_page;
+    // What the page's scripts wrote to the console, the one way out of a page without a
+    // channel.
+    QStringList m_consoleMessages;
     QStringList m_hookScripts;
     int m_copies = 1;
     int m_nextOutcome = 0;
