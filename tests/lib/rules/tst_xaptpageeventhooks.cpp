@@ -119,6 +119,16 @@ QList<QVariantMap> payloadsOf(const QList<RuleBridgeCall> &calls)
     return payloads;
 }
 
+// The map's values of the keys as "key=value" texts, so that a payload and the
+// values expected of it compare in one step.
+QStringList fieldTexts(const QVariantMap &map, const QStringList &keys)
+{
+    QStringList texts;
+    for (const QString &key : keys)
+        texts.append(key + QLatin1Char('=') + map.value(key).toString());
+    return texts;
+}
+
 QString jsonOf(const QVariantMap &map)
 {
     return QString::fromUtf8(
@@ -289,8 +299,7 @@ void TestXAPTPageEventHooks::clicks()
     QVERIFY(loadEvents());
     QVERIFY(runAndWait(script, QStringLiteral("clickRuleDecision"), 1));
     const QVariantMap payload = lastPayload(QStringLiteral("clickRuleDecision"));
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(payload.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(fieldTexts(payload, expected.keys()), fieldTexts(expected, expected.keys()));
     QCOMPARE(payload.value(QStringLiteral("page_url")).toString(),
              m_host.url(QStringLiteral("/events")).toString());
 }
@@ -458,8 +467,7 @@ void TestXAPTPageEventHooks::passwordsStayInThePage()
                                {"form_method", "POST"},
                                {"input_value", "alice@example.test\non\nt0k"},
                                {"input_type", "email\npassword\ncheckbox\nhidden"}};
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(form.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(fieldTexts(form, expected.keys()), fieldTexts(expected, expected.keys()));
     for (const RuleBridgeCall &call : m_host.bridgeCalls() + m_host.testBridgeCalls())
         QVERIFY2(!jsonOf(call.payload).contains(QLatin1String("hunter2")),
                  qPrintable(call.method + QLatin1Char(' ') + jsonOf(call.payload)));
@@ -526,8 +534,7 @@ void TestXAPTPageEventHooks::fileUploads()
     QCOMPARE(submit.value(QStringLiteral("file_upload_phase")).toString(),
              QStringLiteral("submit"));
     for (const QVariantMap &payload : {change, submit}) {
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(payload.value(it.key()).toString(), it.value().toString());
+        QCOMPARE(fieldTexts(payload, expected.keys()), fieldTexts(expected, expected.keys()));
     }
     QVERIFY(m_host.waitForRequests("/upload-action", 1));
 }
@@ -571,8 +578,7 @@ void TestXAPTPageEventHooks::cookies()
     QVERIFY(loadEvents());
     QVERIFY(runAndWait(script, QStringLiteral("cookieAccessRuleDecision"), calls));
     const QVariantMap payload = lastPayload(QStringLiteral("cookieAccessRuleDecision"));
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(payload.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(fieldTexts(payload, expected.keys()), fieldTexts(expected, expected.keys()));
     QCOMPARE(payload.value(QStringLiteral("page_url")).toString(),
              m_host.url(QStringLiteral("/events")).toString());
 }
@@ -716,8 +722,7 @@ void TestXAPTPageEventHooks::mutationPayloads()
     QVERIFY(runAndWait(script + QStringLiteral("Promise.resolve().then(window.fireTimer);"),
                        QStringLiteral("domMutationRuleDecision"), 1));
     const QVariantMap payload = lastPayload(QStringLiteral("domMutationRuleDecision"));
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(payload.value(it.key()).toString(), it.value().toString());
+    QCOMPARE(fieldTexts(payload, expected.keys()), fieldTexts(expected, expected.keys()));
     QCOMPARE(payload.value(QStringLiteral("page_title")).toString(), QStringLiteral("Mutations"));
 }
 
