@@ -1,0 +1,65 @@
+#include "rulefiles.h"
+
+#include "rules/rulemanagerbackend.h"
+#include "rules/xaptruleengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QSaveFile>
+
+RuleFiles::RuleFiles(QObject *parent) : QObject(parent)
+{
+}
+
+QString RuleFiles::path(const QString &name) const
+{
+    return QDir(m_folder.path()).filePath(name);
+}
+
+bool RuleFiles::write(const QString &name, const QString &text) const
+{
+    const QString filePath = path(name);
+    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
+        return false;
+    QSaveFile file(filePath);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+}
+
+QString RuleFiles::read(const QString &name) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool RuleFiles::exists(const QString &name) const
+{
+    return QFileInfo::exists(path(name));
+}
+
+bool RuleFiles::remove(const QString &name) const
+{
+    return QFile::remove(path(name));
+}
+
+QObject *RuleFiles::backend(const QString &name, const QString &title)
+{
+    auto *backend = new RuleManagerBackend(path(name), title);
+    QQmlEngine::setObjectOwnership(backend, QQmlEngine::JavaScriptOwnership);
+    return backend;
+}
+
+QVariantMap RuleFiles::engineLoad(const QString &name) const
+{
+    XAPTRuleEngine engine(path(name));
+    const bool ok = engine.load();
+    QStringList ids;
+    for (const QVariant &row : engine.ruleRows())
+        ids.append(row.toMap().value(QStringLiteral("id")).toString());
+    return {{QStringLiteral("ok"), ok},
+            {QStringLiteral("error"), engine.lastLoadError()},
+            {QStringLiteral("ids"), ids}};
+}
