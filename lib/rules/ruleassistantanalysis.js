@@ -271,7 +271,7 @@ function optionCatalogField(definition) {
     var field = {
         "type": definition.kind,
         "required": definition.required === true,
-        "default": Helpers.clone(definition["default"])
+        "default": Helpers.clone(definition.defaultValue)
     };
     if (definition.values && definition.values.length > 0)
         field.values = textList(definition.values);
@@ -286,7 +286,7 @@ function assistantActionCatalogDefinition(type, actionOptionDefinitions) {
         var definition = byKey[schemaOptionKeys[i]];
         if (!definition)
             continue;
-        shape[definition.key] = Helpers.clone(definition["default"]);
+        shape[definition.key] = Helpers.clone(definition.defaultValue);
         fields[definition.key] = optionCatalogField(definition);
     }
     return { "json_shape": shape, "fields": fields };

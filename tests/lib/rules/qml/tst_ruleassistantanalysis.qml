@@ -11,42 +11,48 @@ TestCase {
     // types used here and the fields of the scopes used here, as the view
     // defines them (Fetch: a few of its fields only).
     readonly property var severities: ["info", "low", "medium", "high", "critical"]
+    readonly property var cooldownOption: ({ key: "cooldown_seconds", label: "Cooldown (seconds)",
+                                             kind: "number", defaultValue: 0, minimum: 0,
+                                             maximum: 2147483647 })
     readonly property var optionDefinitions: ({
         "Block": [
-            { key: "reason", label: "Reason", kind: "string", "default": "" },
-            { key: "message", label: "User message", kind: "string", "default": "" }
+            { key: "reason", label: "Reason", kind: "string", defaultValue: "" },
+            { key: "message", label: "User message", kind: "string", defaultValue: "" }
         ],
         "Log": [
-            { key: "level", label: "Level", kind: "enum", "default": "info",
+            { key: "level", label: "Level", kind: "enum", defaultValue: "info",
               values: ["debug", "info", "warning", "error"] },
-            { key: "message", label: "Message", kind: "string", "default": "" },
-            { key: "include_context", label: "Include context", kind: "boolean", "default": true },
-            { key: "cooldown_seconds", label: "Cooldown (seconds)", kind: "number", "default": 0,
-              minimum: 0, maximum: 2147483647 }
+            { key: "message", label: "Message", kind: "string", defaultValue: "" },
+            { key: "include_context", label: "Include context", kind: "boolean",
+              defaultValue: true },
+            cooldownOption
         ],
         "TakeScreenshot": [
-            { key: "format", label: "Format", kind: "enum", "default": "png",
+            { key: "format", label: "Format", kind: "enum", defaultValue: "png",
               values: ["png", "jpg"] },
-            { key: "cooldown_seconds", label: "Cooldown (seconds)", kind: "number", "default": 0 }
+            cooldownOption
         ],
         "Alert": [
-            { key: "severity", label: "Severity", kind: "enum", "default": "info",
+            { key: "severity", label: "Severity", kind: "enum", defaultValue: "info",
               values: severities },
-            { key: "message", label: "Message", kind: "string", "default": "" },
-            { key: "cooldown_seconds", label: "Cooldown (seconds)", kind: "number", "default": 0 }
+            { key: "message", label: "Message", kind: "string", defaultValue: "" },
+            cooldownOption
         ],
         "CreateEvent": [
-            { key: "name", label: "Name", kind: "string", "default": "rule.match", required: true },
-            { key: "severity", label: "Severity", kind: "enum", "default": "info",
+            { key: "name", label: "Name", kind: "string", defaultValue: "rule.match",
+              required: true },
+            { key: "severity", label: "Severity", kind: "enum", defaultValue: "info",
               values: severities },
-            { key: "description", label: "Description", kind: "string", "default": "" },
-            { key: "include_context", label: "Include context", kind: "boolean", "default": false },
-            { key: "cooldown_seconds", label: "Cooldown (seconds)", kind: "number", "default": 0 }
+            { key: "description", label: "Description", kind: "string", defaultValue: "" },
+            { key: "include_context", label: "Include context", kind: "boolean",
+              defaultValue: false },
+            cooldownOption
         ],
         "RedirectToUrl": [
             { key: "url", label: "Target URL", kind: "string",
-              "default": "https://example.invalid/", required: true },
-            { key: "preserve_query", label: "Preserve query", kind: "boolean", "default": false }
+              defaultValue: "https://example.invalid/", required: true },
+            { key: "preserve_query", label: "Preserve query", kind: "boolean",
+              defaultValue: false }
         ]
     })
     readonly property var scopeFields: ({
@@ -90,7 +96,7 @@ TestCase {
         var action = { "type": type };
         var definitions = actionOptionDefinitions(type);
         for (var i = 0; i < definitions.length; ++i)
-            action[definitions[i].key] = definitions[i]["default"];
+            action[definitions[i].key] = definitions[i].defaultValue;
         return action;
     }
 
