@@ -79,6 +79,11 @@ function assistantConditionsFromRows(rows, mode) {
     return mode === "any" ? { "or": expressions } : { "and": expressions };
 }
 
+// Infinity reads as a number, but JSON would store it as null.
+function isFiniteNumber(text) {
+    return isFinite(Number(text));
+}
+
 // The value checks of a condition whose operator needs a value.
 function conditionValueFailure(property, operator, value) {
     if (value.trim() === "")
@@ -91,7 +96,7 @@ function conditionValueFailure(property, operator, value) {
                                "%1 needs at least one comma-separated value.").arg(property);
     }
     var type = Conditions.conditionFieldType(property);
-    if (type === "number" && items.some(function (item) { return isNaN(Number(item)); }))
+    if (type === "number" && !items.every(isFiniteNumber))
         return qsTranslate("RuleManagerView", "%1 needs a numeric value.").arg(property);
     if (type === "enum" && !Helpers.arrayContains(Conditions.conditionFieldValues(property), value))
         return qsTranslate("RuleManagerView", "%1 is not valid for %2.").arg(value).arg(property);
