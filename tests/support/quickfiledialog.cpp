@@ -48,6 +48,34 @@ bool QuickFileDialog::choose(const QString &fileName) const
            && clickButton(QStringLiteral("Open"));
 }
 
+bool QuickFileDialog::save(const QString &fileName) const
+{
+    QObject *dialog = openDialog();
+    auto *footer = dialog ? dialog->property("footer").value<QQuickItem *>() : nullptr;
+    QQuickItem *field = findQuickItem(footer, QStringLiteral("fileNameTextField"));
+    // The field shows once the dialog has laid out its save mode.
+    if (!field || !QTest::qWaitFor([&] { return field->isVisible() && field->width() > 0; }))
+        return false;
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    if (!field->hasActiveFocus())
+        return false;
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar character : fileName)
+        QTest::keyClick(m_window, character.toLatin1());
+    if (field->property("text").toString() != fileName)
+        return false;
+    // Qt 6.4's dialog takes the typed name when its editing finishes and
+    // labels its accept button "Open" in save mode too.
+    QTest::keyClick(m_window, Qt::Key_Return);
+    const QUrl typed = QUrl::fromLocalFile(
+        dialog->property("currentFolder").toUrl().toLocalFile() + QLatin1Char('/') + fileName);
+    // Its selection is then the bare path, without the file scheme.
+    if (!QTest::qWaitFor([&] { return dialog->property("selectedFile").toUrl().path() == typed.path(); }))
+        return false;
+    return clickButton(QStringLiteral("Open"))
+           && QTest::qWaitFor([&] { return !dialog->property("opened").toBool(); });
+}
+
 bool QuickFileDialog::cancel() const
 {
     return clickButton(QStringLiteral("Cancel"));

@@ -23,6 +23,9 @@ public:
     QQuickItem *fileRow(const QString &fileName) const;
     // Clicks the file's row, then Open; false when either was not there.
     bool choose(const QString &fileName) const;
+    // Types the name (Latin-1) into a save dialog's name field and confirms
+    // it with Return, as a person would; false when the dialog stayed open.
+    bool save(const QString &fileName) const;
     // Clicks Cancel; false when no dialog was open.
     bool cancel() const;
 
