@@ -134,6 +134,8 @@ QUrl RuleManagerBackend::folderUrlForPath(const QString &path) const
 
 QString RuleManagerBackend::pathFromUrl(const QUrl &url) const
 {
+    if (url.scheme().isEmpty() && url.host().isEmpty() && QDir::isAbsolutePath(url.path()))
+        return QDir::toNativeSeparators(url.path());
     if (!url.isLocalFile())
         return {};
     return QDir::toNativeSeparators(url.toLocalFile());

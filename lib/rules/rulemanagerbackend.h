@@ -41,7 +41,8 @@ public:
     // The folder to open a file dialog in: the path's own when it is a
     // folder, else the one that would hold it, else the default file's.
     Q_INVOKABLE QUrl folderUrlForPath(const QString &path) const;
-    // Empty for a URL that is not a local file.
+    // Empty for a URL that is not a local file. An absolute path without a
+    // scheme counts as one: Qt 6.4's own save dialog gives its typed name so.
     Q_INVOKABLE QString pathFromUrl(const QUrl &url) const;
     Q_INVOKABLE QStringList scopeNames() const;
     Q_INVOKABLE QStringList directionNames() const;

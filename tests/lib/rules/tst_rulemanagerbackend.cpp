@@ -685,6 +685,9 @@ void TestRuleManagerBackend::pathFromUrl_data()
     QTest::newRow("web address") << QUrl("https://example.test/rules.json") << "";
     QTest::newRow("resource") << QUrl("qrc:/rules.json") << "";
     QTest::newRow("no scheme") << QUrl("rules.json") << "";
+    QTest::newRow("absolute path without scheme")
+        << QUrl("/tmp/a b/rules.json") << "/tmp/a b/rules.json";
+    QTest::newRow("host without scheme") << QUrl("//host/rules.json") << "";
     QTest::newRow("empty") << QUrl() << "";
 }
 
