@@ -1087,6 +1087,633 @@
     </message>
 </context>
 <context>
+    <name>RuleManagerView</name>
+    <message>
+        <source>Save rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describe the rule you want to create. I will prepare a validated draft for you to review.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule Assistant unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conditions JSON Logic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mapping JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transform JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule id is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Direction %1 is not valid for scope %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule duplicated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>selected rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a rules file first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fix the current rule before adding the generated draft.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change scope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changing scope will remove all existing conditions for this rule.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scope changed and conditions cleared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scope change cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm removal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the rule &apos;%1&apos;?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the %1 action?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removal cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules files (*.json)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save rules file as</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Rule Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule Assistant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conditions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced conditions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No conditions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>comma-separated values</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>regex pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No conditions: this rule matches every event in the selected scope, domain, and URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Action Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No action selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No options for this action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Rule Assistant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Valid rule drafts: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Describe a rule...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cooldown (seconds)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Match mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>text or regular expression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replacement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>replacement text (may be empty)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case sensitive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>why this was blocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>optional message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>optional log message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Include context</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Severity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>optional alert message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>human-readable event text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve query</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions removed because they are not valid for the current condition property: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Action %1 is not valid for the current %2 condition property</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Action %1 needs %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>selected action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule draft is ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I could not understand that as a supported XAPT rule. No changes were made. Try, for example:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs a condition value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs at least one comma-separated value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs a numeric value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not valid for %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not supported by %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The model returned an invalid rule draft.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has an invalid %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 does not support %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The generated rule has no actions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not valid for the selected %2 conditions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The model generated %1 more than once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generated rule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported scope: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I could not use that draft: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The generated draft failed validation: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The generated draft could not be added: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rules added to the current file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generated rules added: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Condition %1 has no value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Condition %1 needs at least one comma-separated value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Condition %1 value must be numeric</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Condition %1 value is not valid for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All (AND)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Any (OR)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Equals</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not equals</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contains</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Does not contain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts with</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ends with</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Regex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Is true</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Is false</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Greater than</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Greater or equal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Less than</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Less or equal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 must be a JSON array</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 must be a JSON object</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SystemVars</name>
     <message>
         <source>Domain %1 not found!</source>
