@@ -47,7 +47,7 @@ bool RuleFiles::remove(const QString &name) const
 
 QObject *RuleFiles::backend(const QString &name, const QString &title)
 {
-    auto *backend = new RuleManagerBackend(path(name), title);
+    auto *backend = new RuleManagerBackend(name.isEmpty() ? QString() : path(name), title);
     QQmlEngine::setObjectOwnership(backend, QQmlEngine::JavaScriptOwnership);
     return backend;
 }

@@ -25,7 +25,8 @@ public:
     Q_INVOKABLE QString read(const QString &name) const;
     Q_INVOKABLE bool exists(const QString &name) const;
     Q_INVOKABLE bool remove(const QString &name) const;
-    // A backend whose default file is that file; the caller's engine owns it.
+    // A backend whose default file is that file, or without a default file
+    // for an empty name; the caller's engine owns it.
     Q_INVOKABLE QObject *backend(const QString &name, const QString &title);
     // A real engine over the file, loaded once: "ok", "error" (its load
     // error) and "ids" (the rules' ids in the engine's order).
