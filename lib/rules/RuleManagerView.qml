@@ -108,6 +108,7 @@ Control {
             visible: titleButton.iconSource.toString() !== ""
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: titleButton.iconSource.toString() === ""
             text: titleButton.symbol
@@ -212,6 +213,7 @@ Control {
     }
 
     component FieldLabel: Label {
+        textFormat: Text.PlainText
         property var theme: view
 
         color: theme.textMuted
@@ -222,6 +224,7 @@ Control {
     }
 
     component SectionTitle: Label {
+        textFormat: Text.PlainText
         property var theme: view
 
         color: theme.textMain
@@ -249,6 +252,7 @@ Control {
         rightPadding: 6 + implicitIndicatorWidth
 
         contentItem: Text {
+            textFormat: Text.PlainText
             text: combo.shownText(combo.displayText)
             font: combo.font
             elide: combo.textElideMode
@@ -277,6 +281,7 @@ Control {
             highlighted: combo.highlightedIndex === index
             font: combo.font
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: combo.shownText(combo.textAt(comboEntry.index))
                 font: comboEntry.font
                 elide: combo.textElideMode
@@ -341,6 +346,7 @@ Control {
             height: spin.height / 2 - 1
             color: spin.up.pressed ? spin.theme.controlPressed : "transparent"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "+"
                 font: spin.font
@@ -354,6 +360,7 @@ Control {
             height: spin.height / 2 - 1
             color: spin.down.pressed ? spin.theme.controlPressed : "transparent"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "-"
                 font: spin.font
@@ -402,6 +409,7 @@ Control {
         hoverEnabled: true
 
         contentItem: Text {
+            textFormat: Text.PlainText
             text: appButton.text
             font: appButton.font
             elide: Text.ElideRight
@@ -543,6 +551,7 @@ Control {
                 implicitHeight: 30
                 font.pixelSize: 12
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: saveAsItem.text
                     font: saveAsItem.font
                     horizontalAlignment: Text.AlignHCenter
@@ -571,6 +580,7 @@ Control {
         rightPadding: 12
         font.pixelSize: 13
         contentItem: Text {
+            textFormat: Text.PlainText
             text: contextItem.text
             font: contextItem.font
             elide: Text.ElideRight
@@ -1769,6 +1779,7 @@ Control {
                             anchors { fill: parent; margins: 10 }
                             spacing: 4
                             Label {
+                                objectName: "ruleCardId"
                                 width: parent.width
                                 text: card.modelData.id ? String(card.modelData.id) : qsTr("rule")
                                 textFormat: Text.PlainText

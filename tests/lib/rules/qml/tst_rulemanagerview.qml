@@ -74,6 +74,24 @@ RuleManagerCase {
         tryCompare(host, "visible", false);
     }
 
+    // Ids and names come from a file: markup in them is shown, never rendered.
+    function test_outsideTextsArePlain() {
+        var markup = "<b>bold</b><img src='file:///nowhere.png'>";
+        openView("markup/rules.json", [{ id: markup, name: markup, scope: "Request",
+                                         direction: "Outbound", actions: [{ type: "Log" }] }]);
+        var label = item("ruleCardId", item("ruleCard0"));
+        compare(label.text, markup);
+        // Rendered, it would be one short bold word and an image.
+        verify(label.truncated);
+        click("removeRuleButton");
+        var dialog = item("removalConfirmation");
+        tryCompare(dialog, "opened", true);
+        var body = item("dialogBody", dialog.contentItem);
+        compare(body.text, "Are you sure you want to remove the rule '" + markup + "'?");
+        compare(body.textFormat, Text.PlainText);
+        keyClick(Qt.Key_Escape);
+    }
+
     // ---- rules and files
 
     function test_draftReachesTheListOnlyWhenValid() {
