@@ -154,10 +154,14 @@ TestCase {
         verify(index >= 0, text);
         clickItem(combo);
         tryCompare(combo.popup, "opened", true);
-        combo.popup.contentItem.positionViewAtIndex(index, ListView.Center);
-        waitForRendering(combo.popup.contentItem);
-        var entry = combo.popup.contentItem.itemAtIndex(index);
-        verify(entry, text);
+        // The list gets its entries once open, and makes their lines as it lays out.
+        var list = combo.popup.contentItem;
+        tryVerify(function () {
+            list.positionViewAtIndex(index, ListView.Center);
+            return list.itemAtIndex(index) !== null;
+        }, 5000, text);
+        waitForRendering(list);
+        var entry = list.itemAtIndex(index);
         mouseClick(entry);
         tryCompare(combo.popup, "visible", false);
     }
