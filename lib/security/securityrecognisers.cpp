@@ -19,19 +19,28 @@ bool isAsciiLetterOrDigit(QChar character)
     return isAsciiLetter(character) || (character >= u'0' && character <= u'9');
 }
 
-bool endsInUnbalanced(const QString &text, QChar open, QChar close)
+// A closing bracket and how many of it and of its opening partner the
+// candidate holds. Only closers are ever removed, so the counts are taken once
+// and the trimming stays linear however many brackets trail.
+struct BracketCount
 {
-    return text.endsWith(close) && text.count(close) > text.count(open);
+    QChar close;
+    qsizetype surplus;
+};
+
+BracketCount countBrackets(const QString &text, QChar open, QChar close)
+{
+    return {close, text.count(close) - text.count(open)};
 }
 
 // One pass over the bracket pairs, each tried on what the previous left.
-bool dropUnbalancedClosers(QString &text)
+bool dropUnbalancedClosers(QString &text, BracketCount (&counts)[3])
 {
-    static constexpr char16_t Pairs[][2] = {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}};
     bool changed = false;
-    for (const auto &pair : Pairs) {
-        if (endsInUnbalanced(text, pair[0], pair[1])) {
+    for (BracketCount &count : counts) {
+        if (count.surplus > 0 && text.endsWith(count.close)) {
             text.chop(1);
+            --count.surplus;
             changed = true;
         }
     }
@@ -121,7 +130,9 @@ QString trimUrlTail(const QString &candidate)
     QString text = candidate;
     while (!text.isEmpty() && punctuation.contains(text.back()))
         text.chop(1);
-    while (!text.isEmpty() && dropUnbalancedClosers(text)) {
+    BracketCount counts[] = {countBrackets(text, u'(', u')'), countBrackets(text, u'[', u']'),
+                             countBrackets(text, u'{', u'}')};
+    while (dropUnbalancedClosers(text, counts)) {
     }
     return text;
 }
