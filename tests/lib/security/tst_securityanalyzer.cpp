@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // Long enough that a pattern walking back over the run would be quadratic
@@ -35,6 +37,10 @@ class TestSecurityAnalyzer : public QObject
     Q_OBJECT
 
 private slots:
+    void sizeCheck_data();
+    void sizeCheck();
+    void operations_data();
+    void operations();
     void refang_data();
     void refang();
     void defang_data();
@@ -43,6 +49,8 @@ private slots:
     void trimUrlTail();
     void extractWebUrl_data();
     void extractWebUrl();
+    void isDomainBody_data();
+    void isDomainBody();
     void isDomainName_data();
     void isDomainName();
     void decodeStrictBase64_data();
@@ -56,6 +64,115 @@ private slots:
     void localPartCharacters_data();
     void localPartCharacters();
 };
+
+void TestSecurityAnalyzer::sizeCheck_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("tooLarge");
+
+    const qint64 defaultLimit = SecurityLimits::defaults().analyzeBytes;
+    const auto row = [](const char *name, qint64 limit, const QString &text, int operation,
+                        bool tooLarge) {
+        QTest::newRow(name) << limit << text << operation << tooLarge;
+    };
+    const QString twoByte = QString::fromUtf8("é");
+    row("ASCII at the limit", 10, run("a", 10), 3, false);
+    row("ASCII one byte over", 10, run("a", 11), 3, true);
+    row("two-byte text at the limit", 10, twoByte.repeated(5), -1, false);
+    row("two-byte text one byte over", 10, twoByte.repeated(5) + u'a', -1, true);
+    row("two-byte text under the limit in characters", 10, twoByte.repeated(6), 0, true);
+    row("empty text under a limit of 0", 0, {}, 3, false);
+    row("extraction over the limit", 10, QStringLiteral("a.example b.example"), 0, true);
+    row("identification over the limit", 10, run("a", 11), 1, true);
+    row("token decoding over the limit", 10, run("a", 11), 2, true);
+    row("default limit exactly", defaultLimit, run("a", defaultLimit), 3, false);
+    row("default limit one byte over", defaultLimit, run("a", defaultLimit + 1), 3, true);
+    row("default limit in two-byte text", defaultLimit, twoByte.repeated(defaultLimit / 2), -1,
+        false);
+    row("default limit one byte over in two-byte text", defaultLimit,
+        twoByte.repeated(defaultLimit / 2) + u'a', -1, true);
+}
+
+// The size is checked before the operation code is looked at: a code outside
+// the table over the limit is refused for its size.
+void TestSecurityAnalyzer::sizeCheck()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, text);
+    QFETCH(int, operation);
+    QFETCH(bool, tooLarge);
+
+    SecurityLimits::Policy policy;
+    policy.analyzeBytes = limit;
+    const bool defaults = limit == SecurityLimits::defaults().analyzeBytes;
+    const QVariantMap result = defaults ? SecurityAnalyzer::transform(text, operation)
+                                        : SecurityAnalyzer::transform(text, operation, policy);
+    if (!tooLarge) {
+        QVERIFY(!result.contains(QStringLiteral("errorCode")));
+        if (operation < 0 || operation > 2)
+            QCOMPARE(result.value("error").toString(), "Unsupported analysis operation.");
+        return;
+    }
+    const qint64 size = text.toUtf8().size();
+    QCOMPARE(result.value("valid"), false);
+    QCOMPARE(result.value("result").toString(), QString());
+    QCOMPARE(result.value("errorCode").toString(), "selection_too_large");
+    QCOMPARE(result.value("actual").toLongLong(), size);
+    QCOMPARE(result.value("limit").toLongLong(), limit);
+    QCOMPARE(result.value("error").toString(),
+             QStringLiteral("Text is too large to analyze (%1 UTF-8 bytes; maximum %2).")
+                 .arg(size)
+                 .arg(limit));
+}
+
+void TestSecurityAnalyzer::operations_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("0 extracts indicators")
+        << 0 << QStringLiteral("see https://a.example/x.") << true << QStringLiteral("indicators")
+        << QString();
+    QTest::newRow("1 identifies the text") << 1 << QStringLiteral("a.example") << true
+                                           << QStringLiteral("types") << QString();
+    QTest::newRow("2 decodes a token")
+        << 2 << QStringLiteral("a.b") << false << QString()
+        << QStringLiteral("A JWT must contain exactly three non-empty segments.");
+    QTest::newRow("3 is unsupported") << 3 << QStringLiteral("a.example") << false << QString()
+                                      << QStringLiteral("Unsupported analysis operation.");
+    QTest::newRow("-1 is unsupported") << -1 << QStringLiteral("a.example") << false << QString()
+                                       << QStringLiteral("Unsupported analysis operation.");
+    QTest::newRow("largest code is unsupported")
+        << std::numeric_limits<int>::max() << QString() << false << QString()
+        << QStringLiteral("Unsupported analysis operation.");
+}
+
+void TestSecurityAnalyzer::operations()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, key);
+    QFETCH(QString, error);
+
+    const QVariantMap result = SecurityAnalyzer::transform(text, operation);
+    QCOMPARE(result.value("valid").toBool(), valid);
+    QCOMPARE(result.value("error").toString(), error);
+    QCOMPARE(result.value("result").toString().isEmpty(), !valid);
+    if (!key.isEmpty())
+        QVERIFY(result.contains(key));
+    if (operation > 2 || operation < 0) {
+        const QVariantMap unsupported = {{QStringLiteral("valid"), false},
+                                         {QStringLiteral("result"), QString()},
+                                         {QStringLiteral("error"), error}};
+        QCOMPARE(result, unsupported);
+    }
+}
 
 void TestSecurityAnalyzer::refang_data()
 {
@@ -223,6 +340,30 @@ void TestSecurityAnalyzer::extractWebUrl()
     QCOMPARE(foundUrl, accepted ? url : untouched);
     QCOMPARE(foundHost, accepted ? host : untouched);
     QCOMPARE(SecurityAnalyzer::extractWebUrl(candidate), accepted);
+}
+
+void TestSecurityAnalyzer::isDomainBody_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+
+    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
+    QTest::newRow("two labels") << utf8("a.b") << true;
+    QTest::newRow("no length limit") << run("ab.", 200) + utf8("cd") << true;
+    QTest::newRow("run of digit labels") << run("1.") + utf8("x") << true;
+    QTest::newRow("run ending in a digit label") << run("a.") + utf8("9") << false;
+    QTest::newRow("not trimmed") << utf8(" a.b") << false;
+    QTest::newRow("not refanged") << utf8("a[.]b") << false;
+    QTest::newRow("run of dots") << run(".") << false;
+    QTest::newRow("run of hex digits") << run("f") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestSecurityAnalyzer::isDomainBody()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    QCOMPARE(SecurityAnalyzer::isDomainBody(text), expected);
 }
 
 void TestSecurityAnalyzer::isDomainName_data()
