@@ -13,7 +13,8 @@ namespace {
 QVariantMap tooLarge(qint64 size, qint64 limit)
 {
     QVariantMap result = SecurityLimits::limitError(
-        QCoreApplication::translate("SecurityAnalyzer", "Text is too large to analyze"), size, limit);
+        QCoreApplication::translate("SecurityAnalyzer", "Text is too large to analyze"), size,
+        limit);
     result.insert(QStringLiteral("error"),
                   QCoreApplication::translate("SecurityAnalyzer",
                                               "Text is too large to analyze (%1 UTF-8 bytes; "
@@ -25,8 +26,9 @@ QVariantMap tooLarge(qint64 size, qint64 limit)
 QVariantMap unsupported()
 {
     QVariantMap result = baseResult();
-    result.insert(QStringLiteral("error"), QCoreApplication::translate(
-                                               "SecurityAnalyzer", "Unsupported analysis operation."));
+    result.insert(QStringLiteral("error"),
+                  QCoreApplication::translate("SecurityAnalyzer",
+                                              "Unsupported analysis operation."));
     return result;
 }
 

@@ -163,7 +163,8 @@ bool isDomainName(const QString &text)
 bool decodeStrictBase64(const QString &text, QByteArray *bytes)
 {
     const QByteArray input = text.toLatin1();
-    if (input.size() < 4 || input.size() % 4 == 1 || !isAlphabetText(input, QLatin1StringView("+/"), 2))
+    if (input.size() < 4 || input.size() % 4 == 1
+        || !isAlphabetText(input, QLatin1StringView("+/"), 2))
         return false;
     return decodeCanonical(input, QByteArray::Base64Encoding, bytes);
 }

@@ -22,7 +22,8 @@ QString run(const char *piece, qsizetype times = RunLength)
 QByteArray basenc(const char *alphabet, const QByteArray &bytes)
 {
     QProcess process;
-    process.start(QStringLiteral("basenc"), {QString::fromLatin1(alphabet), QStringLiteral("-w0")});
+    process.start(QStringLiteral("basenc"),
+                  {QString::fromLatin1(alphabet), QStringLiteral("-w0")});
     process.write(bytes);
     process.closeWriteChannel();
     if (!process.waitForFinished() || process.exitCode() != 0)
@@ -135,11 +136,10 @@ void TestSecurityAnalyzer::operations_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("0 extracts indicators")
-        << 0 << QStringLiteral("see https://a.example/x.") << true << QStringLiteral("indicators")
-        << QString();
-    QTest::newRow("1 identifies the text") << 1 << QStringLiteral("a.example") << true
-                                           << QStringLiteral("types") << QString();
+    QTest::newRow("0 extracts indicators") << 0 << QStringLiteral("see https://a.example/x.")
+                                           << true << QStringLiteral("indicators") << QString();
+    QTest::newRow("1 identifies the text")
+        << 1 << QStringLiteral("a.example") << true << QStringLiteral("types") << QString();
     QTest::newRow("2 decodes a token")
         << 2 << QStringLiteral("a.b") << false << QString()
         << QStringLiteral("A JWT must contain exactly three non-empty segments.");
@@ -184,7 +184,8 @@ void TestSecurityAnalyzer::refang_data()
     };
     const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     row("empty", {}, {});
-    row("schemes and dots", utf8("hxxps://a[.]b/c hxxp://d(.)e"), utf8("https://a.b/c http://d.e"));
+    row("schemes and dots", utf8("hxxps://a[.]b/c hxxp://d(.)e"),
+        utf8("https://a.b/c http://d.e"));
     row("scheme words in capitals", utf8("HXXPS://a HxXp://b"), utf8("https://a http://b"));
     row("scheme word without ://", utf8("hxxps:/a hxxp a hxxps"), utf8("hxxps:/a hxxp a hxxps"));
     row("scheme word after a letter", utf8("xhxxps://a 1hxxp://b"), utf8("xhxxps://a 1hxxp://b"));
@@ -194,7 +195,8 @@ void TestSecurityAnalyzer::refang_data()
     row("one pass over nested brackets", utf8("{[.]} ([.])"), utf8("{.} (.)"));
     row("bracketed at-sign", utf8("user[@]example[.]org"), utf8("user@example.org"));
     row("at-sign in round brackets stays", utf8("user(@)example.org"), utf8("user(@)example.org"));
-    row("plain text unchanged", utf8("Grüße, http://a.b/?q=1 #x"), utf8("Grüße, http://a.b/?q=1 #x"));
+    row("plain text unchanged", utf8("Grüße, http://a.b/?q=1 #x"),
+        utf8("Grüße, http://a.b/?q=1 #x"));
     row("run of bracketed dots", run("[.]") + utf8("hxxp://x"), run(".") + utf8("http://x"));
     row("run of scheme words", run("hxxp") + utf8("hxxps://x"), run("hxxp") + utf8("hxxps://x"));
     row("run of bracketed at-signs", run("[@]") + utf8("a[.]b"), run("@") + utf8("a.b"));
@@ -231,8 +233,7 @@ void TestSecurityAnalyzer::defang_data()
     row("run of dots", run(".") + utf8("http://x"), run("[.]") + utf8("hxxp://x"));
     row("run of at-signs", run("@"), run("[@]"));
     row("run of colons", run(":") + utf8("https://x"), run(":") + utf8("hxxps://x"));
-    row("run of digits and dots", run("1.") + utf8("x@y.z"),
-        run("1[.]") + utf8("x[@]y[.]z"));
+    row("run of digits and dots", run("1.") + utf8("x@y.z"), run("1[.]") + utf8("x[@]y[.]z"));
 }
 
 // Defanging its own output changes nothing, whatever the input was.
@@ -439,6 +440,7 @@ void TestSecurityAnalyzer::decodeStrictBase64_data()
     reject("spare bits set", latin1("Zh=="));
     reject("spare bits set before one sign", latin1("Zm9="));
     reject("three padding signs", latin1("Zm9vYg==="));
+    reject("too little padding", latin1("Zm9vYg="));
     reject("padding inside", latin1("Zg==Zm8="));
     reject("URL-safe alphabet", latin1("-_-_"));
     reject("inner blank", latin1("Zm9v Zm8="));
@@ -569,8 +571,7 @@ void TestSecurityAnalyzer::localPartCharacters_data()
     QTest::addColumn<bool>("expected");
 
     QTest::newRow("letters, digits, dot") << QStringLiteral("azAZ09.") << true;
-    QTest::newRow("the other atext signs")
-        << QStringLiteral("!#$%&'*+/=?^_`{|}~-") << true;
+    QTest::newRow("the other atext signs") << QStringLiteral("!#$%&'*+/=?^_`{|}~-") << true;
     QTest::newRow("at-sign") << QStringLiteral("@") << false;
     QTest::newRow("specials") << QStringLiteral("()<>[]:;,\\\" ") << false;
     QTest::newRow("non-ASCII letter") << QString::fromUtf8("é") << false;
