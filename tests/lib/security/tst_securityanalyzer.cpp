@@ -85,6 +85,7 @@ void TestSecurityAnalyzer::sizeCheck_data()
     row("two-byte text one byte over", 10, twoByte.repeated(5) + u'a', -1, true);
     row("two-byte text under the limit in characters", 10, twoByte.repeated(6), 0, true);
     row("empty text under a limit of 0", 0, {}, 3, false);
+    row("identification at the limit", 10, run("x", 10), 1, false);
     row("extraction over the limit", 10, QStringLiteral("a.example b.example"), 0, true);
     row("identification over the limit", 10, run("a", 11), 1, true);
     row("token decoding over the limit", 10, run("a", 11), 2, true);
@@ -107,13 +108,16 @@ void TestSecurityAnalyzer::sizeCheck()
 
     SecurityLimits::Policy policy;
     policy.analyzeBytes = limit;
+    // Rows at the default limit go through the overload without a policy.
     const bool defaults = limit == SecurityLimits::defaults().analyzeBytes;
     const QVariantMap result = defaults ? SecurityAnalyzer::transform(text, operation)
                                         : SecurityAnalyzer::transform(text, operation, policy);
     if (!tooLarge) {
         QVERIFY(!result.contains(QStringLiteral("errorCode")));
-        if (operation < 0 || operation > 2)
-            QCOMPARE(result.value("error").toString(), "Unsupported analysis operation.");
+        const bool identifies = operation == 1;
+        QCOMPARE(result.value("valid").toBool(), identifies);
+        QCOMPARE(result.value("error").toString(),
+                 identifies ? QString() : QStringLiteral("Unsupported analysis operation."));
         return;
     }
     const qint64 size = text.toUtf8().size();
