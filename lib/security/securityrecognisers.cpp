@@ -64,20 +64,6 @@ bool isLabel(QStringView label, bool last)
     return true;
 }
 
-// The whole text as labels joined by dots, at least two of them. A walk over
-// the labels rather than a pattern: linear, and no engine limit can end it.
-bool isDomainBody(QStringView text)
-{
-    const QList<QStringView> labels = text.split(u'.');
-    if (labels.size() < 2)
-        return false;
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        if (!isLabel(labels.at(index), index == labels.size() - 1))
-            return false;
-    }
-    return true;
-}
-
 bool isBase64Character(char character, QLatin1StringView signs)
 {
     return isAsciiLetterOrDigit(QLatin1Char(character)) || signs.contains(QLatin1Char(character));
@@ -151,6 +137,20 @@ bool extractWebUrl(const QString &candidate, QString *url, QString *host)
     return true;
 }
 
+// A walk over the labels rather than a pattern: linear, and no engine limit
+// can end it.
+bool isDomainBody(QStringView text)
+{
+    const QList<QStringView> labels = text.split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        if (!isLabel(labels.at(index), index == labels.size() - 1))
+            return false;
+    }
+    return true;
+}
+
 bool isDomainName(const QString &text)
 {
     const QString name = refangText(text.trimmed());
@@ -163,7 +163,8 @@ bool isDomainName(const QString &text)
 bool decodeStrictBase64(const QString &text, QByteArray *bytes)
 {
     const QByteArray input = text.toLatin1();
-    if (input.size() < 4 || input.size() % 4 == 1 || !isAlphabetText(input, QLatin1StringView("+/"), 2))
+    if (input.size() < 4 || input.size() % 4 == 1
+        || !isAlphabetText(input, QLatin1StringView("+/"), 2))
         return false;
     return decodeCanonical(input, QByteArray::Base64Encoding, bytes);
 }

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // Long enough that a pattern walking back over the run would be quadratic
@@ -20,7 +22,8 @@ QString run(const char *piece, qsizetype times = RunLength)
 QByteArray basenc(const char *alphabet, const QByteArray &bytes)
 {
     QProcess process;
-    process.start(QStringLiteral("basenc"), {QString::fromLatin1(alphabet), QStringLiteral("-w0")});
+    process.start(QStringLiteral("basenc"),
+                  {QString::fromLatin1(alphabet), QStringLiteral("-w0")});
     process.write(bytes);
     process.closeWriteChannel();
     if (!process.waitForFinished() || process.exitCode() != 0)
@@ -35,6 +38,10 @@ class TestSecurityAnalyzer : public QObject
     Q_OBJECT
 
 private slots:
+    void sizeCheck_data();
+    void sizeCheck();
+    void operations_data();
+    void operations();
     void refang_data();
     void refang();
     void defang_data();
@@ -43,6 +50,8 @@ private slots:
     void trimUrlTail();
     void extractWebUrl_data();
     void extractWebUrl();
+    void isDomainBody_data();
+    void isDomainBody();
     void isDomainName_data();
     void isDomainName();
     void decodeStrictBase64_data();
@@ -57,6 +66,118 @@ private slots:
     void localPartCharacters();
 };
 
+void TestSecurityAnalyzer::sizeCheck_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("tooLarge");
+
+    const qint64 defaultLimit = SecurityLimits::defaults().analyzeBytes;
+    const auto row = [](const char *name, qint64 limit, const QString &text, int operation,
+                        bool tooLarge) {
+        QTest::newRow(name) << limit << text << operation << tooLarge;
+    };
+    const QString twoByte = QString::fromUtf8("é");
+    row("ASCII at the limit", 10, run("a", 10), 3, false);
+    row("ASCII one byte over", 10, run("a", 11), 3, true);
+    row("two-byte text at the limit", 10, twoByte.repeated(5), -1, false);
+    row("two-byte text one byte over", 10, twoByte.repeated(5) + u'a', -1, true);
+    row("two-byte text under the limit in characters", 10, twoByte.repeated(6), 0, true);
+    row("empty text under a limit of 0", 0, {}, 3, false);
+    row("identification at the limit", 10, run("x", 10), 1, false);
+    row("extraction over the limit", 10, QStringLiteral("a.example b.example"), 0, true);
+    row("identification over the limit", 10, run("a", 11), 1, true);
+    row("token decoding over the limit", 10, run("a", 11), 2, true);
+    row("default limit exactly", defaultLimit, run("a", defaultLimit), 3, false);
+    row("default limit one byte over", defaultLimit, run("a", defaultLimit + 1), 3, true);
+    row("default limit in two-byte text", defaultLimit, twoByte.repeated(defaultLimit / 2), -1,
+        false);
+    row("default limit one byte over in two-byte text", defaultLimit,
+        twoByte.repeated(defaultLimit / 2) + u'a', -1, true);
+}
+
+// The size is checked before the operation code is looked at: a code outside
+// the table over the limit is refused for its size.
+void TestSecurityAnalyzer::sizeCheck()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, text);
+    QFETCH(int, operation);
+    QFETCH(bool, tooLarge);
+
+    SecurityLimits::Policy policy;
+    policy.analyzeBytes = limit;
+    // Rows at the default limit go through the overload without a policy.
+    const bool defaults = limit == SecurityLimits::defaults().analyzeBytes;
+    const QVariantMap result = defaults ? SecurityAnalyzer::transform(text, operation)
+                                        : SecurityAnalyzer::transform(text, operation, policy);
+    if (!tooLarge) {
+        QVERIFY(!result.contains(QStringLiteral("errorCode")));
+        const bool identifies = operation == 1;
+        QCOMPARE(result.value("valid").toBool(), identifies);
+        QCOMPARE(result.value("error").toString(),
+                 identifies ? QString() : QStringLiteral("Unsupported analysis operation."));
+        return;
+    }
+    const qint64 size = text.toUtf8().size();
+    QCOMPARE(result.value("valid"), false);
+    QCOMPARE(result.value("result").toString(), QString());
+    QCOMPARE(result.value("errorCode").toString(), "selection_too_large");
+    QCOMPARE(result.value("actual").toLongLong(), size);
+    QCOMPARE(result.value("limit").toLongLong(), limit);
+    QCOMPARE(result.value("error").toString(),
+             QStringLiteral("Text is too large to analyze (%1 UTF-8 bytes; maximum %2).")
+                 .arg(size)
+                 .arg(limit));
+}
+
+void TestSecurityAnalyzer::operations_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("0 extracts indicators") << 0 << QStringLiteral("see https://a.example/x.")
+                                           << true << QStringLiteral("indicators") << QString();
+    QTest::newRow("1 identifies the text")
+        << 1 << QStringLiteral("a.example") << true << QStringLiteral("types") << QString();
+    QTest::newRow("2 decodes a token")
+        << 2 << QStringLiteral("a.b") << false << QString()
+        << QStringLiteral("A JWT must contain exactly three non-empty segments.");
+    QTest::newRow("3 is unsupported") << 3 << QStringLiteral("a.example") << false << QString()
+                                      << QStringLiteral("Unsupported analysis operation.");
+    QTest::newRow("-1 is unsupported") << -1 << QStringLiteral("a.example") << false << QString()
+                                       << QStringLiteral("Unsupported analysis operation.");
+    QTest::newRow("largest code is unsupported")
+        << std::numeric_limits<int>::max() << QString() << false << QString()
+        << QStringLiteral("Unsupported analysis operation.");
+}
+
+void TestSecurityAnalyzer::operations()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, key);
+    QFETCH(QString, error);
+
+    const QVariantMap result = SecurityAnalyzer::transform(text, operation);
+    QCOMPARE(result.value("valid").toBool(), valid);
+    QCOMPARE(result.value("error").toString(), error);
+    QCOMPARE(result.value("result").toString().isEmpty(), !valid);
+    if (!key.isEmpty())
+        QVERIFY(result.contains(key));
+    if (operation > 2 || operation < 0) {
+        const QVariantMap unsupported = {{QStringLiteral("valid"), false},
+                                         {QStringLiteral("result"), QString()},
+                                         {QStringLiteral("error"), error}};
+        QCOMPARE(result, unsupported);
+    }
+}
+
 void TestSecurityAnalyzer::refang_data()
 {
     QTest::addColumn<QString>("text");
@@ -67,7 +188,8 @@ void TestSecurityAnalyzer::refang_data()
     };
     const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     row("empty", {}, {});
-    row("schemes and dots", utf8("hxxps://a[.]b/c hxxp://d(.)e"), utf8("https://a.b/c http://d.e"));
+    row("schemes and dots", utf8("hxxps://a[.]b/c hxxp://d(.)e"),
+        utf8("https://a.b/c http://d.e"));
     row("scheme words in capitals", utf8("HXXPS://a HxXp://b"), utf8("https://a http://b"));
     row("scheme word without ://", utf8("hxxps:/a hxxp a hxxps"), utf8("hxxps:/a hxxp a hxxps"));
     row("scheme word after a letter", utf8("xhxxps://a 1hxxp://b"), utf8("xhxxps://a 1hxxp://b"));
@@ -77,7 +199,8 @@ void TestSecurityAnalyzer::refang_data()
     row("one pass over nested brackets", utf8("{[.]} ([.])"), utf8("{.} (.)"));
     row("bracketed at-sign", utf8("user[@]example[.]org"), utf8("user@example.org"));
     row("at-sign in round brackets stays", utf8("user(@)example.org"), utf8("user(@)example.org"));
-    row("plain text unchanged", utf8("Grüße, http://a.b/?q=1 #x"), utf8("Grüße, http://a.b/?q=1 #x"));
+    row("plain text unchanged", utf8("Grüße, http://a.b/?q=1 #x"),
+        utf8("Grüße, http://a.b/?q=1 #x"));
     row("run of bracketed dots", run("[.]") + utf8("hxxp://x"), run(".") + utf8("http://x"));
     row("run of scheme words", run("hxxp") + utf8("hxxps://x"), run("hxxp") + utf8("hxxps://x"));
     row("run of bracketed at-signs", run("[@]") + utf8("a[.]b"), run("@") + utf8("a.b"));
@@ -114,8 +237,7 @@ void TestSecurityAnalyzer::defang_data()
     row("run of dots", run(".") + utf8("http://x"), run("[.]") + utf8("hxxp://x"));
     row("run of at-signs", run("@"), run("[@]"));
     row("run of colons", run(":") + utf8("https://x"), run(":") + utf8("hxxps://x"));
-    row("run of digits and dots", run("1.") + utf8("x@y.z"),
-        run("1[.]") + utf8("x[@]y[.]z"));
+    row("run of digits and dots", run("1.") + utf8("x@y.z"), run("1[.]") + utf8("x[@]y[.]z"));
 }
 
 // Defanging its own output changes nothing, whatever the input was.
@@ -225,6 +347,30 @@ void TestSecurityAnalyzer::extractWebUrl()
     QCOMPARE(SecurityAnalyzer::extractWebUrl(candidate), accepted);
 }
 
+void TestSecurityAnalyzer::isDomainBody_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+
+    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
+    QTest::newRow("two labels") << utf8("a.b") << true;
+    QTest::newRow("no length limit") << run("ab.", 200) + utf8("cd") << true;
+    QTest::newRow("run of digit labels") << run("1.") + utf8("x") << true;
+    QTest::newRow("run ending in a digit label") << run("a.") + utf8("9") << false;
+    QTest::newRow("not trimmed") << utf8(" a.b") << false;
+    QTest::newRow("not refanged") << utf8("a[.]b") << false;
+    QTest::newRow("run of dots") << run(".") << false;
+    QTest::newRow("run of hex digits") << run("f") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestSecurityAnalyzer::isDomainBody()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    QCOMPARE(SecurityAnalyzer::isDomainBody(text), expected);
+}
+
 void TestSecurityAnalyzer::isDomainName_data()
 {
     QTest::addColumn<QString>("text");
@@ -298,6 +444,7 @@ void TestSecurityAnalyzer::decodeStrictBase64_data()
     reject("spare bits set", latin1("Zh=="));
     reject("spare bits set before one sign", latin1("Zm9="));
     reject("three padding signs", latin1("Zm9vYg==="));
+    reject("too little padding", latin1("Zm9vYg="));
     reject("padding inside", latin1("Zg==Zm8="));
     reject("URL-safe alphabet", latin1("-_-_"));
     reject("inner blank", latin1("Zm9v Zm8="));
@@ -428,8 +575,7 @@ void TestSecurityAnalyzer::localPartCharacters_data()
     QTest::addColumn<bool>("expected");
 
     QTest::newRow("letters, digits, dot") << QStringLiteral("azAZ09.") << true;
-    QTest::newRow("the other atext signs")
-        << QStringLiteral("!#$%&'*+/=?^_`{|}~-") << true;
+    QTest::newRow("the other atext signs") << QStringLiteral("!#$%&'*+/=?^_`{|}~-") << true;
     QTest::newRow("at-sign") << QStringLiteral("@") << false;
     QTest::newRow("specials") << QStringLiteral("()<>[]:;,\\\" ") << false;
     QTest::newRow("non-ASCII letter") << QString::fromUtf8("é") << false;
