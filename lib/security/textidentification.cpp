@@ -178,51 +178,15 @@ QVariantMap jwtResult(const JwtParts &parts)
 
 // --- Whole-text recognisers --------------------------------------------------
 
-bool isAsciiLetter(QChar character)
-{
-    return (character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z');
-}
-
-bool isAsciiLetterOrDigit(QChar character)
-{
-    return isAsciiLetter(character) || (character >= u'0' && character <= u'9');
-}
-
 bool isHexDigit(QChar character)
 {
     return (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f')
            || (character >= u'A' && character <= u'F');
 }
 
-// 1 to 63 letters, digits and hyphens, a letter or digit at both ends.
-bool isLabel(QStringView label)
-{
-    if (label.isEmpty() || label.size() > 63)
-        return false;
-    if (!isAsciiLetterOrDigit(label.front()) || !isAsciiLetterOrDigit(label.back()))
-        return false;
-    return std::all_of(label.begin(), label.end(), isLabelCharacter);
-}
-
-// The domain body of the e-mail pattern, walked label by label rather than
-// matched: a backtracking match keeps a frame per label and, some tens of
-// thousands of labels on, stops on its stack limit, which reads as no match.
-bool isDomainBody(QStringView text)
-{
-    const qsizetype lastDot = text.lastIndexOf(u'.');
-    if (lastDot < 0)
-        return false;
-    const QStringView lastLabel = text.mid(lastDot + 1);
-    if (!isLabel(lastLabel) || !isAsciiLetter(lastLabel.front()))
-        return false;
-    for (const QStringView label : text.left(lastDot).tokenize(u'.')) {
-        if (!isLabel(label))
-            return false;
-    }
-    return true;
-}
-
-// The whole text as local-part characters, "@" and a domain body.
+// The whole text as local-part characters, "@" and a domain body. Walked, not
+// matched: a backtracking match of the labels stops on its stack limit some
+// tens of thousands of labels on, which would read as no address.
 bool isEmailAddress(QStringView text)
 {
     const qsizetype at = text.indexOf(u'@');
