@@ -30,8 +30,6 @@ QVariantMap failure(const QString &message)
     return result;
 }
 
-// --- Kinds and their ranking -------------------------------------------------
-
 enum Kind { Jwt, Json, Url, Ipv4, Ipv6, Email, HashDigest, Domain, Hex, Base64, Plain };
 
 struct KindRow
@@ -89,8 +87,6 @@ QString confidenceWord(int score)
         return translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Medium"));
     return translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Low"));
 }
-
-// --- JSON Web Token ----------------------------------------------------------
 
 struct JwtParts
 {
@@ -175,8 +171,6 @@ QVariantMap jwtResult(const JwtParts &parts)
     result.insert(QStringLiteral("warning"), warning);
     return result;
 }
-
-// --- Whole-text recognisers --------------------------------------------------
 
 bool isHexDigit(QChar character)
 {
