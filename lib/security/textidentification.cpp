@@ -30,8 +30,6 @@ QVariantMap failure(const QString &message)
     return result;
 }
 
-// --- Kinds and their ranking -------------------------------------------------
-
 enum Kind { Jwt, Json, Url, Ipv4, Ipv6, Email, HashDigest, Domain, Hex, Base64, Plain };
 
 struct KindRow
@@ -90,8 +88,6 @@ QString confidenceWord(int score)
     return translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Low"));
 }
 
-// --- JSON Web Token ----------------------------------------------------------
-
 struct JwtParts
 {
     QJsonDocument header;
@@ -139,11 +135,11 @@ QString readJwt(const QString &token, JwtParts &parts)
     parts.header = QJsonDocument::fromJson(decoded[0], &headerError);
     parts.payload = QJsonDocument::fromJson(decoded[1], &payloadError);
     if (headerError.error != QJsonParseError::NoError || !parts.header.isObject())
-        return translated(
-            QT_TRANSLATE_NOOP("SecurityAnalyzer", "The JWT header is not a valid JSON object."));
+        return translated(QT_TRANSLATE_NOOP("SecurityAnalyzer",
+                                            "The JWT header is not a valid JSON object."));
     if (payloadError.error != QJsonParseError::NoError || !parts.payload.isObject())
-        return translated(
-            QT_TRANSLATE_NOOP("SecurityAnalyzer", "The JWT payload is not a valid JSON object."));
+        return translated(QT_TRANSLATE_NOOP("SecurityAnalyzer",
+                                            "The JWT payload is not a valid JSON object."));
     parts.signature = segments.at(2);
     return {};
 }
@@ -164,8 +160,8 @@ QVariantMap jwtResult(const JwtParts &parts)
         QStringLiteral("%1\n%2\n\n%3\n%4\n\n%5\n%6\n\n%7")
             .arg(translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Header:")), header,
                  translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Payload:")), payload,
-                 translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Signature:")),
-                 parts.signature, warning);
+                 translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Signature:")), parts.signature,
+                 warning);
     QVariantMap result = baseResult();
     result.insert(QStringLiteral("valid"), true);
     result.insert(QStringLiteral("result"), report);
@@ -176,53 +172,15 @@ QVariantMap jwtResult(const JwtParts &parts)
     return result;
 }
 
-// --- Whole-text recognisers --------------------------------------------------
-
-bool isAsciiLetter(QChar character)
-{
-    return (character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z');
-}
-
-bool isAsciiLetterOrDigit(QChar character)
-{
-    return isAsciiLetter(character) || (character >= u'0' && character <= u'9');
-}
-
 bool isHexDigit(QChar character)
 {
     return (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f')
-        || (character >= u'A' && character <= u'F');
+           || (character >= u'A' && character <= u'F');
 }
 
-// 1 to 63 letters, digits and hyphens, a letter or digit at both ends.
-bool isLabel(QStringView label)
-{
-    if (label.isEmpty() || label.size() > 63)
-        return false;
-    if (!isAsciiLetterOrDigit(label.front()) || !isAsciiLetterOrDigit(label.back()))
-        return false;
-    return std::all_of(label.begin(), label.end(), isLabelCharacter);
-}
-
-// The domain body of the e-mail pattern, walked label by label rather than
-// matched: a backtracking match keeps a frame per label and, some tens of
-// thousands of labels on, stops on its stack limit, which reads as no match.
-bool isDomainBody(QStringView text)
-{
-    const qsizetype lastDot = text.lastIndexOf(u'.');
-    if (lastDot < 0)
-        return false;
-    const QStringView lastLabel = text.mid(lastDot + 1);
-    if (!isLabel(lastLabel) || !isAsciiLetter(lastLabel.front()))
-        return false;
-    for (const QStringView label : text.left(lastDot).tokenize(u'.')) {
-        if (!isLabel(label))
-            return false;
-    }
-    return true;
-}
-
-// The whole text as local-part characters, "@" and a domain body.
+// The whole text as local-part characters, "@" and a domain body. Walked, not
+// matched: a backtracking match of the labels stops on its stack limit some
+// tens of thousands of labels on, which would read as no address.
 bool isEmailAddress(QStringView text)
 {
     const qsizetype at = text.indexOf(u'@');
@@ -230,13 +188,13 @@ bool isEmailAddress(QStringView text)
         return false;
     const QStringView local = text.left(at);
     return std::all_of(local.begin(), local.end(), isLocalPartCharacter)
-        && isDomainBody(text.mid(at + 1));
+           && isDomainBody(text.mid(at + 1));
 }
 
 bool isHexText(QStringView text)
 {
     return text.size() >= 2 && text.size() % 2 == 0
-        && std::all_of(text.begin(), text.end(), isHexDigit);
+           && std::all_of(text.begin(), text.end(), isHexDigit);
 }
 
 bool isJsonDocument(const QString &text)
@@ -335,7 +293,8 @@ QVariantMap identifyText(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return failure(translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Enter text to analyze.")));
+        return failure(translated(QT_TRANSLATE_NOOP("SecurityAnalyzer",
+                                                    "Enter text to analyze.")));
     QList<TypeCandidate> candidates = candidatesOf(refangText(trimmed));
     std::sort(candidates.begin(), candidates.end(), ranksBefore);
     return identificationResult(candidates);
@@ -345,7 +304,8 @@ QVariantMap decodeJwt(const QString &text)
 {
     const QString token = text.trimmed();
     if (token.isEmpty())
-        return failure(translated(QT_TRANSLATE_NOOP("SecurityAnalyzer", "Enter a JWT to decode.")));
+        return failure(translated(QT_TRANSLATE_NOOP("SecurityAnalyzer",
+                                                    "Enter a JWT to decode.")));
     JwtParts parts;
     const QString error = readJwt(token, parts);
     if (!error.isEmpty())

@@ -12,7 +12,8 @@ const int DecodeJwt = 2;
 // Below the default analysis limit of 1 MiB, so the operations themselves run.
 const qsizetype LongRun = 1000 * 1000;
 
-const QString SegmentCount = QStringLiteral("A JWT must contain exactly three non-empty segments.");
+const QString SegmentCount =
+    QStringLiteral("A JWT must contain exactly three non-empty segments.");
 
 // Base64URL of the bytes as coreutils writes it, "=" padding included.
 QString basencBase64Url(const QByteArray &bytes)
@@ -49,8 +50,8 @@ const QByteArray SampleHeader = R"({"typ":"JWT","alg":"HS256","kid":"k1"})";
 const QByteArray SamplePayload = R"({"sub":"1234567890","name":"Jane Roe","iat":1516239022})";
 const QByteArray SampleSignature(32, '\xfb');
 
-const QString SampleHeaderText = QStringLiteral(
-    "{\n    \"alg\": \"HS256\",\n    \"kid\": \"k1\",\n    \"typ\": \"JWT\"\n}");
+const QString SampleHeaderText =
+    QStringLiteral("{\n    \"alg\": \"HS256\",\n    \"kid\": \"k1\",\n    \"typ\": \"JWT\"\n}");
 const QString SamplePayloadText = QStringLiteral(
     "{\n    \"iat\": 1516239022,\n    \"name\": \"Jane Roe\",\n    \"sub\": \"1234567890\"\n}");
 
@@ -122,18 +123,16 @@ void TestTextIdentification::identifyRanksKinds_data()
         << segment("{}") + ".e30.sig0" << QStringList{"JWT", "Domain"} << QList<int>{100, 60}
         << QStringList{"High", "Medium"}
         << "Primary: JWT (High)\n\nAlso plausible:\n- Domain (Medium)";
-    QTest::newRow("MD5 digest")
-        << "D41D8CD98F00B204E9800998ECF8427E"
-        << QStringList{"Hash (MD5)", "Hexadecimal data", "Base64 data"} << QList<int>{70, 30, 20}
-        << QStringList{"Medium", "Low", "Low"}
-        << "Primary: Hash (MD5) (Medium)\n\nAlso plausible:\n"
-           "- Hexadecimal data (Low)\n- Base64 data (Low)";
-    QTest::newRow("SHA-1 digest")
-        << "a9993e364706816aba3e25717850c26c9cd0d89d"
-        << QStringList{"Hash (SHA-1)", "Hexadecimal data", "Base64 data"}
-        << QList<int>{70, 30, 20} << QStringList{"Medium", "Low", "Low"}
-        << "Primary: Hash (SHA-1) (Medium)\n\nAlso plausible:\n"
-           "- Hexadecimal data (Low)\n- Base64 data (Low)";
+    QTest::newRow("MD5 digest") << "D41D8CD98F00B204E9800998ECF8427E"
+                                << QStringList{"Hash (MD5)", "Hexadecimal data", "Base64 data"}
+                                << QList<int>{70, 30, 20} << QStringList{"Medium", "Low", "Low"}
+                                << "Primary: Hash (MD5) (Medium)\n\nAlso plausible:\n"
+                                   "- Hexadecimal data (Low)\n- Base64 data (Low)";
+    QTest::newRow("SHA-1 digest") << "a9993e364706816aba3e25717850c26c9cd0d89d"
+                                  << QStringList{"Hash (SHA-1)", "Hexadecimal data", "Base64 data"}
+                                  << QList<int>{70, 30, 20} << QStringList{"Medium", "Low", "Low"}
+                                  << "Primary: Hash (SHA-1) (Medium)\n\nAlso plausible:\n"
+                                     "- Hexadecimal data (Low)\n- Base64 data (Low)";
     QTest::newRow("SHA-256 digest")
         << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
         << QStringList{"Hash (SHA-256)", "Hexadecimal data", "Base64 data"}
@@ -154,39 +153,40 @@ void TestTextIdentification::identifyRanksKinds_data()
     QTest::newRow("odd-length hex is Base64 only")
         << "abcdef0" << QStringList{"Base64 data"} << QList<int>{20} << QStringList{"Low"}
         << "Primary: Base64 data (Low)";
-    QTest::newRow("four letters beyond f") << "test" << QStringList{"Base64 data"}
-                                           << QList<int>{20} << QStringList{"Low"}
-                                           << "Primary: Base64 data (Low)";
+    QTest::newRow("four letters beyond f")
+        << "test" << QStringList{"Base64 data"} << QList<int>{20} << QStringList{"Low"}
+        << "Primary: Base64 data (Low)";
     QTest::newRow("three letters") << "cat" << QStringList{"Plain text"} << QList<int>{0}
                                    << QStringList{"Low"} << "Primary: Plain text (Low)";
-    QTest::newRow("odd-length hex of five") << "abcde" << QStringList{"Plain text"}
-                                            << QList<int>{0} << QStringList{"Low"}
-                                            << "Primary: Plain text (Low)";
-    QTest::newRow("sentence") << "  the quick brown fox\n" << QStringList{"Plain text"}
-                              << QList<int>{0} << QStringList{"Low"} << "Primary: Plain text (Low)";
+    QTest::newRow("odd-length hex of five")
+        << "abcde" << QStringList{"Plain text"} << QList<int>{0} << QStringList{"Low"}
+        << "Primary: Plain text (Low)";
+    QTest::newRow("sentence") << "  the quick brown fox\n"
+                              << QStringList{"Plain text"} << QList<int>{0} << QStringList{"Low"}
+                              << "Primary: Plain text (Low)";
     QTest::newRow("defanged URL") << "hxxps://example[.]com/path" << QStringList{"URL"}
-                                  << QList<int>{90} << QStringList{"High"} << "Primary: URL (High)";
+                                  << QList<int>{90} << QStringList{"High"}
+                                  << "Primary: URL (High)";
     QTest::newRow("URL before a full stop")
         << "https://example.com/a." << QStringList{"URL"} << QList<int>{90} << QStringList{"High"}
         << "Primary: URL (High)";
     QTest::newRow("IPv4 address") << " 192.0.2.10 " << QStringList{"IPv4 address"}
                                   << QList<int>{88} << QStringList{"High"}
                                   << "Primary: IPv4 address (High)";
-    QTest::newRow("IPv4 octet above 255") << "192.0.2.300" << QStringList{"Plain text"}
-                                          << QList<int>{0} << QStringList{"Low"}
-                                          << "Primary: Plain text (Low)";
-    QTest::newRow("IPv6 address") << "2001:DB8::1" << QStringList{"IPv6 address"}
-                                  << QList<int>{88} << QStringList{"High"}
-                                  << "Primary: IPv6 address (High)";
+    QTest::newRow("IPv4 octet above 255")
+        << "192.0.2.300" << QStringList{"Plain text"} << QList<int>{0} << QStringList{"Low"}
+        << "Primary: Plain text (Low)";
+    QTest::newRow("IPv6 address") << "2001:DB8::1" << QStringList{"IPv6 address"} << QList<int>{88}
+                                  << QStringList{"High"} << "Primary: IPv6 address (High)";
     QTest::newRow("e-mail address")
         << "first.last+tag@Example.COM" << QStringList{"Email address"} << QList<int>{86}
         << QStringList{"High"} << "Primary: Email address (High)";
     QTest::newRow("defanged e-mail address")
         << "o'brien[@]mail[.]example" << QStringList{"Email address"} << QList<int>{86}
         << QStringList{"High"} << "Primary: Email address (High)";
-    QTest::newRow("e-mail at a single label") << "root@localhost" << QStringList{"Plain text"}
-                                              << QList<int>{0} << QStringList{"Low"}
-                                              << "Primary: Plain text (Low)";
+    QTest::newRow("e-mail at a single label")
+        << "root@localhost" << QStringList{"Plain text"} << QList<int>{0} << QStringList{"Low"}
+        << "Primary: Plain text (Low)";
     QTest::newRow("two at-signs") << "a@b@example.com" << QStringList{"Plain text"}
                                   << QList<int>{0} << QStringList{"Low"}
                                   << "Primary: Plain text (Low)";
@@ -204,9 +204,8 @@ void TestTextIdentification::identifyRanksKinds_data()
                                  << QStringList{"Low"} << "Primary: Base64 data (Low)";
     QTest::newRow("domain") << "Example.COM" << QStringList{"Domain"} << QList<int>{60}
                             << QStringList{"Medium"} << "Primary: Domain (Medium)";
-    QTest::newRow("file name as domain") << "report.pdf" << QStringList{"Domain"}
-                                         << QList<int>{60} << QStringList{"Medium"}
-                                         << "Primary: Domain (Medium)";
+    QTest::newRow("file name as domain") << "report.pdf" << QStringList{"Domain"} << QList<int>{60}
+                                         << QStringList{"Medium"} << "Primary: Domain (Medium)";
 }
 
 void TestTextIdentification::identifyRanksKinds()
@@ -263,9 +262,8 @@ void TestTextIdentification::decodeJwtReadsToken_data()
     const QString signature = segment(SampleSignature);
     QTest::newRow("compact") << sampleToken() << SampleHeaderText << SamplePayloadText
                              << signature;
-    QTest::newRow("white space around")
-        << " \t\r\n" + sampleToken() + "\n  " << SampleHeaderText << SamplePayloadText
-        << signature;
+    QTest::newRow("white space around") << " \t\r\n" + sampleToken() + "\n  " << SampleHeaderText
+                                        << SamplePayloadText << signature;
     QTest::newRow("alg none is not verified either")
         << segment(R"({"alg":"none"})") + '.' + segment(R"({"sub":"x"})") + ".AAAA"
         << "{\n    \"alg\": \"none\"\n}"
@@ -275,8 +273,8 @@ void TestTextIdentification::decodeJwtReadsToken_data()
         << sampleWith(1, segment(R"({"note":"%1 %2 %7"})")) << SampleHeaderText
         << "{\n    \"note\": \"%1 %2 %7\"\n}" << signature;
     QTest::newRow("nested and non-ASCII claims")
-        << sampleWith(1, segment(QStringLiteral(R"({"who":"Zoë","roles":["a",{"b":null}]})")
-                                     .toUtf8()))
+        << sampleWith(
+               1, segment(QStringLiteral(R"({"who":"Zoë","roles":["a",{"b":null}]})").toUtf8()))
         << SampleHeaderText
         << QStringLiteral("{\n    \"roles\": [\n        \"a\",\n        {\n"
                           "            \"b\": null\n        }\n    ],\n"
@@ -298,9 +296,9 @@ void TestTextIdentification::decodeJwtReadsToken()
     QCOMPARE(result.value("payload").toString(), payload);
     QCOMPARE(result.value("signature").toString(), signature);
     QCOMPARE(result.value("warning").toString(), QStringLiteral("Signature not verified."));
-    QCOMPARE(result.value("result").toString(),
-             "Header:\n" + header + "\n\nPayload:\n" + payload + "\n\nSignature:\n" + signature
-                 + "\n\nSignature not verified.");
+    QCOMPARE(result.value("result").toString(), "Header:\n" + header + "\n\nPayload:\n" + payload
+                                                    + "\n\nSignature:\n" + signature
+                                                    + "\n\nSignature not verified.");
 }
 
 void TestTextIdentification::decodeJwtRefuses_data()
@@ -317,7 +315,8 @@ void TestTextIdentification::decodeJwtRefuses_data()
     const QString payloadJson = QStringLiteral("The JWT payload is not a valid JSON object.");
 
     QTest::newRow("empty") << QString() << "Enter a JWT to decode.";
-    QTest::newRow("white space only") << " \n\t " << "Enter a JWT to decode.";
+    QTest::newRow("white space only") << " \n\t "
+                                      << "Enter a JWT to decode.";
     QTest::newRow("two segments") << parts.mid(0, 2).join(u'.') << SegmentCount;
     QTest::newRow("four segments") << token + ".e30" << SegmentCount;
     QTest::newRow("five segments") << token + ".e30.e30" << SegmentCount;
@@ -325,26 +324,23 @@ void TestTextIdentification::decodeJwtRefuses_data()
     QTest::newRow("leading dot") << '.' + token << SegmentCount;
     QTest::newRow("empty signature") << parts.mid(0, 2).join(u'.') + '.' << SegmentCount;
     QTest::newRow("alg none without signature")
-        << segment(R"({"alg":"none"})") + '.' + segment(R"({"sub":"x"})") + '.'
-        << SegmentCount;
+        << segment(R"({"alg":"none"})") + '.' + segment(R"({"sub":"x"})") + '.' << SegmentCount;
     QTest::newRow("empty payload") << parts.at(0) + ".." + parts.at(2) << SegmentCount;
     for (int index = 0; index < 3; ++index) {
         const QString message = QStringList{headerData, payloadData, signatureData}.at(index);
         const QString name = QStringList{"header", "payload", "signature"}.at(index);
         const QString broken = parts.at(index).left(5) + '\n' + parts.at(index).mid(5);
-        QTest::addRow("line break in %s", qPrintable(name)) << sampleWith(index, broken)
-                                                            << message;
-        const QString padded = basencBase64Url(QList{SampleHeader, SamplePayload,
-                                                     SampleSignature}.at(index));
-        QTest::addRow("padding in %s", qPrintable(name)) << sampleWith(index, padded)
-                                                         << message;
+        QTest::addRow("line break in %s", qPrintable(name))
+            << sampleWith(index, broken) << message;
+        const QString padded =
+            basencBase64Url(QList{SampleHeader, SamplePayload, SampleSignature}.at(index));
+        QTest::addRow("padding in %s", qPrintable(name)) << sampleWith(index, padded) << message;
         const QString standard = parts.at(index).left(2) + '+' + parts.at(index).mid(3);
         QTest::addRow("standard alphabet in %s", qPrintable(name))
             << sampleWith(index, standard) << message;
     }
     QTest::newRow("spare bits in header") << sampleWith(0, "e31") << headerData;
-    QTest::newRow("length one past a block") << sampleWith(1, parts.at(1) + "AAA")
-                                             << payloadData;
+    QTest::newRow("length one past a block") << sampleWith(1, parts.at(1) + "AAA") << payloadData;
     QTest::newRow("header judged before signature")
         << QStringList{"e3", parts.at(1), "e="}.join(u'.') << headerData;
     QTest::newRow("array header, invalid payload")
@@ -381,8 +377,8 @@ void TestTextIdentification::longRuns_data()
     QTest::newRow("hex and colons") << run("a:") << plain << SegmentCount;
     QTest::newRow("at-signs") << run("@") << plain << SegmentCount;
     QTest::newRow("hyphens") << run("-") << plain << SegmentCount;
-    QTest::newRow("blanks around") << run(" ", LongRun / 2) + "x" + run(" ", LongRun / 2)
-                                   << plain << SegmentCount;
+    QTest::newRow("blanks around")
+        << run(" ", LongRun / 2) + "x" + run(" ", LongRun / 2) << plain << SegmentCount;
     QTest::newRow("blanks inside") << "a" + run(" \t") + "b" << plain << SegmentCount;
     QTest::newRow("open brackets") << run("[") << plain << SegmentCount;
     QTest::newRow("local part without domain") << run("a.") + "b@" << plain << SegmentCount;
@@ -390,8 +386,8 @@ void TestTextIdentification::longRuns_data()
         << "x@" + run("b.") + "example" << QStringList{"Email address"} << SegmentCount;
     QTest::newRow("e-mail with digit labels")
         << "x@" + run("1.") + "a" << QStringList{"Email address"} << SegmentCount;
-    QTest::newRow("e-mail after many at-signs") << run("@") + "x@example.com" << plain
-                                                << SegmentCount;
+    QTest::newRow("e-mail after many at-signs")
+        << run("@") + "x@example.com" << plain << SegmentCount;
     QTest::newRow("long URL") << "https://example.com/" + run("a") << QStringList{"URL"}
                               << SegmentCount;
     QTest::newRow("JWT with a long signature")
