@@ -253,6 +253,8 @@ std::optional<Detected> subnetOf(const QString &text)
                     {}};
 }
 
+// The patterns below are anchored with bounded repeats: PCRE2 tries them at
+// the start only and gives up within a few hundred steps, far from its limits.
 std::optional<Detected> asnOf(const QString &text)
 {
     static const QRegularExpression asn(QStringLiteral("^AS([0-9]{1,10})$"),
