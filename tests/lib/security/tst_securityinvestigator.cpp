@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QtTest>
 
@@ -935,13 +936,15 @@ void TestSecurityInvestigator::originsReadWhileSet()
 {
     const QString first = QStringLiteral("https://first.example");
     const QString second = QStringLiteral("https://second.example:8443");
+    // The readers keep the distinct addresses they saw, so that their memory
+    // stays small however the lock shares the time between them and the writer.
     std::atomic<bool> setting{true};
-    QList<QStringList> seen(4);
+    QList<QSet<QString>> seen(4);
     std::vector<std::unique_ptr<QThread>> readers;
-    for (QStringList &urls : seen) {
+    for (QSet<QString> &urls : seen) {
         readers.emplace_back(QThread::create([&setting, &urls] {
             while (setting.load() || urls.isEmpty())
-                urls.append(str(SecurityInvestigator::preview(QStringLiteral("x"), 9), "url"));
+                urls.insert(str(SecurityInvestigator::preview(QStringLiteral("x"), 9), "url"));
         }));
         readers.back()->start();
     }
@@ -952,7 +955,7 @@ void TestSecurityInvestigator::originsReadWhileSet()
     for (const std::unique_ptr<QThread> &reader : readers)
         QVERIFY(reader->wait());
     const QString path = QStringLiteral("/search?query=x");
-    for (const QStringList &urls : seen) {
+    for (const QSet<QString> &urls : seen) {
         for (const QString &url : urls)
             QVERIFY2(url == first + path || url == second + path, qPrintable(url));
     }
