@@ -104,18 +104,6 @@ bool isAsciiAlphanumeric(QChar c)
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
 }
 
-bool isLabelCharacter(QChar c)
-{
-    return isAsciiAlphanumeric(c) || c == u'-';
-}
-
-// The atext characters of RFC 5322 and the dot.
-bool isLocalPartCharacter(QChar c)
-{
-    static constexpr QStringView Others = u".!#$%&'*+/=?^_`{|}~-";
-    return isAsciiAlphanumeric(c) || Others.contains(c);
-}
-
 qsizetype labelRunEnd(const QString &text, qsizetype from)
 {
     while (from < text.size() && isLabelCharacter(text.at(from)))
