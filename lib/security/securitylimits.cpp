@@ -14,8 +14,7 @@ const qint64 LargestAnalyzeBytes = 134217728;
 const qint64 LargestExternalSearchBytes = 1048576;
 
 // The whole number at key when it lies in (0, largest]; fallback otherwise.
-qint64 configuredLimit(const QJsonObject &config, const char *key, qint64 fallback,
-                       qint64 largest)
+qint64 configuredLimit(const QJsonObject &config, const char *key, qint64 fallback, qint64 largest)
 {
     const QJsonValue value = config.value(QLatin1String(key));
     if (!value.isDouble())
@@ -51,30 +50,33 @@ Policy fromStartupConfig(const QJsonObject &config)
     policy.transformHashBytes = configuredLimit(config, "security.limit.transformHashBytes",
                                                 base.transformHashBytes,
                                                 LargestTransformHashBytes);
-    policy.analyzeBytes = configuredLimit(config, "security.limit.analyzeBytes",
-                                          base.analyzeBytes, LargestAnalyzeBytes);
+    policy.analyzeBytes = configuredLimit(config, "security.limit.analyzeBytes", base.analyzeBytes,
+                                          LargestAnalyzeBytes);
     policy.externalSearchBytes = configuredLimit(config, "security.limit.externalSearchBytes",
                                                  base.externalSearchBytes,
                                                  LargestExternalSearchBytes);
-    policy.dnsHostnameCharacters = configuredCharacters(
-        config, "security.limit.dnsHostnameCharacters", base.dnsHostnameCharacters);
+    policy.dnsHostnameCharacters = configuredCharacters(config,
+                                                        "security.limit.dnsHostnameCharacters",
+                                                        base.dnsHostnameCharacters);
     policy.reverseDnsAddressCharacters = configuredCharacters(
         config, "security.limit.reverseDnsAddressCharacters", base.reverseDnsAddressCharacters);
-    policy.whoisHostnameCharacters = configuredCharacters(
-        config, "security.limit.whoisHostnameCharacters", base.whoisHostnameCharacters);
+    policy.whoisHostnameCharacters = configuredCharacters(config,
+                                                          "security.limit.whoisHostnameCharacters",
+                                                          base.whoisHostnameCharacters);
     return policy;
 }
 
 QVariantMap limitError(const QString &label, qint64 actual, qint64 limit)
 {
     const QString trimmed = label.trimmed();
-    const QString subject = trimmed.isEmpty()
-        ? QCoreApplication::translate("SecurityLimits", "Selected text is too large")
-        : trimmed;
+    const QString subject =
+        trimmed.isEmpty()
+            ? QCoreApplication::translate("SecurityLimits", "Selected text is too large")
+            : trimmed;
     // One pass of arg: a label holding "%2" stays as written.
-    const QString error = QCoreApplication::translate("SecurityLimits",
-                                                      "%1 (actual: %2; limit: %3).")
-                              .arg(subject, QString::number(actual), QString::number(limit));
+    const QString error =
+        QCoreApplication::translate("SecurityLimits", "%1 (actual: %2; limit: %3).")
+            .arg(subject, QString::number(actual), QString::number(limit));
     return {
         {QStringLiteral("valid"), false},
         {QStringLiteral("result"), QString()},

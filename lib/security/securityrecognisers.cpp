@@ -19,19 +19,28 @@ bool isAsciiLetterOrDigit(QChar character)
     return isAsciiLetter(character) || (character >= u'0' && character <= u'9');
 }
 
-bool endsInUnbalanced(const QString &text, QChar open, QChar close)
+// A closing bracket and how many of it and of its opening partner the
+// candidate holds. Only closers are ever removed, so the counts are taken once
+// and the trimming stays linear however many brackets trail.
+struct BracketCount
 {
-    return text.endsWith(close) && text.count(close) > text.count(open);
+    QChar close;
+    qsizetype surplus;
+};
+
+BracketCount countBrackets(const QString &text, QChar open, QChar close)
+{
+    return {close, text.count(close) - text.count(open)};
 }
 
 // One pass over the bracket pairs, each tried on what the previous left.
-bool dropUnbalancedClosers(QString &text)
+bool dropUnbalancedClosers(QString &text, BracketCount (&counts)[3])
 {
-    static constexpr char16_t Pairs[][2] = {{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}};
     bool changed = false;
-    for (const auto &pair : Pairs) {
-        if (endsInUnbalanced(text, pair[0], pair[1])) {
+    for (BracketCount &count : counts) {
+        if (count.surplus > 0 && text.endsWith(count.close)) {
             text.chop(1);
+            --count.surplus;
             changed = true;
         }
     }
@@ -50,20 +59,6 @@ bool isLabel(QStringView label, bool last)
         return false;
     for (QChar character : label) {
         if (!isLabelCharacter(character))
-            return false;
-    }
-    return true;
-}
-
-// The whole text as labels joined by dots, at least two of them. A walk over
-// the labels rather than a pattern: linear, and no engine limit can end it.
-bool isDomainBody(QStringView text)
-{
-    const QList<QStringView> labels = text.split(u'.');
-    if (labels.size() < 2)
-        return false;
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        if (!isLabel(labels.at(index), index == labels.size() - 1))
             return false;
     }
     return true;
@@ -121,7 +116,9 @@ QString trimUrlTail(const QString &candidate)
     QString text = candidate;
     while (!text.isEmpty() && punctuation.contains(text.back()))
         text.chop(1);
-    while (!text.isEmpty() && dropUnbalancedClosers(text)) {
+    BracketCount counts[] = {countBrackets(text, u'(', u')'), countBrackets(text, u'[', u']'),
+                             countBrackets(text, u'{', u'}')};
+    while (dropUnbalancedClosers(text, counts)) {
     }
     return text;
 }
@@ -140,6 +137,20 @@ bool extractWebUrl(const QString &candidate, QString *url, QString *host)
     return true;
 }
 
+// A walk over the labels rather than a pattern: linear, and no engine limit
+// can end it.
+bool isDomainBody(QStringView text)
+{
+    const QList<QStringView> labels = text.split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        if (!isLabel(labels.at(index), index == labels.size() - 1))
+            return false;
+    }
+    return true;
+}
+
 bool isDomainName(const QString &text)
 {
     const QString name = refangText(text.trimmed());
@@ -152,7 +163,8 @@ bool isDomainName(const QString &text)
 bool decodeStrictBase64(const QString &text, QByteArray *bytes)
 {
     const QByteArray input = text.toLatin1();
-    if (input.size() < 4 || input.size() % 4 == 1 || !isAlphabetText(input, QLatin1StringView("+/"), 2))
+    if (input.size() < 4 || input.size() % 4 == 1
+        || !isAlphabetText(input, QLatin1StringView("+/"), 2))
         return false;
     return decodeCanonical(input, QByteArray::Base64Encoding, bytes);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariantMap>
 
 // Recognisers shared by the analysis operations of lib/security. Not part of
@@ -23,6 +24,12 @@ NORVALIB_EXPORT QString trimUrlTail(const QString &candidate);
 // address and the decoded, lower-case host (an IPv6 host without brackets).
 NORVALIB_EXPORT bool extractWebUrl(const QString &candidate, QString *url = nullptr,
                                    QString *host = nullptr);
+
+// Whether the whole text is labels joined by dots, at least two of them, each
+// of 1 to 63 ASCII letters, digits and hyphens with a letter or digit at both
+// ends, the last label beginning with a letter: the domain body of the domain
+// and e-mail patterns.
+NORVALIB_EXPORT bool isDomainBody(QStringView text);
 
 // Whether the text, trimmed and refanged, is a name of two or more labels of
 // at most 253 characters whose last label begins with a letter, and no IP

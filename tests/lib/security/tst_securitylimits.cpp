@@ -79,14 +79,12 @@ void TestSecurityLimits::fromStartupConfig_data()
     addRow("external huge", one(external, "1e20"), Defaults);
     addRow("transform largest", one("security.limit.transformHashBytes", "134217728"),
            defaultsWith(0, 134217728));
-    addRow("transform one above", one("security.limit.transformHashBytes", "134217729"),
-           Defaults);
+    addRow("transform one above", one("security.limit.transformHashBytes", "134217729"), Defaults);
     addRow("analyze largest", one("security.limit.analyzeBytes", "134217728"),
            defaultsWith(1, 134217728));
     addRow("analyze one above", one("security.limit.analyzeBytes", "134217729"), Defaults);
     addRow("analyze one", one("security.limit.analyzeBytes", "1"), defaultsWith(1, 1));
-    addRow("dns 100", one("security.limit.dnsHostnameCharacters", "100"),
-           defaultsWith(3, 100));
+    addRow("dns 100", one("security.limit.dnsHostnameCharacters", "100"), defaultsWith(3, 100));
     addRow("dns largest", one("security.limit.dnsHostnameCharacters", "253"), Defaults);
     addRow("dns 254", one("security.limit.dnsHostnameCharacters", "254"), Defaults);
     addRow("dns 300", one("security.limit.dnsHostnameCharacters", "300"), Defaults);
@@ -95,8 +93,7 @@ void TestSecurityLimits::fromStartupConfig_data()
     addRow("reverse 20", one("security.limit.reverseDnsAddressCharacters", "20"),
            defaultsWith(4, 20));
     addRow("whois 254", one("security.limit.whoisHostnameCharacters", "254"), Defaults);
-    addRow("whois 64", one("security.limit.whoisHostnameCharacters", "64"),
-           defaultsWith(5, 64));
+    addRow("whois 64", one("security.limit.whoisHostnameCharacters", "64"), defaultsWith(5, 64));
     addRow("nested keys not found",
            R"({"security": {"limit": {"transformHashBytes": 1000, "analyzeBytes": 1000,
                "externalSearchBytes": 1000, "dnsHostnameCharacters": 10,
@@ -150,10 +147,9 @@ void TestSecurityLimits::limitError_data()
                                    << qint64(134217729) << qint64(134217728)
                                    << QStringLiteral("Text to hash is too large "
                                                      "(actual: 134217729; limit: 134217728).");
-    QTest::newRow("beyond 32 bits") << QStringLiteral("Too large") << qint64(5000000000)
-                                    << qint64(4294967296)
-                                    << QStringLiteral(
-                                           "Too large (actual: 5000000000; limit: 4294967296).");
+    QTest::newRow("beyond 32 bits")
+        << QStringLiteral("Too large") << qint64(5000000000) << qint64(4294967296)
+        << QStringLiteral("Too large (actual: 5000000000; limit: 4294967296).");
     QTest::newRow("placeholders in label kept")
         << QStringLiteral("Value %2 and %3") << qint64(9) << qint64(8)
         << QStringLiteral("Value %2 and %3 (actual: 9; limit: 8).");
