@@ -2,6 +2,7 @@
 #include "security/securitylimits.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
@@ -79,9 +80,20 @@ const QString DomainBody = QStringLiteral(
     R"((?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)");
 const QString LocalPart = QStringLiteral("[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]");
 
-// The e-mail addresses and domains that the e-mail and domain patterns of the
-// extraction find, run as written, over a text without web addresses: the
-// oracle of the scans that replace them. Fine for short texts only.
+QStringList addresses(const QStringList &candidates, QAbstractSocket::NetworkLayerProtocol protocol)
+{
+    QStringList found;
+    for (const QString &candidate : candidates) {
+        const QHostAddress address(candidate);
+        if (address.protocol() == protocol)
+            appendUnique(found, address.toString());
+    }
+    return found;
+}
+
+// What the patterns of the extraction other than the web addresses' find, run
+// as written over a text without web addresses: the oracle of the scans that
+// replace them. Fine for short texts only.
 QVariantMap byThePatterns(const QString &text)
 {
     QStringList emails;
@@ -99,16 +111,23 @@ QVariantMap byThePatterns(const QString &text)
         if (match.size() <= 253)
             appendUnique(domains, match.toLower());
     }
-    return QVariantMap{{QStringLiteral("domains"), domains},
-                       {QStringLiteral("emailAddresses"), emails}};
-}
-
-QVariantMap emailsAndDomains(const QVariantMap &result)
-{
-    const QVariantMap indicators = result.value(QStringLiteral("indicators")).toMap();
-    return QVariantMap{{QStringLiteral("domains"), indicators.value(QStringLiteral("domains"))},
-                       {QStringLiteral("emailAddresses"),
-                        indicators.value(QStringLiteral("emailAddresses"))}};
+    QStringList ipv6Candidates =
+        partMatches(QStringLiteral("(?<![0-9A-Fa-f:])([0-9A-Fa-f:]{2,45})(?![0-9A-Fa-f:])"), text);
+    ipv6Candidates.removeIf([](const QString &candidate) {
+        return !candidate.contains(QStringLiteral("::")) && candidate.count(u':') < 4;
+    });
+    QStringList ipAddresses = addresses(
+        partMatches(QStringLiteral(R"((?<![0-9.])((?:[0-9]{1,3}\.){3}[0-9]{1,3})(?![0-9.]))"), text),
+        QAbstractSocket::IPv4Protocol);
+    for (const QString &address : addresses(ipv6Candidates, QAbstractSocket::IPv6Protocol))
+        appendUnique(ipAddresses, address);
+    QStringList hashes;
+    for (const QString &match : partMatches(
+             QStringLiteral("(?<![0-9A-Fa-f])([0-9A-Fa-f]{128}|[0-9A-Fa-f]{64}|[0-9A-Fa-f]{40}"
+                            "|[0-9A-Fa-f]{32})(?![0-9A-Fa-f])"),
+             text))
+        appendUnique(hashes, match.toLower());
+    return lists({}, domains, ipAddresses, emails, hashes);
 }
 
 QString md5Of(int number)
@@ -383,26 +402,35 @@ void TestIndicatorExtraction::sameMatchesAsThePatterns_data()
     row("local part of odd characters", QStringLiteral("=cmd@evil.example {a}|b~@c.example"));
     row("at sign at the ends", QStringLiteral("@a.example b.example@ @"));
     row("dots around an address", QStringLiteral(".a@b.example..c@d.example."));
+    row("dotted quads", QStringLiteral("1.2.3.4 01.002.3.4 1.2.3.4. .1.2.3.4 1.2.3.1000 1..2.3"));
+    row("colon runs", QStringLiteral("::1 1:: a:b:c:d:e 1:2:3 fe80::1:: ::ffff:1.2.3.4 ::"));
+    row("longest IPv6 candidates",
+        QStringLiteral("0000:0000:0000:0000:0000:0000:0000:0000:00001 ")
+            + QStringLiteral("0000:0000:0000:0000:0000:0000:0000:000::"));
+    row("hexadecimal runs", QString(31, u'a') + u' ' + QString(32, u'B') + u' ' + QString(33, u'c')
+                                + u' ' + QString(40, u'd') + u':' + QString(64, u'e') + u'g'
+                                + QString(128, u'1') + u' ' + QString(129, u'2'));
 }
 
-// The scans that replace the e-mail and domain patterns find what the
+// The scans that replace the patterns of the extraction find what the
 // patterns find.
 void TestIndicatorExtraction::sameMatchesAsThePatterns()
 {
     QFETCH(QString, text);
 
-    QCOMPARE(emailsAndDomains(extract(text)), byThePatterns(text));
+    QCOMPARE(extract(text).value(QStringLiteral("indicators")).toMap(), byThePatterns(text));
 }
 
 void TestIndicatorExtraction::sameMatchesOnRandomTexts()
 {
-    static constexpr QStringView Alphabet = u"ab1-.@ +Z";
+    static constexpr QStringView Alphabet = u"ab1f0-.:@ +Z";
     QRandomGenerator generator(123);
     for (int round = 0; round < 3000; ++round) {
         QString text;
         for (int length = generator.bounded(40); length > 0; --length)
             text += Alphabet.at(generator.bounded(int(Alphabet.size())));
-        QVERIFY2(emailsAndDomains(extract(text)) == byThePatterns(text), qPrintable(text));
+        QVERIFY2(extract(text).value(QStringLiteral("indicators")).toMap() == byThePatterns(text),
+                 qPrintable(text));
     }
 }
 
