@@ -49,8 +49,8 @@ QByteArray hexDigest(quint32 number, QCryptographicHash::Algorithm algorithm)
 // One token of the mixed text: two in three are indicators, several defanged.
 QByteArray mixedToken(QRandomGenerator &generator)
 {
-    static const QList<QByteArray> words = {"the", "alert", "was", "raised", "for",
-                                            "traffic", "to", "and", "from", "suspicious"};
+    static const QList<QByteArray> words = {"the",     "alert", "was", "raised", "for",
+                                            "traffic", "to",    "and", "from",   "suspicious"};
     const QByteArray n = QByteArray::number(generator.bounded(20000));
     switch (generator.bounded(15)) {
     case 0:
@@ -232,8 +232,7 @@ int main(int argc, char *argv[])
         if (input.name == QStringLiteral("mixed"))
             mixedSeconds = seconds;
     }
-    const double grepSeconds =
-        timeGrep(mixedFile, folder.filePath(QStringLiteral("matches.txt")));
+    const double grepSeconds = timeGrep(mixedFile, folder.filePath(QStringLiteral("matches.txt")));
     if (grepSeconds < 0) {
         out() << "grep -oP failed\n";
         return 1;

@@ -91,7 +91,7 @@ bool firstSighting(QSet<QString> &seen, const QString &candidate)
 // Every maximal run of characters of the class. A pattern made of one class
 // between look-arounds that refuse the class on both sides matches only such
 // whole runs: a walk over them finds the same in one pass, with no engine.
-template<typename InClass, typename Take>
+template <typename InClass, typename Take>
 void forEachRun(const QString &text, InClass inClass, Take take)
 {
     const qsizetype size = text.size();
@@ -130,7 +130,7 @@ bool isHexDigit(QChar c)
 
 // The analyzer's character class, from a table for ASCII: the scans ask about
 // nearly every character of the text.
-template<bool (*inClass)(QChar)>
+template <bool (*inClass)(QChar)>
 bool inClassFast(QChar c)
 {
     static const std::array<bool, 128> ascii = [] {
@@ -275,11 +275,12 @@ void appendAddress(IndicatorLists &lists, QSet<QString> &seen, QStringView candi
 void scanIpv4Addresses(const QString &text, IndicatorLists &lists)
 {
     QSet<QString> seen;
-    forEachRun(text, [](QChar c) { return isAsciiDigit(c) || c == u'.'; },
-               [&](QStringView run) {
-                   if (isDottedQuad(run))
-                       appendAddress(lists, seen, run, QAbstractSocket::IPv4Protocol);
-               });
+    forEachRun(
+        text, [](QChar c) { return isAsciiDigit(c) || c == u'.'; },
+        [&](QStringView run) {
+            if (isDottedQuad(run))
+                appendAddress(lists, seen, run, QAbstractSocket::IPv4Protocol);
+        });
 }
 
 // Candidates of "(?<![0-9A-Fa-f:])[0-9A-Fa-f:]{2,45}(?![0-9A-Fa-f:])"; those
@@ -287,12 +288,13 @@ void scanIpv4Addresses(const QString &text, IndicatorLists &lists)
 void scanIpv6Addresses(const QString &text, IndicatorLists &lists)
 {
     QSet<QString> seen;
-    forEachRun(text, [](QChar c) { return isHexDigit(c) || c == u':'; },
-               [&](QStringView run) {
-                   if (run.size() >= 2 && run.size() <= 45
-                       && (run.contains(u"::") || run.count(u':') >= 4))
-                       appendAddress(lists, seen, run, QAbstractSocket::IPv6Protocol);
-               });
+    forEachRun(
+        text, [](QChar c) { return isHexDigit(c) || c == u':'; },
+        [&](QStringView run) {
+            if (run.size() >= 2 && run.size() <= 45
+                && (run.contains(u"::") || run.count(u':') >= 4))
+                appendAddress(lists, seen, run, QAbstractSocket::IPv6Protocol);
+        });
 }
 
 // As "(?<![A-Za-z0-9-])(body)(?![A-Za-z0-9-])" would match, in linear time:
@@ -346,9 +348,10 @@ QString listing(const IndicatorLists &lists)
         lines.append(QStringLiteral("%1 (%2)").arg(translated(Kinds[kind].title),
                                                    QString::number(values.size())));
         for (const QString &value : values) {
-            lines.append(kind == Hashes ? QStringLiteral("%1 (%2)").arg(
-                                              value, hashAlgorithmName(value.size()))
-                                        : value);
+            lines.append(kind == Hashes
+                             ? QStringLiteral("%1 (%2)").arg(value,
+                                                             hashAlgorithmName(value.size()))
+                             : value);
         }
     }
     return lines.join(u'\n');

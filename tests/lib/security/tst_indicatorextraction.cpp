@@ -76,11 +76,12 @@ void appendUnique(QStringList &list, const QString &value)
     list.append(value);
 }
 
-const QString DomainBody = QStringLiteral(
-    R"((?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)");
+const QString DomainBody = QStringLiteral(R"((?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+)"
+                                          R"([A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)");
 const QString LocalPart = QStringLiteral("[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]");
 
-QStringList addresses(const QStringList &candidates, QAbstractSocket::NetworkLayerProtocol protocol)
+QStringList addresses(const QStringList &candidates,
+                      QAbstractSocket::NetworkLayerProtocol protocol)
 {
     QStringList found;
     for (const QString &candidate : candidates) {
@@ -98,8 +99,8 @@ QVariantMap byThePatterns(const QString &text)
 {
     QStringList emails;
     QStringList domains;
-    const QString emailPattern = QStringLiteral("(?<!%1)(%1+@%2)(?![A-Za-z0-9-])")
-                                     .arg(LocalPart, DomainBody);
+    const QString emailPattern =
+        QStringLiteral("(?<!%1)(%1+@%2)(?![A-Za-z0-9-])").arg(LocalPart, DomainBody);
     for (const QString &match : partMatches(emailPattern, text)) {
         const QString domain = match.section(u'@', 1).toLower();
         appendUnique(emails, match.section(u'@', 0, 0) + u'@' + domain);
@@ -117,7 +118,8 @@ QVariantMap byThePatterns(const QString &text)
         return !candidate.contains(QStringLiteral("::")) && candidate.count(u':') < 4;
     });
     QStringList ipAddresses = addresses(
-        partMatches(QStringLiteral(R"((?<![0-9.])((?:[0-9]{1,3}\.){3}[0-9]{1,3})(?![0-9.]))"), text),
+        partMatches(QStringLiteral(R"((?<![0-9.])((?:[0-9]{1,3}\.){3}[0-9]{1,3})(?![0-9.]))"),
+                    text),
         QAbstractSocket::IPv4Protocol);
     for (const QString &address : addresses(ipv6Candidates, QAbstractSocket::IPv6Protocol))
         appendUnique(ipAddresses, address);
@@ -166,10 +168,9 @@ void TestIndicatorExtraction::resultMap_data()
     QTest::newRow("empty text") << QString() << none << QString() << QString();
     QTest::newRow("words only") << QStringLiteral("nothing to see here.") << none << QString()
                                 << QString();
-    QTest::newRow("octet above 255") << QStringLiteral("999.1.1.1") << none << QString()
-                                     << QString();
-    QTest::newRow("five numbers") << QStringLiteral("1.2.3.4.5") << none << QString()
-                                  << QString();
+    QTest::newRow("octet above 255")
+        << QStringLiteral("999.1.1.1") << none << QString() << QString();
+    QTest::newRow("five numbers") << QStringLiteral("1.2.3.4.5") << none << QString() << QString();
     QTest::newRow("time of day") << QStringLiteral("meet at 12:30:45") << none << QString()
                                  << QString();
     QTest::newRow("hardware address")
@@ -185,13 +186,13 @@ void TestIndicatorExtraction::resultMap_data()
         << QStringLiteral("hxxps://evil[.]example/payload\nevil[.]example");
     QTest::newRow("full stop, parenthesis, listed once")
         << QStringLiteral("Read http://a.example/x. Or (http://a.example/x) again.")
-        << lists({QStringLiteral("http://a.example/x")}, {QStringLiteral("a.example")}, {}, {},
-                 {})
+        << lists({QStringLiteral("http://a.example/x")}, {QStringLiteral("a.example")}, {}, {}, {})
         << QStringLiteral("URLs (1)\nhttp://a.example/x\n\nDomains (1)\na.example")
         << QStringLiteral("hxxp://a[.]example/x\na[.]example");
     QTest::newRow("web addresses keyed by exact text")
         << QStringLiteral("http://a.example/Path http://a.example/path A.EXAMPLE")
-        << lists({QStringLiteral("http://a.example/Path"), QStringLiteral("http://a.example/path")},
+        << lists({QStringLiteral("http://a.example/Path"),
+                  QStringLiteral("http://a.example/path")},
                  {QStringLiteral("a.example")}, {}, {}, {})
         << QStringLiteral("URLs (2)\nhttp://a.example/Path\nhttp://a.example/path\n\n"
                           "Domains (1)\na.example")
@@ -228,10 +229,9 @@ void TestIndicatorExtraction::resultMap_data()
         << QStringLiteral("2001:0DB8:0000:0000:0000:0000:0000:0001")
         << lists({}, {}, {QStringLiteral("2001:db8::1")}, {}, {})
         << QStringLiteral("IP addresses (1)\n2001:db8::1") << QStringLiteral("2001:db8::1");
-    QTest::newRow("upper-case MD5") << Md5OfNothing.toUpper()
-                                    << lists({}, {}, {}, {}, {Md5OfNothing})
-                                    << QStringLiteral("Hashes (1)\n%1 (MD5)").arg(Md5OfNothing)
-                                    << Md5OfNothing;
+    QTest::newRow("upper-case MD5")
+        << Md5OfNothing.toUpper() << lists({}, {}, {}, {}, {Md5OfNothing})
+        << QStringLiteral("Hashes (1)\n%1 (MD5)").arg(Md5OfNothing) << Md5OfNothing;
     const QString sha1 = QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709");
     QTest::newRow("every kind, sections apart")
         << QStringLiteral("Seen https://x.example/a from 198.51.100.7 by ops@x.example, "
@@ -296,9 +296,9 @@ void TestIndicatorExtraction::csvDocument_data()
                           "\"email\",\"'=cmd@evil.example\",\"PWNtZEBldmlsLmV4YW1wbGU=\"\r\n");
     const QString sha256 =
         QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    const QString sha512 = QStringLiteral(
-        "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-        "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
+    const QString sha512 =
+        QStringLiteral("cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+                       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
     QTest::newRow("address families and digest lengths")
         << QStringLiteral("10.0.0.1 ::1 %1 %2 %3").arg(Md5OfNothing, sha256, sha512)
         << QStringLiteral(
@@ -390,10 +390,10 @@ void TestIndicatorExtraction::sameMatchesAsThePatterns_data()
     row("digit-first labels", QStringLiteral("1a.b2.c3.d4 9.x 1.2.3"));
     row("63-character labels", label63 + QStringLiteral(".b ") + QStringLiteral("c.") + label63);
     row("64-character labels", label63 + QStringLiteral("a.b c.a") + label63);
-    row("long last label among dots", QStringLiteral("a.") + label63 + u'a' + QStringLiteral(".b"));
-    row("253 and 254 characters",
-        (label63 + u'.').repeated(3) + QString(61, u'b') + u' '
-            + (label63 + u'.').repeated(3) + QString(62, u'b'));
+    row("long last label among dots",
+        QStringLiteral("a.") + label63 + u'a' + QStringLiteral(".b"));
+    row("253 and 254 characters", (label63 + u'.').repeated(3) + QString(61, u'b') + u' '
+                                      + (label63 + u'.').repeated(3) + QString(62, u'b'));
     row("non-ASCII around labels", QStringLiteral("ü.example a.ü.b.c münchen.de"));
     row("port and path", QStringLiteral("example.com:8080/a.b"));
     row("chained at signs", QStringLiteral("x@y@z.example a.b@c.d@e.f"));
@@ -447,11 +447,12 @@ void TestIndicatorExtraction::textAtTheLimit()
         names.append(QStringLiteral("host%1.example").arg(i));
         mailDomains.append(QStringLiteral("mail%1.example").arg(i));
         emails.append(QStringLiteral("user%1@mail%1.example").arg(i));
-        ipAddresses.append(QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256));
+        ipAddresses.append(
+            QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256));
         hashes.append(md5Of(i));
-        text += QStringLiteral("%1 %2, %3 (%4) %5\n")
-                    .arg(names.last(), ipAddresses.last(), emails.last(), urls.last(),
-                         hashes.last());
+        text +=
+            QStringLiteral("%1 %2, %3 (%4) %5\n")
+                .arg(names.last(), ipAddresses.last(), emails.last(), urls.last(), hashes.last());
     }
     QVERIFY(text.size() < limit);
     text += QString(limit - text.size(), u' ');
@@ -462,8 +463,7 @@ void TestIndicatorExtraction::textAtTheLimit()
         lists(urls, hosts + mailDomains + names, ipAddresses, emails, hashes);
     QCOMPARE(result.value(QStringLiteral("indicators")).toMap(), expected);
     QCOMPARE(result.value(QStringLiteral("count")).toLongLong(), 7 * Items);
-    QCOMPARE(result.value(QStringLiteral("copyAll")).toString(),
-             allValues(expected).join(u'\n'));
+    QCOMPARE(result.value(QStringLiteral("copyAll")).toString(), allValues(expected).join(u'\n'));
     QCOMPARE(csvValues(result.value(QStringLiteral("csv")).toString()), allValues(expected));
 }
 
