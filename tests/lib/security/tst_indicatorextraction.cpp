@@ -456,6 +456,7 @@ void TestIndicatorExtraction::textAtTheLimit()
     }
     QVERIFY(text.size() < limit);
     text += QString(limit - text.size(), u' ');
+    QCOMPARE(SecurityLimits::utf8Size(text), limit);
 
     const QVariantMap result = extract(text);
     QVERIFY(result.value(QStringLiteral("valid")).toBool());
