@@ -49,8 +49,8 @@ QByteArray hexDigest(quint32 number, QCryptographicHash::Algorithm algorithm)
 // One token of the mixed text: two in three are indicators, several defanged.
 QByteArray mixedToken(QRandomGenerator &generator)
 {
-    static const QList<QByteArray> words = {"the", "alert", "was", "raised", "for",
-                                            "traffic", "to", "and", "from", "suspicious"};
+    static const QList<QByteArray> words = {"the",     "alert", "was", "raised", "for",
+                                            "traffic", "to",    "and", "from",   "suspicious"};
     const QByteArray n = QByteArray::number(generator.bounded(20000));
     switch (generator.bounded(15)) {
     case 0:
@@ -158,8 +158,9 @@ const QList<QStringList> GrepPatterns = {
 };
 
 // Seconds that the six greps took one after another, best of the runs;
-// negative when one failed.
-double timeGrep(const QString &file)
+// negative when one failed. Their matches go to a file: writing to /dev/null,
+// grep stops at the first match.
+double timeGrep(const QString &file, const QString &matches)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
@@ -170,7 +171,7 @@ double timeGrep(const QString &file)
         for (const QStringList &pattern : GrepPatterns) {
             QProcess grep;
             grep.setProcessEnvironment(environment);
-            grep.setStandardOutputFile(QProcess::nullDevice());
+            grep.setStandardOutputFile(matches);
             grep.start(QStringLiteral("grep"), QStringList{QStringLiteral("-oP")} + pattern
                                                    + QStringList{QStringLiteral("--"), file});
             if (!grep.waitForFinished(-1) || grep.exitStatus() != QProcess::NormalExit
@@ -204,7 +205,7 @@ bool measure(const Input &input, double *largeSeconds)
     const double growth = *largeSeconds / smallSeconds;
     out() << input.name << ": 1 MiB " << milliseconds(*largeSeconds) << " (" << largeCount
           << " indicators), 256 KiB " << milliseconds(smallSeconds) << " (" << smallCount
-          << "): " << times(growth) << '\n';
+          << "): " << times(growth) << Qt::endl;
     return *largeSeconds < SecondsGoal && growth <= GrowthGoal;
 }
 
@@ -231,7 +232,7 @@ int main(int argc, char *argv[])
         if (input.name == QStringLiteral("mixed"))
             mixedSeconds = seconds;
     }
-    const double grepSeconds = timeGrep(mixedFile);
+    const double grepSeconds = timeGrep(mixedFile, folder.filePath(QStringLiteral("matches.txt")));
     if (grepSeconds < 0) {
         out() << "grep -oP failed\n";
         return 1;

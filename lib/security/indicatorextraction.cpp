@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace SecurityAnalyzer {
@@ -87,11 +88,24 @@ bool firstSighting(QSet<QString> &seen, const QString &candidate)
     return seen.size() != before;
 }
 
-template<typename Take>
-void forEachMatch(const QRegularExpression &pattern, const QString &text, Take take)
+// Every maximal run of characters of the class. A pattern made of one class
+// between look-arounds that refuse the class on both sides matches only such
+// whole runs: a walk over them finds the same in one pass, with no engine.
+template <typename InClass, typename Take>
+void forEachRun(const QString &text, InClass inClass, Take take)
 {
-    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();)
-        take(it.next().captured(0));
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size;) {
+        if (!inClass(text.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < size && inClass(text.at(end)))
+            ++end;
+        take(QStringView(text).sliced(at, end - at));
+        at = end;
+    }
 }
 
 bool isAsciiLetter(QChar c)
@@ -99,26 +113,48 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool isAsciiAlphanumeric(QChar c)
 {
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+    return isAsciiLetter(c) || isAsciiDigit(c);
 }
 
-bool isLabelCharacter(QChar c)
+bool isHexDigit(QChar c)
 {
-    return isAsciiAlphanumeric(c) || c == u'-';
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// The atext characters of RFC 5322 and the dot.
-bool isLocalPartCharacter(QChar c)
+// The analyzer's character class, from a table for ASCII: the scans ask about
+// nearly every character of the text.
+template <bool (*inClass)(QChar)>
+bool inClassFast(QChar c)
 {
-    static constexpr QStringView Others = u".!#$%&'*+/=?^_`{|}~-";
-    return isAsciiAlphanumeric(c) || Others.contains(c);
+    static const std::array<bool, 128> ascii = [] {
+        std::array<bool, 128> table{};
+        for (char16_t code = 0; code < table.size(); ++code)
+            table[code] = inClass(QChar(code));
+        return table;
+    }();
+    return c.unicode() < ascii.size() ? ascii[c.unicode()] : inClass(c);
+}
+
+bool isLabelChar(QChar c)
+{
+    return inClassFast<isLabelCharacter>(c);
+}
+
+bool isLocalPartChar(QChar c)
+{
+    return inClassFast<isLocalPartCharacter>(c);
 }
 
 qsizetype labelRunEnd(const QString &text, qsizetype from)
 {
-    while (from < text.size() && isLabelCharacter(text.at(from)))
+    while (from < text.size() && isLabelChar(text.at(from)))
         ++from;
     return from;
 }
@@ -168,20 +204,20 @@ void scanWebAddresses(const QString &text, IndicatorLists &lists)
     static const QRegularExpression pattern(QStringLiteral(R"(\bhttps?://[^\s<>"']+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     QSet<QString> seen;
-    forEachMatch(pattern, text, [&](const QString &candidate) {
+    for (QRegularExpressionMatchIterator it = pattern.globalMatch(text); it.hasNext();) {
+        const QString candidate = it.next().captured(0);
         QString url;
         QString host;
         if (firstSighting(seen, candidate) && extractWebUrl(candidate, &url, &host)) {
             lists.append(Urls, url);
             lists.append(Domains, host);
         }
-    });
+    }
 }
 
 bool startsLocalPart(const QString &text, qsizetype at)
 {
-    return isLocalPartCharacter(text.at(at))
-           && (at == 0 || !isLocalPartCharacter(text.at(at - 1)));
+    return isLocalPartChar(text.at(at)) && (at == 0 || !isLocalPartChar(text.at(at - 1)));
 }
 
 // As "(?<![local])([local]+@body)(?![A-Za-z0-9-])" would match: the local part
@@ -196,7 +232,7 @@ void scanEmailAddresses(const QString &text, IndicatorLists &lists)
             continue;
         }
         qsizetype atSign = at;
-        while (atSign < text.size() && isLocalPartCharacter(text.at(atSign)))
+        while (atSign < text.size() && isLocalPartChar(text.at(atSign)))
             ++atSign;
         const bool hasAtSign = atSign < text.size() && text.at(atSign) == u'@';
         const LabelWalk domain = hasAtSign ? walkLabels(text, atSign + 1) : LabelWalk{};
@@ -211,32 +247,54 @@ void scanEmailAddresses(const QString &text, IndicatorLists &lists)
     }
 }
 
-void scanIpv4Addresses(const QString &text, IndicatorLists &lists)
+// "(?<![0-9.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.])": a whole run of digits
+// and dots that is four groups of one to three digits.
+bool isDottedQuad(QStringView run)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?<![0-9.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))"));
-    QSet<QString> seen;
-    forEachMatch(pattern, text, [&](const QString &candidate) {
-        QHostAddress address;
-        if (firstSighting(seen, candidate) && address.setAddress(candidate)
-            && address.protocol() == QAbstractSocket::IPv4Protocol)
-            lists.append(IpAddresses, address.toString());
-    });
+    int groups = 0;
+    for (qsizetype from = 0;; ++groups) {
+        const qsizetype dot = run.indexOf(u'.', from);
+        const qsizetype length = (dot < 0 ? run.size() : dot) - from;
+        if (length < 1 || length > 3 || groups == 4)
+            return false;
+        if (dot < 0)
+            return groups == 3;
+        from = dot + 1;
+    }
 }
 
+void appendAddress(IndicatorLists &lists, QSet<QString> &seen, QStringView candidate,
+                   QAbstractSocket::NetworkLayerProtocol protocol)
+{
+    const QString text = candidate.toString();
+    QHostAddress address;
+    if (firstSighting(seen, text) && address.setAddress(text) && address.protocol() == protocol)
+        lists.append(IpAddresses, address.toString());
+}
+
+void scanIpv4Addresses(const QString &text, IndicatorLists &lists)
+{
+    QSet<QString> seen;
+    forEachRun(
+        text, [](QChar c) { return isAsciiDigit(c) || c == u'.'; },
+        [&](QStringView run) {
+            if (isDottedQuad(run))
+                appendAddress(lists, seen, run, QAbstractSocket::IPv4Protocol);
+        });
+}
+
+// Candidates of "(?<![0-9A-Fa-f:])[0-9A-Fa-f:]{2,45}(?![0-9A-Fa-f:])"; those
+// with no "::" and fewer than four colons are no address worth parsing.
 void scanIpv6Addresses(const QString &text, IndicatorLists &lists)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?<![0-9A-Fa-f:])[0-9A-Fa-f:]{2,45}(?![0-9A-Fa-f:])"));
     QSet<QString> seen;
-    forEachMatch(pattern, text, [&](const QString &candidate) {
-        if (!candidate.contains(QStringLiteral("::")) && candidate.count(u':') < 4)
-            return;
-        QHostAddress address;
-        if (firstSighting(seen, candidate) && address.setAddress(candidate)
-            && address.protocol() == QAbstractSocket::IPv6Protocol)
-            lists.append(IpAddresses, address.toString());
-    });
+    forEachRun(
+        text, [](QChar c) { return isHexDigit(c) || c == u':'; },
+        [&](QStringView run) {
+            if (run.size() >= 2 && run.size() <= 45
+                && (run.contains(u"::") || run.count(u':') >= 4))
+                appendAddress(lists, seen, run, QAbstractSocket::IPv6Protocol);
+        });
 }
 
 // As "(?<![A-Za-z0-9-])(body)(?![A-Za-z0-9-])" would match, in linear time:
@@ -245,12 +303,13 @@ void scanDomainNames(const QString &text, IndicatorLists &lists)
 {
     qsizetype at = 0;
     while (true) {
-        while (at < text.size() && !isLabelCharacter(text.at(at)))
+        while (at < text.size() && !isLabelChar(text.at(at)))
             ++at;
         if (at == text.size())
             return;
         const LabelWalk walk = walkLabels(text, at);
-        if (walk.bodyEnd > 0) {
+        // A longer name is no domain name: neither lowered nor checked.
+        if (walk.bodyEnd > 0 && walk.bodyEnd - at <= 253) {
             const QString name = text.mid(at, walk.bodyEnd - at).toLower();
             if (!lists.contains(Domains, name) && isDomainName(name))
                 lists.append(Domains, name);
@@ -259,13 +318,14 @@ void scanDomainNames(const QString &text, IndicatorLists &lists)
     }
 }
 
+// "(?<![0-9A-Fa-f])([0-9A-Fa-f]{128}|...{64}|...{40}|...{32})(?![0-9A-Fa-f])":
+// a whole run of hexadecimal digits of one of the four digest lengths.
 void scanHashes(const QString &text, IndicatorLists &lists)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?<![0-9A-Fa-f])([0-9A-Fa-f]{128}|[0-9A-Fa-f]{64}|[0-9A-Fa-f]{40}"
-                       "|[0-9A-Fa-f]{32})(?![0-9A-Fa-f])"));
-    forEachMatch(pattern, text,
-                 [&](const QString &digest) { lists.append(Hashes, digest.toLower()); });
+    forEachRun(text, isHexDigit, [&](QStringView run) {
+        if (!hashAlgorithmName(run.size()).isEmpty())
+            lists.append(Hashes, run.toString().toLower());
+    });
 }
 
 QVariantMap indicatorMap(const IndicatorLists &lists)
@@ -288,23 +348,21 @@ QString listing(const IndicatorLists &lists)
         lines.append(QStringLiteral("%1 (%2)").arg(translated(Kinds[kind].title),
                                                    QString::number(values.size())));
         for (const QString &value : values) {
-            lines.append(kind == Hashes ? QStringLiteral("%1 (%2)").arg(
-                                              value, hashAlgorithmName(value.size()))
-                                        : value);
+            lines.append(kind == Hashes
+                             ? QStringLiteral("%1 (%2)").arg(value,
+                                                             hashAlgorithmName(value.size()))
+                             : value);
         }
     }
     return lines.join(u'\n');
 }
 
-// Every value of the five lists in list order, one a line, each through `form`.
-template<typename Form>
-QString copyList(const IndicatorLists &lists, Form form)
+// Every value of the five lists in list order, one a line.
+QString copyList(const IndicatorLists &lists)
 {
     QStringList lines;
-    for (int kind = 0; kind < KindCount; ++kind) {
-        for (const QString &value : lists.values(kind))
-            lines.append(form(value));
-    }
+    for (int kind = 0; kind < KindCount; ++kind)
+        lines += lists.values(kind);
     return lines.join(u'\n');
 }
 
@@ -326,22 +384,31 @@ QString csvType(int kind, const QString &value)
     }
 }
 
-QString csvLine(const QString &type, const QString &safeValue, const QString &base64)
+void appendCsvLine(QString &csv, const QString &type, const QString &safeValue,
+                   const QString &base64)
 {
     using SecurityIndicatorsExport::csvField;
-    return csvField(type) + u',' + csvField(safeValue) + u',' + csvField(base64)
-           + QStringLiteral("\r\n");
+    csv += csvField(type);
+    csv += u',';
+    csv += csvField(safeValue);
+    csv += u',';
+    csv += csvField(base64);
+    csv += QStringLiteral("\r\n");
 }
 
-QString csvDocument(const IndicatorLists &lists)
+QString csvDocument(const IndicatorLists &lists, qsizetype valueCharacters)
 {
-    QString csv = csvLine(QStringLiteral("type"), QStringLiteral("spreadsheet_safe_value"),
-                          QStringLiteral("value_utf8_base64"));
+    QString csv;
+    // Each line: its type, the value and its Base64 of at most three times the
+    // value's UTF-16 length, quotes, separators and line end.
+    csv.reserve(64 + valueCharacters * 4 + lists.count() * 20);
+    appendCsvLine(csv, QStringLiteral("type"), QStringLiteral("spreadsheet_safe_value"),
+                  QStringLiteral("value_utf8_base64"));
     for (int kind = 0; kind < KindCount; ++kind) {
         for (const QString &value : lists.values(kind)) {
-            csv += csvLine(csvType(kind, value),
-                           SecurityIndicatorsExport::spreadsheetSafeValue(value),
-                           QString::fromLatin1(value.toUtf8().toBase64()));
+            appendCsvLine(csv, csvType(kind, value),
+                          SecurityIndicatorsExport::spreadsheetSafeValue(value),
+                          QString::fromLatin1(value.toUtf8().toBase64()));
         }
     }
     return csv;
@@ -371,11 +438,12 @@ QVariantMap extractIndicators(const QString &text)
     }
     result.insert(QStringLiteral("valid"), true);
     result.insert(QStringLiteral("result"), listing(lists));
-    result.insert(QStringLiteral("copyAll"), copyList(lists, [](const QString &value) {
-                      return value;
-                  }));
-    result.insert(QStringLiteral("copyDefanged"), copyList(lists, &defangText));
-    result.insert(QStringLiteral("csv"), csvDocument(lists));
+    const QString copyAll = copyList(lists);
+    result.insert(QStringLiteral("copyAll"), copyAll);
+    // No value holds a line break, and no defang or refang rule matches across
+    // one: the whole list defanged is each value defanged, in one pass.
+    result.insert(QStringLiteral("copyDefanged"), defangText(copyAll));
+    result.insert(QStringLiteral("csv"), csvDocument(lists, copyAll.size()));
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "security/securitylimits.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
@@ -75,19 +76,31 @@ void appendUnique(QStringList &list, const QString &value)
     list.append(value);
 }
 
-const QString DomainBody = QStringLiteral(
-    R"((?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+[A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)");
+const QString DomainBody = QStringLiteral(R"((?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)+)"
+                                          R"([A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)");
 const QString LocalPart = QStringLiteral("[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]");
 
-// The e-mail addresses and domains that the e-mail and domain patterns of the
-// extraction find, run as written, over a text without web addresses: the
-// oracle of the scans that replace them. Fine for short texts only.
+QStringList addresses(const QStringList &candidates,
+                      QAbstractSocket::NetworkLayerProtocol protocol)
+{
+    QStringList found;
+    for (const QString &candidate : candidates) {
+        const QHostAddress address(candidate);
+        if (address.protocol() == protocol)
+            appendUnique(found, address.toString());
+    }
+    return found;
+}
+
+// What the patterns of the extraction other than the web addresses' find, run
+// as written over a text without web addresses: the oracle of the scans that
+// replace them. Fine for short texts only.
 QVariantMap byThePatterns(const QString &text)
 {
     QStringList emails;
     QStringList domains;
-    const QString emailPattern = QStringLiteral("(?<!%1)(%1+@%2)(?![A-Za-z0-9-])")
-                                     .arg(LocalPart, DomainBody);
+    const QString emailPattern =
+        QStringLiteral("(?<!%1)(%1+@%2)(?![A-Za-z0-9-])").arg(LocalPart, DomainBody);
     for (const QString &match : partMatches(emailPattern, text)) {
         const QString domain = match.section(u'@', 1).toLower();
         appendUnique(emails, match.section(u'@', 0, 0) + u'@' + domain);
@@ -99,16 +112,24 @@ QVariantMap byThePatterns(const QString &text)
         if (match.size() <= 253)
             appendUnique(domains, match.toLower());
     }
-    return QVariantMap{{QStringLiteral("domains"), domains},
-                       {QStringLiteral("emailAddresses"), emails}};
-}
-
-QVariantMap emailsAndDomains(const QVariantMap &result)
-{
-    const QVariantMap indicators = result.value(QStringLiteral("indicators")).toMap();
-    return QVariantMap{{QStringLiteral("domains"), indicators.value(QStringLiteral("domains"))},
-                       {QStringLiteral("emailAddresses"),
-                        indicators.value(QStringLiteral("emailAddresses"))}};
+    QStringList ipv6Candidates =
+        partMatches(QStringLiteral("(?<![0-9A-Fa-f:])([0-9A-Fa-f:]{2,45})(?![0-9A-Fa-f:])"), text);
+    ipv6Candidates.removeIf([](const QString &candidate) {
+        return !candidate.contains(QStringLiteral("::")) && candidate.count(u':') < 4;
+    });
+    QStringList ipAddresses = addresses(
+        partMatches(QStringLiteral(R"((?<![0-9.])((?:[0-9]{1,3}\.){3}[0-9]{1,3})(?![0-9.]))"),
+                    text),
+        QAbstractSocket::IPv4Protocol);
+    for (const QString &address : addresses(ipv6Candidates, QAbstractSocket::IPv6Protocol))
+        appendUnique(ipAddresses, address);
+    QStringList hashes;
+    for (const QString &match : partMatches(
+             QStringLiteral("(?<![0-9A-Fa-f])([0-9A-Fa-f]{128}|[0-9A-Fa-f]{64}|[0-9A-Fa-f]{40}"
+                            "|[0-9A-Fa-f]{32})(?![0-9A-Fa-f])"),
+             text))
+        appendUnique(hashes, match.toLower());
+    return lists({}, domains, ipAddresses, emails, hashes);
 }
 
 QString md5Of(int number)
@@ -147,10 +168,9 @@ void TestIndicatorExtraction::resultMap_data()
     QTest::newRow("empty text") << QString() << none << QString() << QString();
     QTest::newRow("words only") << QStringLiteral("nothing to see here.") << none << QString()
                                 << QString();
-    QTest::newRow("octet above 255") << QStringLiteral("999.1.1.1") << none << QString()
-                                     << QString();
-    QTest::newRow("five numbers") << QStringLiteral("1.2.3.4.5") << none << QString()
-                                  << QString();
+    QTest::newRow("octet above 255")
+        << QStringLiteral("999.1.1.1") << none << QString() << QString();
+    QTest::newRow("five numbers") << QStringLiteral("1.2.3.4.5") << none << QString() << QString();
     QTest::newRow("time of day") << QStringLiteral("meet at 12:30:45") << none << QString()
                                  << QString();
     QTest::newRow("hardware address")
@@ -166,13 +186,13 @@ void TestIndicatorExtraction::resultMap_data()
         << QStringLiteral("hxxps://evil[.]example/payload\nevil[.]example");
     QTest::newRow("full stop, parenthesis, listed once")
         << QStringLiteral("Read http://a.example/x. Or (http://a.example/x) again.")
-        << lists({QStringLiteral("http://a.example/x")}, {QStringLiteral("a.example")}, {}, {},
-                 {})
+        << lists({QStringLiteral("http://a.example/x")}, {QStringLiteral("a.example")}, {}, {}, {})
         << QStringLiteral("URLs (1)\nhttp://a.example/x\n\nDomains (1)\na.example")
         << QStringLiteral("hxxp://a[.]example/x\na[.]example");
     QTest::newRow("web addresses keyed by exact text")
         << QStringLiteral("http://a.example/Path http://a.example/path A.EXAMPLE")
-        << lists({QStringLiteral("http://a.example/Path"), QStringLiteral("http://a.example/path")},
+        << lists({QStringLiteral("http://a.example/Path"),
+                  QStringLiteral("http://a.example/path")},
                  {QStringLiteral("a.example")}, {}, {}, {})
         << QStringLiteral("URLs (2)\nhttp://a.example/Path\nhttp://a.example/path\n\n"
                           "Domains (1)\na.example")
@@ -209,10 +229,9 @@ void TestIndicatorExtraction::resultMap_data()
         << QStringLiteral("2001:0DB8:0000:0000:0000:0000:0000:0001")
         << lists({}, {}, {QStringLiteral("2001:db8::1")}, {}, {})
         << QStringLiteral("IP addresses (1)\n2001:db8::1") << QStringLiteral("2001:db8::1");
-    QTest::newRow("upper-case MD5") << Md5OfNothing.toUpper()
-                                    << lists({}, {}, {}, {}, {Md5OfNothing})
-                                    << QStringLiteral("Hashes (1)\n%1 (MD5)").arg(Md5OfNothing)
-                                    << Md5OfNothing;
+    QTest::newRow("upper-case MD5")
+        << Md5OfNothing.toUpper() << lists({}, {}, {}, {}, {Md5OfNothing})
+        << QStringLiteral("Hashes (1)\n%1 (MD5)").arg(Md5OfNothing) << Md5OfNothing;
     const QString sha1 = QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709");
     QTest::newRow("every kind, sections apart")
         << QStringLiteral("Seen https://x.example/a from 198.51.100.7 by ops@x.example, "
@@ -277,9 +296,9 @@ void TestIndicatorExtraction::csvDocument_data()
                           "\"email\",\"'=cmd@evil.example\",\"PWNtZEBldmlsLmV4YW1wbGU=\"\r\n");
     const QString sha256 =
         QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    const QString sha512 = QStringLiteral(
-        "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-        "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
+    const QString sha512 =
+        QStringLiteral("cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+                       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e");
     QTest::newRow("address families and digest lengths")
         << QStringLiteral("10.0.0.1 ::1 %1 %2 %3").arg(Md5OfNothing, sha256, sha512)
         << QStringLiteral(
@@ -371,10 +390,10 @@ void TestIndicatorExtraction::sameMatchesAsThePatterns_data()
     row("digit-first labels", QStringLiteral("1a.b2.c3.d4 9.x 1.2.3"));
     row("63-character labels", label63 + QStringLiteral(".b ") + QStringLiteral("c.") + label63);
     row("64-character labels", label63 + QStringLiteral("a.b c.a") + label63);
-    row("long last label among dots", QStringLiteral("a.") + label63 + u'a' + QStringLiteral(".b"));
-    row("253 and 254 characters",
-        (label63 + u'.').repeated(3) + QString(61, u'b') + u' '
-            + (label63 + u'.').repeated(3) + QString(62, u'b'));
+    row("long last label among dots",
+        QStringLiteral("a.") + label63 + u'a' + QStringLiteral(".b"));
+    row("253 and 254 characters", (label63 + u'.').repeated(3) + QString(61, u'b') + u' '
+                                      + (label63 + u'.').repeated(3) + QString(62, u'b'));
     row("non-ASCII around labels", QStringLiteral("ü.example a.ü.b.c münchen.de"));
     row("port and path", QStringLiteral("example.com:8080/a.b"));
     row("chained at signs", QStringLiteral("x@y@z.example a.b@c.d@e.f"));
@@ -383,26 +402,35 @@ void TestIndicatorExtraction::sameMatchesAsThePatterns_data()
     row("local part of odd characters", QStringLiteral("=cmd@evil.example {a}|b~@c.example"));
     row("at sign at the ends", QStringLiteral("@a.example b.example@ @"));
     row("dots around an address", QStringLiteral(".a@b.example..c@d.example."));
+    row("dotted quads", QStringLiteral("1.2.3.4 01.002.3.4 1.2.3.4. .1.2.3.4 1.2.3.1000 1..2.3"));
+    row("colon runs", QStringLiteral("::1 1:: a:b:c:d:e 1:2:3 fe80::1:: ::ffff:1.2.3.4 ::"));
+    row("longest IPv6 candidates",
+        QStringLiteral("0000:0000:0000:0000:0000:0000:0000:0000:00001 ")
+            + QStringLiteral("0000:0000:0000:0000:0000:0000:0000:000::"));
+    row("hexadecimal runs", QString(31, u'a') + u' ' + QString(32, u'B') + u' ' + QString(33, u'c')
+                                + u' ' + QString(40, u'd') + u':' + QString(64, u'e') + u'g'
+                                + QString(128, u'1') + u' ' + QString(129, u'2'));
 }
 
-// The scans that replace the e-mail and domain patterns find what the
+// The scans that replace the patterns of the extraction find what the
 // patterns find.
 void TestIndicatorExtraction::sameMatchesAsThePatterns()
 {
     QFETCH(QString, text);
 
-    QCOMPARE(emailsAndDomains(extract(text)), byThePatterns(text));
+    QCOMPARE(extract(text).value(QStringLiteral("indicators")).toMap(), byThePatterns(text));
 }
 
 void TestIndicatorExtraction::sameMatchesOnRandomTexts()
 {
-    static constexpr QStringView Alphabet = u"ab1-.@ +Z";
+    static constexpr QStringView Alphabet = u"ab1f0-.:@ +Z";
     QRandomGenerator generator(123);
     for (int round = 0; round < 3000; ++round) {
         QString text;
         for (int length = generator.bounded(40); length > 0; --length)
             text += Alphabet.at(generator.bounded(int(Alphabet.size())));
-        QVERIFY2(emailsAndDomains(extract(text)) == byThePatterns(text), qPrintable(text));
+        QVERIFY2(extract(text).value(QStringLiteral("indicators")).toMap() == byThePatterns(text),
+                 qPrintable(text));
     }
 }
 
@@ -419,14 +447,16 @@ void TestIndicatorExtraction::textAtTheLimit()
         names.append(QStringLiteral("host%1.example").arg(i));
         mailDomains.append(QStringLiteral("mail%1.example").arg(i));
         emails.append(QStringLiteral("user%1@mail%1.example").arg(i));
-        ipAddresses.append(QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256));
+        ipAddresses.append(
+            QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256));
         hashes.append(md5Of(i));
-        text += QStringLiteral("%1 %2, %3 (%4) %5\n")
-                    .arg(names.last(), ipAddresses.last(), emails.last(), urls.last(),
-                         hashes.last());
+        text +=
+            QStringLiteral("%1 %2, %3 (%4) %5\n")
+                .arg(names.last(), ipAddresses.last(), emails.last(), urls.last(), hashes.last());
     }
     QVERIFY(text.size() < limit);
     text += QString(limit - text.size(), u' ');
+    QCOMPARE(SecurityLimits::utf8Size(text), limit);
 
     const QVariantMap result = extract(text);
     QVERIFY(result.value(QStringLiteral("valid")).toBool());
@@ -434,8 +464,7 @@ void TestIndicatorExtraction::textAtTheLimit()
         lists(urls, hosts + mailDomains + names, ipAddresses, emails, hashes);
     QCOMPARE(result.value(QStringLiteral("indicators")).toMap(), expected);
     QCOMPARE(result.value(QStringLiteral("count")).toLongLong(), 7 * Items);
-    QCOMPARE(result.value(QStringLiteral("copyAll")).toString(),
-             allValues(expected).join(u'\n'));
+    QCOMPARE(result.value(QStringLiteral("copyAll")).toString(), allValues(expected).join(u'\n'));
     QCOMPARE(csvValues(result.value(QStringLiteral("csv")).toString()), allValues(expected));
 }
 
