@@ -1,7 +1,9 @@
 #include "enginebridge/loopbacksocketquery.h"
 #include "enginebridge/loopbacksockettable.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -25,11 +27,28 @@ QString describe(const Entry &entry)
         .arg(entry.inode);
 }
 
+// The entries whose sockets this process owns: tests running beside this one
+// open and close connections to ports of the same number between two reads.
+QList<Entry> ownEntries(const QList<Entry> &entries)
+{
+    QSet<quint64> inodes;
+    for (const Entry &entry : entries)
+        inodes.insert(entry.inode);
+    const QHash<quint64, qint64> owners = LoopbackSocketTable::owners(inodes);
+    const qint64 self = QCoreApplication::applicationPid();
+    QList<Entry> own;
+    for (const Entry &entry : entries) {
+        if (owners.value(entry.inode, -1) == self)
+            own << entry;
+    }
+    return own;
+}
+
 // What the port watcher takes from the whole tables: connections to the port.
 QStringList fromTables(quint16 port)
 {
     QStringList found;
-    for (const Entry &entry : LoopbackSocketTable::read()) {
+    for (const Entry &entry : ownEntries(LoopbackSocketTable::read())) {
         if (entry.remotePort == port
             && (entry.state == LoopbackSocketTable::Established
                 || entry.state == LoopbackSocketTable::SynSent))
@@ -42,7 +61,7 @@ QStringList fromTables(quint16 port)
 QStringList fromQuery(const QList<Entry> &entries)
 {
     QStringList found;
-    for (const Entry &entry : entries)
+    for (const Entry &entry : ownEntries(entries))
         found << describe(entry);
     found.sort();
     return found;
