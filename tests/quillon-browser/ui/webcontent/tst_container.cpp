@@ -675,6 +675,16 @@ void TestContainer::socialInfoShowsThePostToCopy()
     };
     QTRY_VERIFY2(authorShown(), qPrintable(QJsonDocument::fromVariant(model->property("rows"))
                                                .toJson(QJsonDocument::Compact)));
+    // The dialog may still be laying its rows out under load: a right press
+    // on a row that moves meanwhile copies its neighbour.
+    QRectF lastPlace;
+    const auto authorSettled = [&] {
+        const QRectF place = author->mapRectToScene(author->boundingRect());
+        const bool settled = place == lastPlace;
+        lastPlace = place;
+        return settled;
+    };
+    QTRY_VERIFY(authorShown() && authorSettled());
     QGuiApplication::clipboard()->clear();
     QVERIFY(m_driver->click(centreOf(author), Qt::RightButton));
     QQuickItem *copy = nullptr;
