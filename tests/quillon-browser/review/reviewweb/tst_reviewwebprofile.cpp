@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,7 +73,9 @@ private:
     std::unique_ptr<QQuickWindow> host(QQmlEngine &engine, const QByteArray &profile = {});
     static int load(QQuickWindow *window, const QUrl &url);
     QString acquisition(const QString &name) const;
-    // What the engine keeps under the test's home, by path.
+    // What the engine keeps under the test's home, by path, once no write is
+    // in flight: Chromium writes a file through a temporary beside it, so a
+    // list taken meanwhile holds the temporary instead of the file.
     static QStringList engineEntries();
 
     QTemporaryDir m_root;
@@ -107,13 +110,21 @@ std::unique_ptr<QQuickWindow> TestReviewWebProfile::host(QQmlEngine &engine,
 QStringList TestReviewWebProfile::engineEntries()
 {
     QStringList entries;
-    QDirIterator found(home()->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                       QDirIterator::Subdirectories);
-    while (found.hasNext()) {
-        const QString entry = found.next();
-        if (entry.contains(QLatin1String("QtWebEngine")))
-            entries.append(entry);
-    }
+    const auto settled = [&entries] {
+        entries.clear();
+        QDirIterator found(home()->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString entry = found.next();
+            if (entry.contains(QLatin1String("QtWebEngine")))
+                entries.append(entry);
+        }
+        return std::none_of(entries.cbegin(), entries.cend(), [](const QString &entry) {
+            return entry.contains(QLatin1String("/.org.chromium.Chromium."));
+        });
+    };
+    if (!QTest::qWaitFor(settled))
+        qWarning("a write of the engine stayed in flight");
     entries.sort();
     return entries;
 }
