@@ -34,6 +34,15 @@
 //     use: the rows' fields, or without rows the "var"s of the text.
 // hasConditions(rows, conditionsText): bool.
 
+// What the page's own fetch and XHR calls offer: their request and response.
+var pageNetworkCallFields = ["request_url", "request_method", "request_headers", "request_body",
+    "request_content_type", "request_user_agent", "request_referer",
+    "request_authorization", "request_cookie", "request_cache_control",
+    "request_x_request_id", "remote_hostname", "has_body", "response_url",
+    "response_status_code", "response_status_text", "response_headers", "response_body",
+    "response_mimetype", "response_content_type", "response_cache_control",
+    "response_x_request_id", "response_location"];
+
 var supportedConditionPropertiesByScope = {
     "PageContext": ["viewport_width", "viewport_height", "scroll_x", "scroll_y"],
     "PageLoad": ["page_title", "page_url", "page_referrer", "page_domain", "page_status_code",
@@ -91,20 +100,8 @@ var supportedConditionPropertiesByScope = {
         "download_url"],
     "PermissionRequest": ["permission_name", "permission_origin"],
     "PermissionResponse": ["permission_name", "permission_origin", "permission_decision"],
-    "XHR": ["request_url", "request_method", "request_headers", "request_body",
-        "request_content_type", "request_user_agent", "request_referer",
-        "request_authorization", "request_cookie", "request_cache_control",
-        "request_x_request_id", "remote_hostname", "has_body", "response_url",
-        "response_status_code", "response_status_text", "response_headers", "response_body",
-        "response_mimetype", "response_content_type", "response_cache_control",
-        "response_x_request_id", "response_location"],
-    "Fetch": ["request_url", "request_method", "request_headers", "request_body",
-        "request_content_type", "request_user_agent", "request_referer",
-        "request_authorization", "request_cookie", "request_cache_control",
-        "request_x_request_id", "remote_hostname", "has_body", "response_url",
-        "response_status_code", "response_status_text", "response_headers", "response_body",
-        "response_mimetype", "response_content_type", "response_cache_control",
-        "response_x_request_id", "response_location"],
+    "XHR": pageNetworkCallFields,
+    "Fetch": pageNetworkCallFields,
     "Console": ["page_title", "page_url", "console_level", "console_message", "console_source",
         "console_line"],
     "Error": ["page_title", "page_url", "js_error", "error_message", "error_stack",
