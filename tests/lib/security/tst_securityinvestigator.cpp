@@ -938,6 +938,8 @@ void TestSecurityInvestigator::originsReadWhileSet()
     const QString second = QStringLiteral("https://second.example:8443");
     // The readers keep the distinct addresses they saw, so that their memory
     // stays small however the lock shares the time between them and the writer.
+    // Set before the readers start: none of them may see the public origin.
+    QVERIFY(SecurityInvestigator::setServiceOrigin(QStringLiteral("Hybrid Analysis"), first));
     std::atomic<bool> setting{true};
     QList<QSet<QString>> seen(4);
     std::vector<std::unique_ptr<QThread>> readers;
