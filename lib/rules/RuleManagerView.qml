@@ -909,22 +909,22 @@ Control {
             draftTimer.restart();
     }
 
+    // The rule's four JSON members parsed from their texts; null once one fails.
     function parsedMembers(showError) {
-        var report = reporter(showError);
-        var members = {
-            conditions: Helpers.parseObject(conditionsText, qsTr("Conditions JSON Logic"), report),
-            mapping: null, event: null, transform: null
-        };
-        if (members.conditions === null)
-            return null;
-        members.mapping = Helpers.parseArray(mappingText, qsTr("Mapping JSON"), report);
-        if (members.mapping === null)
-            return null;
-        members.event = Helpers.parseObject(eventText, qsTr("Event JSON"), report);
-        if (members.event === null)
-            return null;
-        members.transform = Helpers.parseObject(transformText, qsTr("Transform JSON"), report);
-        return members.transform === null ? null : members;
+        var texts = [
+            { key: "conditions", text: conditionsText, label: qsTr("Conditions JSON Logic"), parse: Helpers.parseObject },
+            { key: "mapping", text: mappingText, label: qsTr("Mapping JSON"), parse: Helpers.parseArray },
+            { key: "event", text: eventText, label: qsTr("Event JSON"), parse: Helpers.parseObject },
+            { key: "transform", text: transformText, label: qsTr("Transform JSON"), parse: Helpers.parseObject }
+        ];
+        var members = {};
+        for (var i = 0; i < texts.length; ++i) {
+            var value = texts[i].parse(texts[i].text, texts[i].label, reporter(showError));
+            if (value === null)
+                return null;
+            members[texts[i].key] = value;
+        }
+        return members;
     }
 
     // The stored rule with the form's members replaced: keys the form does
@@ -1571,38 +1571,38 @@ Control {
         }
     }
 
-    readonly property var rulesFileFilters: [qsTr("Rules files (*.json)"), qsTr("All files (*)")]
+    // A rules file chosen in the platform's file dialog, as a local path.
+    component RulesFileDialog: FileDialog {
+        signal chosen(string path)
+        nameFilters: [qsTr("Rules files (*.json)"), qsTr("All files (*)")]
+        currentFolder: view.manager.folderUrlForPath(view.manager.defaultFilePath)
+        onAccepted: chosen(view.manager.pathFromUrl(selectedFile))
+    }
 
-    FileDialog {
+    RulesFileDialog {
         id: loadFileDialog
         objectName: "loadFileDialog"
         title: qsTr("Load rules file")
         fileMode: FileDialog.OpenFile
-        nameFilters: view.rulesFileFilters
-        currentFolder: view.manager.folderUrlForPath(view.manager.defaultFilePath)
-        onAccepted: view.loadRules(view.manager.pathFromUrl(selectedFile))
+        onChosen: path => view.loadRules(path)
     }
 
-    FileDialog {
+    RulesFileDialog {
         id: newFileDialog
         objectName: "newFileDialog"
         title: qsTr("Create rules file")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "json"
-        nameFilters: view.rulesFileFilters
-        currentFolder: view.manager.folderUrlForPath(view.manager.defaultFilePath)
-        onAccepted: view.createRulesFile(view.manager.pathFromUrl(selectedFile))
+        onChosen: path => view.createRulesFile(path)
     }
 
-    FileDialog {
+    RulesFileDialog {
         id: saveAsFileDialog
         objectName: "saveAsFileDialog"
         title: qsTr("Save rules file as")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "json"
-        nameFilters: view.rulesFileFilters
-        currentFolder: view.manager.folderUrlForPath(view.manager.defaultFilePath)
-        onAccepted: view.saveRulesAs(view.manager.pathFromUrl(selectedFile))
+        onChosen: path => view.saveRulesAs(path)
     }
 
     // Opens a file dialog in the folder of the file being edited.

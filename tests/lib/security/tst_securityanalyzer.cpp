@@ -13,9 +13,14 @@ namespace {
 // and an engine limit, had one been hit, would show as a missing result.
 constexpr qsizetype RunLength = 256 * 1024;
 
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 QString run(const char *piece, qsizetype times = RunLength)
 {
-    return QString::fromUtf8(piece).repeated(times);
+    return utf8(piece).repeated(times);
 }
 
 // The oracle's encoding of the bytes, one line, no wrapping.
@@ -186,7 +191,6 @@ void TestSecurityAnalyzer::refang_data()
     const auto row = [](const char *name, const QString &text, const QString &expected) {
         QTest::newRow(name) << text << expected;
     };
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     row("empty", {}, {});
     row("schemes and dots", utf8("hxxps://a[.]b/c hxxp://d(.)e"),
         utf8("https://a.b/c http://d.e"));
@@ -222,7 +226,6 @@ void TestSecurityAnalyzer::defang_data()
     const auto row = [](const char *name, const QString &text, const QString &expected) {
         QTest::newRow(name) << text << expected;
     };
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     row("empty", {}, {});
     row("address", utf8("https://a.b/c?d=e"), utf8("hxxps://a[.]b/c?d=e"));
     row("scheme words in capitals", utf8("HTTPS://a HTTP://b"), utf8("hxxps://a hxxp://b"));
@@ -258,7 +261,6 @@ void TestSecurityAnalyzer::trimUrlTail_data()
     const auto row = [](const char *name, const QString &candidate, const QString &expected) {
         QTest::newRow(name) << candidate << expected;
     };
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     row("empty", {}, {});
     row("nothing to trim", utf8("http://a/b"), utf8("http://a/b"));
     row("balanced bracket stays", utf8("http://a/b_(c)"), utf8("http://a/b_(c)"));
@@ -299,7 +301,6 @@ void TestSecurityAnalyzer::extractWebUrl_data()
     const auto reject = [](const char *name, const QString &candidate) {
         QTest::newRow(name) << candidate << false << QString() << QString();
     };
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     accept("plain", utf8("http://example.org/a?b=c#d"), "http://example.org/a?b=c#d",
            "example.org");
     accept("capitals", utf8("HTTPS://WWW.Example.ORG/Path"), "https://www.example.org/Path",
@@ -352,7 +353,6 @@ void TestSecurityAnalyzer::isDomainBody_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("expected");
 
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     QTest::newRow("two labels") << utf8("a.b") << true;
     QTest::newRow("no length limit") << run("ab.", 200) + utf8("cd") << true;
     QTest::newRow("run of digit labels") << run("1.") + utf8("x") << true;
@@ -379,7 +379,6 @@ void TestSecurityAnalyzer::isDomainName_data()
     const auto row = [](const char *name, const QString &text, bool expected) {
         QTest::newRow(name) << text << expected;
     };
-    const auto utf8 = [](const char *text) { return QString::fromUtf8(text); };
     const auto label = [](char letter, qsizetype size) { return QString(size, QChar(letter)); };
     const QString three63 = label('a', 63) + u'.' + label('b', 63) + u'.' + label('c', 63) + u'.';
     row("253 characters", three63 + label('d', 61), true);

@@ -2,12 +2,12 @@
 
 #include "rules/rulemanagerbackend.h"
 #include "rules/xaptruleengine.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlEngine>
-#include <QSaveFile>
 
 RuleFiles::RuleFiles(QObject *parent) : QObject(parent)
 {
@@ -20,19 +20,12 @@ QString RuleFiles::path(const QString &name) const
 
 bool RuleFiles::write(const QString &name, const QString &text) const
 {
-    const QString filePath = path(name);
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-        return false;
-    QSaveFile file(filePath);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+    return putFile(path(name), text.toUtf8());
 }
 
 QString RuleFiles::read(const QString &name) const
 {
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readFile(path(name)));
 }
 
 bool RuleFiles::exists(const QString &name) const
