@@ -81,6 +81,8 @@ signals:
     void securityDnsLookupFinished(int requestId, const QVariantMap &result);
 
 private:
+    // Its test starts forward ids near the largest int, out of reach of calls.
+    friend class TestSecurityToolsDns;
     struct ForwardRequest;
 
     // Null when the text passes the gate, else the refusal map.
