@@ -8,7 +8,8 @@
 namespace SecurityDnsLookup {
 
 MailExchange::MailExchange(quint16 preference, const QString &exchange)
-    : preference(preference), exchange(exchange)
+    : preference(preference)
+    , exchange(exchange)
 {
 }
 
@@ -103,9 +104,9 @@ QVariantList mailExchangeMaps(const QList<MailExchange> &records)
 // Its title, a colon and a line feed, then one entry a line.
 QString block(const char *title, const QStringList &entries)
 {
-    const QString body = entries.isEmpty()
-        ? QCoreApplication::translate("SecurityDnsLookup", "No records found.")
-        : entries.join(u'\n');
+    const QString body =
+        entries.isEmpty() ? QCoreApplication::translate("SecurityDnsLookup", "No records found.")
+                          : entries.join(u'\n');
     return translated(title) + QStringLiteral(":\n") + body;
 }
 
@@ -126,13 +127,12 @@ QString report(const QString &query, const CleanedRecords &records)
         QCoreApplication::translate("SecurityDnsLookup", "Hostname: %1").arg(query),
         block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "A records"), records.a),
         block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "AAAA records"), records.aaaa),
-        block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "MX records"),
-              mailExchangeLines(records.mx)),
+        block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "MX records"), mailExchangeLines(records.mx)),
         block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "NS records"), records.ns),
     };
     if (!records.warnings.isEmpty())
-        blocks.append(
-            block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "Lookup warnings"), records.warnings));
+        blocks.append(block(QT_TRANSLATE_NOOP("SecurityDnsLookup", "Lookup warnings"),
+                            records.warnings));
     return blocks.join(QStringLiteral("\n\n"));
 }
 
@@ -150,12 +150,12 @@ QString failureMessage(const QString &query, const QStringList &warnings)
 
 QVariantMap buildForwardResult(const QString &query, const QStringList &aRecords,
                                const QStringList &aaaaRecords,
-                               const QList<MailExchange> &mxRecords,
-                               const QStringList &nsRecords, const QStringList &warnings)
+                               const QList<MailExchange> &mxRecords, const QStringList &nsRecords,
+                               const QStringList &warnings)
 {
     const CleanedRecords records{cleanedEntries(aRecords), cleanedEntries(aaaaRecords),
-                                 cleanedMailExchanges(mxRecords),
-                                 cleanedNameServers(nsRecords), cleanedEntries(warnings)};
+                                 cleanedMailExchanges(mxRecords), cleanedNameServers(nsRecords),
+                                 cleanedEntries(warnings)};
     const bool valid = records.any();
     return {
         {QStringLiteral("valid"), valid},

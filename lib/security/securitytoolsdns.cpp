@@ -109,8 +109,9 @@ void SecurityTools::ForwardRequest::collectError(const QDnsLookup &lookup)
 
 QVariantMap SecurityTools::ForwardRequest::result() const
 {
-    QVariantMap map = SecurityDnsLookup::buildForwardResult(
-        query, aAddresses, aaaaAddresses, mailExchangers, nameServers, errorLines);
+    QVariantMap map = SecurityDnsLookup::buildForwardResult(query, aAddresses, aaaaAddresses,
+                                                            mailExchangers, nameServers,
+                                                            errorLines);
     map.insert(QStringLiteral("requestId"), requestId);
     return map;
 }
@@ -145,7 +146,8 @@ int SecurityTools::refuseDnsLookup(const QVariantMap &preview, bool reverse)
     result.insert(QStringLiteral("requestId"), id);
     result.insert(QStringLiteral("reverse"), reverse);
     // Answered from the event loop, so never before the caller holds the id.
-    QTimer::singleShot(0, this, [this, id, result] { emit securityDnsLookupFinished(id, result); });
+    QTimer::singleShot(0, this,
+                       [this, id, result] { emit securityDnsLookupFinished(id, result); });
     return id;
 }
 
@@ -211,12 +213,9 @@ void SecurityTools::reverseLookupFinished(const QHostInfo &info, const QString &
     if (!m_pendingReverseIds.remove(info.lookupId()))
         return;
     QVariantMap result{
-        {QStringLiteral("valid"), false},
-        {QStringLiteral("result"), QString()},
-        {QStringLiteral("error"), QString()},
-        {QStringLiteral("query"), query},
-        {QStringLiteral("reverse"), true},
-        {QStringLiteral("requestId"), info.lookupId()},
+        {QStringLiteral("valid"), false},     {QStringLiteral("result"), QString()},
+        {QStringLiteral("error"), QString()}, {QStringLiteral("query"), query},
+        {QStringLiteral("reverse"), true},    {QStringLiteral("requestId"), info.lookupId()},
     };
     const QString hostName = info.hostName().trimmed();
     if (info.error() != QHostInfo::NoError) {

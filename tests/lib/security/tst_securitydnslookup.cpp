@@ -69,7 +69,7 @@ QString report(const QStringList &a, const QStringList &aaaa, const QStringList 
 {
     const auto block = [](const QString &title, const QStringList &entries) {
         return title + QStringLiteral(":\n")
-            + (entries.isEmpty() ? QStringLiteral("No records found.") : entries.join(u'\n'));
+               + (entries.isEmpty() ? QStringLiteral("No records found.") : entries.join(u'\n'));
     };
     QStringList blocks = {QStringLiteral("Hostname: ") + Query, block("A records", a),
                           block("AAAA records", aaaa), block("MX records", mx),
@@ -82,7 +82,7 @@ QString report(const QStringList &a, const QStringList &aaaa, const QStringList 
 Outcome valid(const QStringList &a, const QStringList &aaaa, const QStringList &mx,
               const QStringList &ns, const QStringList &warnings = {})
 {
-    return {true, !warnings.isEmpty(), report(a, aaaa, mx, ns, warnings), {}, a, aaaa, mx, ns,
+    return {true,    !warnings.isEmpty(), report(a, aaaa, mx, ns, warnings), {}, a, aaaa, mx, ns,
             warnings};
 }
 
@@ -124,22 +124,20 @@ void TestSecurityDnsLookup::buildForwardResult_data()
         << Records{{}, {}, {}, {".", "ns.example..", "  "}, {}}
         << valid({}, {}, {}, {".", "ns.example."});
     QTest::newRow("MX sorted, dots and case duplicates dropped")
-        << Records{{},
-                   {},
-                   {{20, "b.example."}, {10, "a.example"}, {10, "A.EXAMPLE."}},
-                   {},
-                   {}}
+        << Records{{}, {}, {{20, "b.example."}, {10, "a.example"}, {10, "A.EXAMPLE."}}, {}, {}}
         << valid({}, {}, {"10 a.example", "20 b.example"}, {});
     QTest::newRow("MX equal preference ordered without case")
-        << Records{{}, {}, {{5, "Zeta.example"}, {5, "alpha.example"}, {5, "Beta.example"}},
-                   {}, {}}
+        << Records{{},
+                   {},
+                   {{5, "Zeta.example"}, {5, "alpha.example"}, {5, "Beta.example"}},
+                   {},
+                   {}}
         << valid({}, {}, {"5 alpha.example", "5 Beta.example", "5 Zeta.example"}, {});
     QTest::newRow("MX same exchange, other preference kept")
         << Records{{}, {}, {{65535, "mx.example"}, {0, "MX.example"}}, {}, {}}
         << valid({}, {}, {"0 MX.example", "65535 mx.example"}, {});
     QTest::newRow("MX blank exchange dropped, lone dot kept")
-        << Records{{}, {}, {{10, "  "}, {0, "."}, {5, ""}}, {}, {}}
-        << valid({}, {}, {"0 ."}, {});
+        << Records{{}, {}, {{10, "  "}, {0, "."}, {5, ""}}, {}, {}} << valid({}, {}, {"0 ."}, {});
     QTest::newRow("all four types")
         << Records{{"192.0.2.1"}, {"2001:db8::1"}, {{10, "mx.example"}}, {"ns.example"}, {}}
         << valid({"192.0.2.1"}, {"2001:db8::1"}, {"10 mx.example"}, {"ns.example"});
@@ -149,11 +147,9 @@ void TestSecurityDnsLookup::buildForwardResult_data()
     QTest::newRow("warnings cleaned like A records")
         << Records{{"192.0.2.1"}, {}, {}, {}, {" " + mxTimeout, mxTimeout, "", nsFailure}}
         << valid({"192.0.2.1"}, {}, {}, {}, {mxTimeout, nsFailure});
-    QTest::newRow("nothing and no warnings")
-        << Records{} << failed(noRecords);
+    QTest::newRow("nothing and no warnings") << Records{} << failed(noRecords);
     QTest::newRow("only blanks count as nothing")
-        << Records{{" "}, {""}, {{1, " "}}, {"  "}, {}}
-        << failed(noRecords);
+        << Records{{" "}, {""}, {{1, " "}}, {"  "}, {}} << failed(noRecords);
     QTest::newRow("nothing and two warnings")
         << Records{{}, {}, {}, {}, {mxTimeout, nsFailure}}
         << failed("DNS lookup failed: " + mxTimeout + "; " + nsFailure, {mxTimeout, nsFailure});
@@ -180,9 +176,9 @@ void TestSecurityDnsLookup::buildForwardResult()
 
 void TestSecurityDnsLookup::everyKeyPresent()
 {
-    const QStringList keys = {"valid",       "result",    "error",     "query",    "reverse",
-                              "source",      "addresses", "aRecords",  "aaaaRecords",
-                              "mxRecords",   "nsRecords", "warnings",  "partial"};
+    const QStringList keys = {"valid",     "result",    "error",    "query",       "reverse",
+                              "source",    "addresses", "aRecords", "aaaaRecords", "mxRecords",
+                              "nsRecords", "warnings",  "partial"};
     for (const Records &records : {Records{}, Records{{"192.0.2.1"}, {}, {}, {}, {}}}) {
         const QVariantMap map = build(records);
         QStringList sorted = keys;
