@@ -27,8 +27,8 @@ class NORVALIB_EXPORT SecurityTools : public QObject
     Q_PROPERTY(bool canCopy READ canCopy WRITE setCanCopy NOTIFY canCopyChanged)
     Q_PROPERTY(bool canPaste READ canPaste WRITE setCanPaste NOTIFY canPasteChanged)
     Q_PROPERTY(bool cyberChefAvailable READ cyberChefAvailable NOTIFY cyberChefUrlChanged)
-    Q_PROPERTY(
-        QString cyberChefUrl READ cyberChefUrl WRITE setCyberChefUrl NOTIFY cyberChefUrlChanged)
+    Q_PROPERTY(QString cyberChefUrl READ cyberChefUrl WRITE setCyberChefUrl
+                   NOTIFY cyberChefUrlChanged)
     Q_PROPERTY(QVariantMap textLimits READ textLimits NOTIFY textLimitsChanged)
 
 public:
@@ -66,7 +66,8 @@ public:
     Q_INVOKABLE QUrl securityIndicatorsExportDefaultUrl() const;
     Q_INVOKABLE QVariantMap securitySaveIndicatorsCsv(const QString &text,
                                                       const QUrl &destination) const;
-    Q_INVOKABLE QVariantMap securityInvestigationPreview(const QString &text, int operation) const;
+    Q_INVOKABLE QVariantMap securityInvestigationPreview(const QString &text,
+                                                         int operation) const;
     // A request id at once; the answer comes later by securityDnsLookupFinished
     // with that id, unless the request is cancelled first.
     Q_INVOKABLE int securityDnsLookup(const QString &text, bool reverse);

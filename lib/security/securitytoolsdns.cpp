@@ -97,7 +97,9 @@ void SecurityTools::ForwardRequest::collectRecords(const QDnsLookup &lookup)
     }
 }
 
-// No such name or no record of the type is an answer, not a failure.
+// No such name is an answer, not a failure. Qt 6.4 reports an empty answer
+// (a name without records of the type) as an invalid reply, as it does a lost
+// one, so that case cannot be told apart here and gives a line too.
 void SecurityTools::ForwardRequest::collectError(const QDnsLookup &lookup)
 {
     if (lookup.error() == QDnsLookup::NotFoundError
