@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -28,13 +27,6 @@ QString freshName(const char *tag)
 {
     static int serial = 0;
     return QStringLiteral("%1-%2.example.test").arg(QLatin1String(tag)).arg(++serial);
-}
-
-QString reverseName(const QString &ipv4)
-{
-    QStringList octets = ipv4.split(u'.');
-    std::reverse(octets.begin(), octets.end());
-    return octets.join(u'.') + QStringLiteral(".in-addr.arpa");
 }
 
 QList<int> answeredIds(const QSignalSpy &spy)
@@ -115,6 +107,20 @@ void scriptFailure(DnsResponder &resolver, const QString &name)
 {
     scriptAllTypes(resolver, name);
     resolver.setFailure(name, Type, Failure);
+}
+
+// The address's PTR record names host.
+Script pointerTo(const QString &host)
+{
+    return [host](DnsResponder &resolver, const QString &address) {
+        resolver.addPointer(QHostAddress(address), host);
+    };
+}
+
+void scriptNoPointer(DnsResponder &resolver, const QString &address)
+{
+    resolver.setFailure(DnsResponder::reverseName(QHostAddress(address)), DnsResponder::PTR,
+                        DnsResponder::Failure::NameError);
 }
 
 } // namespace
@@ -292,27 +298,16 @@ void TestSecurityToolsDns::reverseLookup_data()
     QTest::addColumn<Script>("script");
     QTest::addColumn<QString>("hostName"); // empty: none found
 
-    QTest::newRow("name found") << QStringLiteral(
-        "192.0.2.21") << Script([](DnsResponder &resolver, const QString &) {
-        resolver.addPointer(QHostAddress(QStringLiteral("192.0.2.21")),
-                            QStringLiteral("host21.example.test"));
-    }) << QStringLiteral("host21.example.test");
-    QTest::newRow("no such name") << QStringLiteral(
-        "192.0.2.22") << Script([](DnsResponder &resolver, const QString &) {
-        resolver.setFailure(reverseName(QStringLiteral("192.0.2.22")), DnsResponder::PTR,
-                            DnsResponder::Failure::NameError);
-    }) << QString();
+    QTest::newRow("name found") << QStringLiteral("192.0.2.21")
+                                << pointerTo(QStringLiteral("host21.example.test"))
+                                << QStringLiteral("host21.example.test");
+    QTest::newRow("no such name") << QStringLiteral("192.0.2.22") << Script(scriptNoPointer)
+                                  << QString();
     QTest::newRow("name is the address")
-        << QStringLiteral("192.0.2.23") << Script([](DnsResponder &resolver, const QString &) {
-               resolver.addPointer(QHostAddress(QStringLiteral("192.0.2.23")),
-                                   QStringLiteral("192.0.2.23"));
-           })
-        << QString();
+        << QStringLiteral("192.0.2.23") << pointerTo(QStringLiteral("192.0.2.23")) << QString();
+    // glibc takes no colon in a host name and gives the address back: no name either way.
     QTest::newRow("name differs only in case")
-        << QStringLiteral("2001:db8::abcd") << Script([](DnsResponder &resolver, const QString &) {
-               resolver.addPointer(QHostAddress(QStringLiteral("2001:db8::abcd")),
-                                   QStringLiteral("2001:DB8::ABCD"));
-           })
+        << QStringLiteral("2001:db8::abcd") << pointerTo(QStringLiteral("2001:DB8::ABCD"))
         << QString();
 }
 
@@ -382,7 +377,7 @@ void TestSecurityToolsDns::cancelledReverseSendsNothing()
     QSignalSpy spy(&tools, &SecurityTools::securityDnsLookupFinished);
     const QHostAddress address(QStringLiteral("192.0.2.51"));
     m_resolver.addPointer(address, QStringLiteral("host51.example.test"));
-    m_resolver.setFailure(reverseName(address.toString()), DnsResponder::PTR,
+    m_resolver.setFailure(DnsResponder::reverseName(address), DnsResponder::PTR,
                           DnsResponder::Failure::Held);
     const QString laterName = freshName("after-reverse");
     m_resolver.addAddress(laterName, QHostAddress(QStringLiteral("192.0.2.52")));
@@ -441,7 +436,7 @@ void TestSecurityToolsDns::destroyedWithPendingRequests()
     scriptAllTypes(m_resolver, forwardName);
     failAll(m_resolver, forwardName, DnsResponder::Failure::Held);
     m_resolver.addPointer(address, QStringLiteral("host71.example.test"));
-    m_resolver.setFailure(reverseName(address.toString()), DnsResponder::PTR,
+    m_resolver.setFailure(DnsResponder::reverseName(address), DnsResponder::PTR,
                           DnsResponder::Failure::Held);
     m_resolver.addAddress(laterName, QHostAddress(QStringLiteral("192.0.2.72")));
     auto tools = std::make_unique<SecurityTools>();
