@@ -53,6 +53,9 @@ private slots:
     void configureLimits();
     void policyReachesPassThrough_data();
     void policyReachesPassThrough();
+    void timeTransformPassesArguments_data();
+    void timeTransformPassesArguments();
+    void currentTimeIsNow();
 
     void exportDefaultUrl_data();
     void exportDefaultUrl();
@@ -771,6 +774,61 @@ void TestSecurityTools::policyReachesPassThrough()
     QCOMPARE(refused.value(QStringLiteral("errorCode")), QStringLiteral("selection_too_large"));
     QCOMPARE(refused, analysis ? SecurityAnalyzer::transform(input, 0, policy)
                                : SecurityInvestigator::preview(input, 0, policy));
+}
+
+void TestSecurityTools::timeTransformPassesArguments_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("localeName");
+    QTest::addColumn<int>("dateOrderOverride");
+
+    // A numeric date that reads differently by locale and by override.
+    const QString ambiguous = QStringLiteral("03/04/2024 10:00");
+    QTest::newRow("unix seconds to UTC") << QStringLiteral("1700000000") << 1 << QString() << 0;
+    QTest::newRow("unix milliseconds to local")
+        << QStringLiteral("1700000000123") << 2 << QStringLiteral("de_DE") << 0;
+    QTest::newRow("month first by locale") << ambiguous << 6 << QStringLiteral("en_US") << 0;
+    QTest::newRow("day first by locale") << ambiguous << 6 << QStringLiteral("en_GB") << 0;
+    QTest::newRow("day first by override") << ambiguous << 4 << QStringLiteral("en_US") << 1;
+    QTest::newRow("month first by override") << ambiguous << 5 << QStringLiteral("en_GB") << 2;
+    QTest::newRow("not a time") << QStringLiteral("no time here") << 7 << QString() << 0;
+}
+
+void TestSecurityTools::timeTransformPassesArguments()
+{
+    QFETCH(QString, input);
+    QFETCH(int, operation);
+    QFETCH(QString, localeName);
+    QFETCH(int, dateOrderOverride);
+
+    const EnvironmentOverride zone({{"TZ", "Europe/Rome"}});
+    SecurityTools tools;
+    const QVariantMap direct =
+        SecurityTimeParser::transform(input, operation, localeName, dateOrderOverride);
+    QVERIFY(!direct.isEmpty());
+    QCOMPARE(tools.securityTimeTransform(input, operation, localeName, dateOrderOverride), direct);
+}
+
+// The current instant in UTC: the decimal codes lie between two readings of
+// the clock taken around the call.
+void TestSecurityTools::currentTimeIsNow()
+{
+    SecurityTools tools;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const qint64 milliseconds = tools.securityCurrentTime(4).toLongLong();
+    const qint64 seconds = tools.securityCurrentTime(3).toLongLong();
+    const QDateTime iso = QDateTime::fromString(tools.securityCurrentTime(2),
+                                                QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    QVERIFY(before <= milliseconds && milliseconds <= after);
+    QVERIFY(before / 1000 <= seconds && seconds <= after / 1000);
+    QVERIFY(iso.isValid());
+    const qint64 isoMilliseconds = iso.toMSecsSinceEpoch() - iso.offsetFromUtc() * 1000LL;
+    QVERIFY(before <= isoMilliseconds && isoMilliseconds <= after);
+    QCOMPARE(tools.securityCurrentTime(8), QString());
+    QCOMPARE(tools.securityCurrentTime(-1), QString());
 }
 
 void TestSecurityTools::exportDefaultUrl_data()
