@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <optional>
 
 // The facade on a display of its own: its published interface, the size gate,
@@ -46,6 +47,7 @@ private slots:
     void decodeEncodeAndHash();
 
     void clipboard();
+    void clipboardWithoutGuiApplication();
 
     void settersNotifyOnChange_data();
     void settersNotifyOnChange();
@@ -137,6 +139,8 @@ QVariantMap policyMap(const SecurityLimits::Policy &policy)
             {QStringLiteral("reverseDnsAddressCharacters"), policy.reverseDnsAddressCharacters},
             {QStringLiteral("whoisHostnameCharacters"), policy.whoisHostnameCharacters}};
 }
+
+const char WithoutGuiApplication[] = "--without-gui-application";
 
 const QString XclipFailed = QStringLiteral("(xclip did not finish)");
 
@@ -629,6 +633,39 @@ void TestSecurityTools::clipboard()
     QCOMPARE(xclipRead(QStringLiteral("primary")), primary);
 }
 
+// A program with no GUI application has no clipboard: the calls answer without one.
+void TestSecurityTools::clipboardWithoutGuiApplication()
+{
+    QProcess child;
+    child.setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(WithoutGuiApplication)});
+    QVERIFY(child.waitForFinished(-1));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("no application: refused\n"
+                                                       "core application: refused\n"));
+}
+
+namespace {
+
+// The child of clipboardWithoutGuiApplication: before any application and under
+// a QCoreApplication, copying is refused and clearing does nothing.
+int copyWithoutGuiApplication(int argc, char **argv)
+{
+    const auto attempt = [](const char *stage) {
+        SecurityTools tools;
+        tools.clearClipboard();
+        std::printf("%s: %s\n", stage,
+                    tools.setClipboardText(QStringLiteral("x")) ? "copied" : "refused");
+    };
+    attempt("no application");
+    QCoreApplication app(argc, argv);
+    attempt("core application");
+    return 0;
+}
+
+} // namespace
+
 void TestSecurityTools::settersNotifyOnChange_data()
 {
     QTest::addColumn<QByteArray>("property");
@@ -990,6 +1027,8 @@ with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], WithoutGuiApplication) == 0)
+        return copyWithoutGuiApplication(argc, argv);
     return runOnOwnXvfb<TestSecurityTools>(argc, argv);
 }
 
