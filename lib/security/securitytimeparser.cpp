@@ -34,7 +34,7 @@ QString offsetText(const QDateTime &dateTime)
     const int offset = dateTime.offsetFromUtc();
     const int magnitude = qAbs(offset);
     return QStringLiteral("%1%2:%3")
-        .arg(offset < 0 ? u'-' : u'+')
+        .arg(QChar(offset < 0 ? u'-' : u'+'))
         .arg(magnitude / 3600, 2, 10, QChar(u'0'))
         .arg(magnitude % 3600 / 60, 2, 10, QChar(u'0'));
 }
@@ -114,8 +114,9 @@ QLocale selectedLocale(const QString &localeName)
 QDateTime fromEpoch(qint64 value, Unit unit)
 {
     if (unit == Unit::Seconds)
-        return qAbs(value) <= MaxEpochSeconds ? QDateTime::fromSecsSinceEpoch(value, Qt::UTC)
-                                              : QDateTime();
+        return value >= -MaxEpochSeconds && value <= MaxEpochSeconds
+                   ? QDateTime::fromSecsSinceEpoch(value, Qt::UTC)
+                   : QDateTime();
     return value != std::numeric_limits<qint64>::min()
                ? QDateTime::fromMSecsSinceEpoch(value, Qt::UTC)
                : QDateTime();
@@ -127,9 +128,18 @@ QString unitLabel(Unit unit)
                                  : QCoreApplication::translate("Controller", "Unix milliseconds");
 }
 
+// Whole seconds rounded down, as Unix time counts them: an instant just before
+// the epoch is -1, where QDateTime::toSecsSinceEpoch would give 0.
+qint64 epochSeconds(const QDateTime &dateTime)
+{
+    const qint64 milliseconds = dateTime.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000;
+    return seconds * 1000 > milliseconds ? seconds - 1 : seconds;
+}
+
 QVariantMap epochKeys(const QDateTime &dateTime)
 {
-    return {{EpochSeconds, QString::number(dateTime.toSecsSinceEpoch())},
+    return {{EpochSeconds, QString::number(epochSeconds(dateTime))},
             {EpochMilliseconds, QString::number(dateTime.toMSecsSinceEpoch())},
             {Interpretation, displayDateTime(dateTime)}};
 }
@@ -226,7 +236,7 @@ QVariantMap foldCandidate(const QDateTime &instant, bool before)
 std::pair<QString, QString> dateTimeValue(const QDateTime &instant, int operation)
 {
     if (operation == 4)
-        return {QString::number(instant.toSecsSinceEpoch()), {}};
+        return {QString::number(epochSeconds(instant)), {}};
     if (operation == 5)
         return {QString::number(instant.toMSecsSinceEpoch()), {}};
     const QDateTime converted = operation == 6 ? instant.toUTC() : instant.toLocalTime();
@@ -329,7 +339,7 @@ QString formatCurrentTime(const QDateTime &dateTime, int format)
     case 2:
         return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
     case 3:
-        return QString::number(utc.toSecsSinceEpoch());
+        return QString::number(epochSeconds(utc));
     case 4:
         return QString::number(utc.toMSecsSinceEpoch());
     case 5:
