@@ -179,7 +179,7 @@ bool xclipWritePrimary(const QString &value)
 class EnvironmentOverride
 {
 public:
-    EnvironmentOverride(const QMap<QByteArray, QByteArray> &values)
+    explicit EnvironmentOverride(const QMap<QByteArray, QByteArray> &values)
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             m_saved.insert(it.key(), qEnvironmentVariableIsSet(it.key().constData())
