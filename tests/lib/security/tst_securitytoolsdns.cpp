@@ -146,6 +146,7 @@ private slots:
     void reverseLookup();
     void cancelledForwardSendsNothing();
     void cancelledReverseSendsNothing();
+    void cancelledCachedReverseSendsNothing();
     void cancelOfNegativeIdKeepsAnswer();
     void cancelOfForeignIdAbortsNothing();
     void destroyedWithPendingRequests();
@@ -391,6 +392,26 @@ void TestSecurityToolsDns::cancelledReverseSendsNothing()
     const int later = tools.securityDnsLookup(laterName, false);
     QVERIFY(answerTo(spy, later).value("valid").toBool());
     QCOMPARE(answeredIds(spy), QList<int>{later});
+}
+
+void TestSecurityToolsDns::cancelledCachedReverseSendsNothing()
+{
+    SecurityTools tools;
+    QSignalSpy spy(&tools, &SecurityTools::securityDnsLookupFinished);
+    const QHostAddress address(QStringLiteral("192.0.2.81"));
+    m_resolver.addPointer(address, QStringLiteral("host81.example.test"));
+    const QString laterName = freshName("after-cached");
+    m_resolver.addAddress(laterName, QHostAddress(QStringLiteral("192.0.2.82")));
+    const int first = tools.securityDnsLookup(address.toString(), true);
+    QVERIFY(answerTo(spy, first).value("valid").toBool());
+
+    // From QHostInfo's cache the answer is queued at once, past any abort.
+    const int cancelled = tools.securityDnsLookup(address.toString(), true);
+    tools.cancelSecurityDnsLookup(cancelled);
+
+    const int later = tools.securityDnsLookup(laterName, false);
+    QVERIFY(answerTo(spy, later).value("valid").toBool());
+    QCOMPARE(answeredIds(spy), QList<int>({first, later}));
 }
 
 void TestSecurityToolsDns::cancelOfNegativeIdKeepsAnswer()
