@@ -3,7 +3,7 @@
 #include "auditrecords.h"
 #include "controllerbrowserbed.h"
 #include "desktoptestmain.h"
-#include "dnsrecorder.h"
+#include "dnsresponder.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "screengrab.h"
@@ -59,7 +59,7 @@ private:
     XvfbServer &m_server;
     ControllerBrowserBed m_bed;
     LocalHttpServer m_site;
-    DnsRecorder m_resolver;
+    DnsResponder m_resolver;
 };
 
 void TestOfflineAcquisition::initTestCase()
