@@ -372,22 +372,29 @@ void TestDateTimeRecognition::transitions()
     QFETCH(qint64, earlier);
     QFETCH(qint64, later);
 
-    const ParsedDateTime outcome = parse(wall, zone);
-    QVERIFY(outcome.matched);
-    if (earlier < 0) {
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.errorCode, QStringLiteral("dst-gap"));
-        QVERIFY(!outcome.errorMessage.isEmpty());
-        return;
+    // In the system zone, and in the zone named after the time under another.
+    const QString named = wall + u' ' + QString::fromUtf8(zone);
+    for (const auto &[outcome, source] :
+         {std::pair{parse(wall, zone), QStringLiteral("assumed-local")},
+          {parse(named, zone == "UTC" ? "Asia/Kolkata" : "UTC"),
+           QStringLiteral("explicit-zone")}}) {
+        QVERIFY(outcome.matched);
+        if (earlier < 0) {
+            QVERIFY(!outcome.ok);
+            QCOMPARE(outcome.errorCode, QStringLiteral("dst-gap"));
+            QVERIFY(!outcome.errorMessage.isEmpty());
+            continue;
+        }
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.zoneSource, source);
+        QVERIFY(outcome.timeTransitionAmbiguous);
+        QCOMPARE(outcome.dateTime.toMSecsSinceEpoch(), earlier);
+        QCOMPARE(outcome.earlierCandidate.toMSecsSinceEpoch(), earlier);
+        QCOMPARE(outcome.laterCandidate.toMSecsSinceEpoch(), later);
+        for (const QDateTime &candidate : {outcome.earlierCandidate, outcome.laterCandidate})
+            QCOMPARE(candidate.toString(u"yyyy-MM-dd HH:mm"), wall);
+        QVERIFY(outcome.earlierCandidate.offsetFromUtc() > outcome.laterCandidate.offsetFromUtc());
     }
-    QVERIFY(outcome.ok);
-    QVERIFY(outcome.timeTransitionAmbiguous);
-    QCOMPARE(outcome.dateTime.toMSecsSinceEpoch(), earlier);
-    QCOMPARE(outcome.earlierCandidate.toMSecsSinceEpoch(), earlier);
-    QCOMPARE(outcome.laterCandidate.toMSecsSinceEpoch(), later);
-    for (const QDateTime &candidate : {outcome.earlierCandidate, outcome.laterCandidate})
-        QCOMPARE(candidate.toString(u"yyyy-MM-dd HH:mm"), wall);
-    QVERIFY(outcome.earlierCandidate.offsetFromUtc() > outcome.laterCandidate.offsetFromUtc());
 }
 
 void TestDateTimeRecognition::longTail_data()
