@@ -54,7 +54,7 @@ WallZone systemZone()
     return wall;
 }
 
-template<typename Outcome>
+template <typename Outcome>
 void setFractionalPrecision(Outcome &outcome)
 {
     outcome.errorCode = QStringLiteral("fractional-precision");
@@ -226,7 +226,8 @@ bool readTailTokens(const QString &tail, const QLocale &locale, int *meridiem, W
         const QString normalized = normalizeMeridiem(token);
         if (*meridiem == 0 && (normalized == u"AM" || (!am.isEmpty() && normalized == am))) {
             *meridiem = 1;
-        } else if (*meridiem == 0 && (normalized == u"PM" || (!pm.isEmpty() && normalized == pm))) {
+        } else if (*meridiem == 0
+                   && (normalized == u"PM" || (!pm.isEmpty() && normalized == pm))) {
             *meridiem = 2;
         } else {
             if (zoneSeen || !parseZoneToken(token, wall))
@@ -325,8 +326,10 @@ ParsedDateTime parseFixedFormats(const QString &text, const QLocale &locale)
     const QString withoutMs = QStringLiteral("HH:mm:ss");
     const QRegularExpressionMatch offsetMatch = withOffset.match(text);
     const QRegularExpressionMatch utcMatch = withUtc.match(text);
-    for (const auto &[m, format] : {std::pair{&offsetMatch, withMs}, {&offsetMatch, withoutMs},
-                                    {&utcMatch, withMs}, {&utcMatch, withoutMs}}) {
+    for (const auto &[m, format] : {std::pair{&offsetMatch, withMs},
+                                    {&offsetMatch, withoutMs},
+                                    {&utcMatch, withMs},
+                                    {&utcMatch, withoutMs}}) {
         if (!m->hasMatch())
             continue;
         const ParsedDateTime outcome = readFixedFormat(*m, format, locale);
@@ -339,8 +342,7 @@ ParsedDateTime parseFixedFormats(const QString &text, const QLocale &locale)
 ParsedDateTime parseIso8601(const QString &text, const QLocale &locale)
 {
     static const QRegularExpression start(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T"));
-    static const QRegularExpression fraction(
-        QStringLiteral("T\\d{2}:\\d{2}:\\d{2}[.,](\\d+)"));
+    static const QRegularExpression fraction(QStringLiteral("T\\d{2}:\\d{2}:\\d{2}[.,](\\d+)"));
     static const QRegularExpression offset(QStringLiteral("[+-]\\d{2}:?\\d{2}$"));
     if (!start.match(text).hasMatch() || text.contains(QStringLiteral("T24:")))
         return {};
@@ -402,7 +404,7 @@ ParsedDateTime readDayMonthYear(int first, int second, int year, const QString &
     reading.dateOrderAmbiguous = dayFirst.isValid() && monthFirst.isValid()
                                  && dayFirst != monthFirst;
     reading.order = dateOrderOverride == 1 || dateOrderOverride == 2 ? dateOrderOverride
-                                                                       : localeDateOrder(locale);
+                                                                     : localeDateOrder(locale);
     QDate chosen = reading.order == 1 ? dayFirst : monthFirst;
     if (!chosen.isValid() && dateOrderOverride == 0) {
         reading.order = 3 - reading.order;
@@ -411,15 +413,14 @@ ParsedDateTime readDayMonthYear(int first, int second, int year, const QString &
     if (!chosen.isValid())
         return matchedOnly();
     if (reading.dateOrderAmbiguous)
-        reading.alternatives = QStringLiteral("DD/MM = %1; MM/DD = %2")
-                                   .arg(dayFirst.toString(u"yyyy-MM-dd"),
-                                        monthFirst.toString(u"yyyy-MM-dd"));
+        reading.alternatives =
+            QStringLiteral("DD/MM = %1; MM/DD = %2")
+                .arg(dayFirst.toString(u"yyyy-MM-dd"), monthFirst.toString(u"yyyy-MM-dd"));
     reading.label = dateOrderName(reading.order);
     return finishWithTimePart(chosen, remainder, locale, reading);
 }
 
-ParsedDateTime parseNumericDate(const QString &text, const QLocale &locale,
-                                int dateOrderOverride)
+ParsedDateTime parseNumericDate(const QString &text, const QLocale &locale, int dateOrderOverride)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(\\d{1,4})([./-])(\\d{1,2})\\2(\\d{1,4})(.*)$"));
@@ -473,7 +474,9 @@ ParsedDateTime parseLocaleDateTime(const QString &text, const QLocale &locale)
 
 ParsedDateTime parseDateTime(const QString &text, const QLocale &locale, int dateOrderOverride)
 {
-    const auto decided = [](const ParsedDateTime &outcome) { return outcome.matched || outcome.ok; };
+    const auto decided = [](const ParsedDateTime &outcome) {
+        return outcome.matched || outcome.ok;
+    };
     ParsedDateTime outcome = parseFixedFormats(text, locale);
     if (!decided(outcome))
         outcome = parseIso8601(text, locale);

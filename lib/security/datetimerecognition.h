@@ -18,7 +18,9 @@ struct NORVALIB_EXPORT ParsedDateTime
 {
     bool matched = false;
     bool ok = false;
-    // On a fold, the earlier of the two instants.
+    // On a fold, the earlier of the two instants. In UTC for a written UTC, at
+    // a fixed offset for a written offset, else in the zone written or the
+    // system zone (Qt::TimeZone).
     QDateTime dateTime;
     QString detectedFormat;
     QString dateOrder;

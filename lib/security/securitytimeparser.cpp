@@ -122,6 +122,12 @@ QDateTime fromEpoch(qint64 value, Unit unit)
                : QDateTime();
 }
 
+QString unitKind(Unit unit)
+{
+    return unit == Unit::Seconds ? QStringLiteral("unixSeconds")
+                                 : QStringLiteral("unixMilliseconds");
+}
+
 QString unitLabel(Unit unit)
 {
     return unit == Unit::Seconds ? QCoreApplication::translate("Controller", "Unix seconds")
@@ -148,9 +154,7 @@ QVariantMap unixCandidate(const QDateTime &utc, Unit unit, int operation)
 {
     QVariantMap candidate = epochKeys(utc);
     candidate[QStringLiteral("kind")] = QStringLiteral("unix-unit");
-    candidate[QStringLiteral("inputKind")] = unit == Unit::Seconds
-                                                 ? QStringLiteral("unixSeconds")
-                                                 : QStringLiteral("unixMilliseconds");
+    candidate[QStringLiteral("inputKind")] = unitKind(unit);
     candidate[Label] = unitLabel(unit);
     candidate[QStringLiteral("operation")] = operation;
     return candidate;
@@ -167,6 +171,28 @@ void setUnitCandidates(QVariantMap &answer, const QDateTime &seconds, const QDat
                                     second[Label].toString(), second[Interpretation].toString());
 }
 
+// The keys of a Unix answer that succeeded, the instant in the output zone.
+void setUnixAnswer(QVariantMap &answer, Unit unit, bool local, const QDateTime &instant,
+                   bool ambiguous)
+{
+    const bool seconds = unit == Unit::Seconds;
+    answer[Valid] = true;
+    answer[Result] = displayDateTime(instant);
+    answer[QStringLiteral("inputKind")] = unitKind(unit);
+    answer[Interpretation] = unitLabel(unit);
+    answer[QStringLiteral("detectedFormat")] = seconds ? QStringLiteral("Unix seconds")
+                                                       : QStringLiteral("Unix milliseconds");
+    answer[QStringLiteral("timeZone")] = zoneLabel(instant);
+    answer[QStringLiteral("zoneSource")] = local ? QStringLiteral("output-local")
+                                                 : QStringLiteral("output-utc");
+    answer[QStringLiteral("unixUnitAmbiguous")] = ambiguous;
+    answer[QStringLiteral("ambiguous")] = ambiguous;
+    answer[QStringLiteral("ambiguityKinds")] = ambiguous ? QStringList{QStringLiteral("unix-unit")}
+                                                         : QStringList();
+    answer[QStringLiteral("recommended")] = !ambiguous;
+    answer[QStringLiteral("suggestedOperation")] = ambiguous ? -1 : (seconds ? 0 : 2);
+}
+
 QVariantMap transformUnix(const QString &text, int operation, const QLocale &locale)
 {
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?\\d+$"));
@@ -177,44 +203,25 @@ QVariantMap transformUnix(const QString &text, int operation, const QLocale &loc
     bool fits = false;
     const qint64 value = text.toLongLong(&fits);
     if (!fits)
-        return failure(answer, QCoreApplication::translate(
-                                   "Controller", "Unix timestamp is outside the supported range."));
+        return failure(
+            answer, QCoreApplication::translate("Controller",
+                                                "Unix timestamp is outside the supported range."));
     const QDateTime seconds = fromEpoch(value, Unit::Seconds);
     const QDateTime millis = fromEpoch(value, Unit::Milliseconds);
     const Unit unit = operation < 2 ? Unit::Seconds : Unit::Milliseconds;
     const bool local = operation == 0 || operation == 2;
     const QString outOfRange = QCoreApplication::translate(
         "Controller", "Unix timestamp is outside the supported date range.");
-    QDateTime instant = unit == Unit::Seconds ? seconds : millis;
-    if (!instant.isValid())
+    const QDateTime picked = unit == Unit::Seconds ? seconds : millis;
+    if (!picked.isValid())
         return failure(answer, outOfRange, QStringLiteral("unix-out-of-range"));
-    if (local)
-        instant = instant.toLocalTime();
-    const QString result = displayDateTime(instant);
-    if (result.isEmpty())
+    const QDateTime instant = local ? picked.toLocalTime() : picked;
+    if (displayDateTime(instant).isEmpty())
         return failure(answer, outOfRange);
     const bool ambiguous = seconds.isValid() && millis.isValid();
     if (ambiguous)
         setUnitCandidates(answer, seconds, millis);
-    answer[Valid] = true;
-    answer[Result] = result;
-    answer[QStringLiteral("inputKind")] = unit == Unit::Seconds
-                                              ? QStringLiteral("unixSeconds")
-                                              : QStringLiteral("unixMilliseconds");
-    answer[Interpretation] = unitLabel(unit);
-    answer[QStringLiteral("detectedFormat")] = unit == Unit::Seconds
-                                                   ? QStringLiteral("Unix seconds")
-                                                   : QStringLiteral("Unix milliseconds");
-    answer[QStringLiteral("timeZone")] = zoneLabel(instant);
-    answer[QStringLiteral("zoneSource")] = local ? QStringLiteral("output-local")
-                                                 : QStringLiteral("output-utc");
-    answer[QStringLiteral("unixUnitAmbiguous")] = ambiguous;
-    answer[QStringLiteral("ambiguous")] = ambiguous;
-    answer[QStringLiteral("ambiguityKinds")] =
-        ambiguous ? QStringList{QStringLiteral("unix-unit")} : QStringList();
-    answer[QStringLiteral("recommended")] = !ambiguous;
-    answer[QStringLiteral("suggestedOperation")] =
-        ambiguous ? -1 : (unit == Unit::Seconds ? 0 : 2);
+    setUnixAnswer(answer, unit, local, instant, ambiguous);
     return answer;
 }
 
@@ -224,10 +231,9 @@ QVariantMap foldCandidate(const QDateTime &instant, bool before)
     candidate[QStringLiteral("kind")] = QStringLiteral("dst-fold");
     candidate[QStringLiteral("choice")] = before ? QStringLiteral("before-transition")
                                                  : QStringLiteral("after-transition");
-    candidate[Label] = before ? QCoreApplication::translate(
-                                    "Controller", "Before daylight-saving transition")
-                              : QCoreApplication::translate(
-                                    "Controller", "After daylight-saving transition");
+    candidate[Label] =
+        before ? QCoreApplication::translate("Controller", "Before daylight-saving transition")
+               : QCoreApplication::translate("Controller", "After daylight-saving transition");
     return candidate;
 }
 
@@ -260,8 +266,7 @@ QStringList setDateAmbiguities(QVariantMap &answer, const ParsedDateTime &outcom
         answer[Candidates] = QVariantList{before, after};
         alternatives.append(QStringLiteral("%1 = %2 ms; %3 = %4 ms")
                                 .arg(before[Label].toString(),
-                                     before[EpochMilliseconds].toString(),
-                                     after[Label].toString(),
+                                     before[EpochMilliseconds].toString(), after[Label].toString(),
                                      after[EpochMilliseconds].toString()));
         kinds.append(QStringLiteral("dst-fold"));
     }
@@ -319,8 +324,9 @@ QVariantMap transform(const QString &text, int operation, const QString &localeN
                        QCoreApplication::translate("Controller", "Unsupported time conversion."));
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return failure(baseResult(locale), QCoreApplication::translate(
-                                               "Controller", "Enter a date/time or Unix timestamp."));
+        return failure(baseResult(locale),
+                       QCoreApplication::translate("Controller",
+                                                   "Enter a date/time or Unix timestamp."));
     return operation < 4 ? transformUnix(trimmed, operation, locale)
                          : transformDateTime(trimmed, operation, locale, dateOrderOverride);
 }

@@ -19,8 +19,11 @@ struct ZoneInstant
 
 bool readZdumpLine(const QString &line, ZoneInstant *read)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\S+\\s+\\w{3} (\\w{3})\\s+(\\d+) (\\d{2}:\\d{2}:\\d{2}) (-?\\d+) UT = .* gmtoff=(-?\\d+)$"));
+    // "Europe/Rome  Sun Mar 31 01:00:00 2024 UT = Sun Mar 31 03:00:00 2024 CEST
+    // isdst=1 gmtoff=7200"
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\S+\\s+\\w{3} (\\w{3})\\s+(\\d+) (\\d{2}:\\d{2}:\\d{2}) (-?\\d+) UT = "
+                       ".* gmtoff=(-?\\d+)$"));
     static const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QRegularExpressionMatch m = pattern.match(line);
@@ -67,11 +70,11 @@ QString run(const QString &program, const QStringList &arguments, const QByteArr
 
 QList<Transition> transitions(const QByteArray &zone, int firstYear, int endYear)
 {
-    const QString output = run(QStringLiteral("zdump"),
-                               {QStringLiteral("-v"), QStringLiteral("-c"),
-                                QStringLiteral("%1,%2").arg(firstYear).arg(endYear),
-                                QString::fromUtf8(zone)},
-                               zone);
+    const QString output =
+        run(QStringLiteral("zdump"),
+            {QStringLiteral("-v"), QStringLiteral("-c"),
+             QStringLiteral("%1,%2").arg(firstYear).arg(endYear), QString::fromUtf8(zone)},
+            zone);
     // zdump lists each transition as the last second before it and its first.
     QList<Transition> found;
     ZoneInstant previous;
@@ -88,10 +91,9 @@ QList<Transition> transitions(const QByteArray &zone, int firstYear, int endYear
 
 QString dateText(qint64 seconds, const QString &format, const QByteArray &zone)
 {
-    return withoutYearZero(run(QStringLiteral("date"),
-                               {QStringLiteral("-d"), QStringLiteral("@%1").arg(seconds),
-                                u'+' + format},
-                               zone));
+    return withoutYearZero(
+        run(QStringLiteral("date"),
+            {QStringLiteral("-d"), QStringLiteral("@%1").arg(seconds), u'+' + format}, zone));
 }
 
 } // namespace TimeZoneOracle

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-using SecurityTimeParser::ParsedDateTime;
 using SecurityTimeParser::parseDateTime;
+using SecurityTimeParser::ParsedDateTime;
 
 // Recognition of dates and times written as text: each form and its labels,
 // the time after a date, the day and month order, daylight-saving gaps and
@@ -35,8 +35,8 @@ private slots:
 namespace {
 
 const QByteArray Rome = "Europe/Rome";
-const QList<QByteArray> Zones = {Rome, "America/New_York", "Australia/Lord_Howe",
-                                 "Asia/Kolkata", "UTC"};
+const QList<QByteArray> Zones = {Rome, "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
+                                 "UTC"};
 
 ParsedDateTime parse(const QString &text, const QByteArray &zone,
                      const QString &locale = QStringLiteral("en_US"), int dateOrderOverride = 0)
@@ -97,6 +97,10 @@ void TestDateTimeRecognition::explicitZones_data()
         utc);
     row("fixed utc", "2024-03-05 10:15:30 UTC", "2024-03-05T10:15:30.000Z", xaptUtc, utc);
     row("zone Z", "2024-03-05 10:15 Z", "2024-03-05T10:15:00.000Z", dashes, utc);
+    row("no-break space before zone", "2024-03-05 10:15\u00a0Z", "2024-03-05T10:15:00.000Z",
+        dashes, utc);
+    row("tab and carriage return", "2024-03-05 10:15\tZ\r", "2024-03-05T10:15:00.000Z", dashes,
+        utc);
     row("zone gmt", "2024-03-05 10:15 gmt", "2024-03-05T10:15:00.000Z", dashes, utc);
     row("offset +05:30", "2024-03-05 10:15 +05:30", "2024-03-05T10:15:00.000+05:30", dashes,
         offset);
@@ -170,8 +174,8 @@ void TestDateTimeRecognition::assumedLocal_data()
         yearFirst, false);
     row("dotted year first", "2024.3.5", "en_US", "2024-03-05 00:00:00.000",
         QStringLiteral("YYYY.MM.DD"), yearFirst, false);
-    row("iso last second", "2024-03-05T23:59:59", "en_US",
-        "2024-03-05 23:59:59.000", iso, yearFirst, false);
+    row("iso last second", "2024-03-05T23:59:59", "en_US", "2024-03-05 23:59:59.000", iso,
+        yearFirst, false);
     row("pm", "2024-03-05 7:05 pm", "en_US", "2024-03-05 19:05:00.000",
         QStringLiteral("YYYY-MM-DD"), yearFirst, false);
     row("12 AM", "2024-03-05 12:00 AM", "en_US", "2024-03-05 00:00:00.000",
@@ -182,8 +186,8 @@ void TestDateTimeRecognition::assumedLocal_data()
         QStringLiteral("YYYY/MM/DD"), yearFirst, false);
     row("fraction comma", "2024-03-05 10:15:30,5", "en_US", "2024-03-05 10:15:30.500",
         QStringLiteral("YYYY-MM-DD"), yearFirst, false);
-    row("long en_US", "Tuesday, March 5, 2024 10:15:30 AM UTC", "en_US",
-        "2024-03-05 10:15:30.000", longLabel, QStringLiteral("MM/DD/YYYY"), true);
+    row("long en_US", "Tuesday, March 5, 2024 10:15:30 AM UTC", "en_US", "2024-03-05 10:15:30.000",
+        longLabel, QStringLiteral("MM/DD/YYYY"), true);
     row("long en_GB", "Tuesday, 5 March 2024 10:15:30 UTC", "en_GB", "2024-03-05 10:15:30.000",
         longLabel, dayFirst, true);
     row("long de_DE", "Dienstag, 5. März 2024 10:15:30 UTC", "de_DE", "2024-03-05 10:15:30.000",
@@ -352,10 +356,10 @@ void TestDateTimeRecognition::transitions_data()
         }
     }
     // The examples of Rome, whose transitions the table above also holds.
-    const qint64 foldEarlier = QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)
-                                   .toMSecsSinceEpoch();
-    QTest::newRow("Rome fold example") << Rome << "2024-10-27 02:30" << foldEarlier
-                                       << foldEarlier + 3600 * 1000;
+    const qint64 foldEarlier =
+        QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("Rome fold example")
+        << Rome << "2024-10-27 02:30" << foldEarlier << foldEarlier + 3600 * 1000;
     QTest::newRow("Rome gap example") << Rome << "2024-03-31 02:30" << qint64(-1) << qint64(-1);
 }
 
@@ -368,22 +372,29 @@ void TestDateTimeRecognition::transitions()
     QFETCH(qint64, earlier);
     QFETCH(qint64, later);
 
-    const ParsedDateTime outcome = parse(wall, zone);
-    QVERIFY(outcome.matched);
-    if (earlier < 0) {
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.errorCode, QStringLiteral("dst-gap"));
-        QVERIFY(!outcome.errorMessage.isEmpty());
-        return;
+    // In the system zone, and in the zone named after the time under another.
+    const QString named = wall + u' ' + QString::fromUtf8(zone);
+    for (const auto &[outcome, source] :
+         {std::pair{parse(wall, zone), QStringLiteral("assumed-local")},
+          {parse(named, zone == "UTC" ? "Asia/Kolkata" : "UTC"),
+           QStringLiteral("explicit-zone")}}) {
+        QVERIFY(outcome.matched);
+        if (earlier < 0) {
+            QVERIFY(!outcome.ok);
+            QCOMPARE(outcome.errorCode, QStringLiteral("dst-gap"));
+            QVERIFY(!outcome.errorMessage.isEmpty());
+            continue;
+        }
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.zoneSource, source);
+        QVERIFY(outcome.timeTransitionAmbiguous);
+        QCOMPARE(outcome.dateTime.toMSecsSinceEpoch(), earlier);
+        QCOMPARE(outcome.earlierCandidate.toMSecsSinceEpoch(), earlier);
+        QCOMPARE(outcome.laterCandidate.toMSecsSinceEpoch(), later);
+        for (const QDateTime &candidate : {outcome.earlierCandidate, outcome.laterCandidate})
+            QCOMPARE(candidate.toString(u"yyyy-MM-dd HH:mm"), wall);
+        QVERIFY(outcome.earlierCandidate.offsetFromUtc() > outcome.laterCandidate.offsetFromUtc());
     }
-    QVERIFY(outcome.ok);
-    QVERIFY(outcome.timeTransitionAmbiguous);
-    QCOMPARE(outcome.dateTime.toMSecsSinceEpoch(), earlier);
-    QCOMPARE(outcome.earlierCandidate.toMSecsSinceEpoch(), earlier);
-    QCOMPARE(outcome.laterCandidate.toMSecsSinceEpoch(), later);
-    for (const QDateTime &candidate : {outcome.earlierCandidate, outcome.laterCandidate})
-        QCOMPARE(candidate.toString(u"yyyy-MM-dd HH:mm"), wall);
-    QVERIFY(outcome.earlierCandidate.offsetFromUtc() > outcome.laterCandidate.offsetFromUtc());
 }
 
 void TestDateTimeRecognition::longTail_data()
@@ -394,8 +405,10 @@ void TestDateTimeRecognition::longTail_data()
     for (const qsizetype blanks : {qsizetype(16 * 1024), qsizetype(1024 * 1024)}) {
         const QString run(blanks, u' ');
         QTest::addRow("%lld blanks then x", qlonglong(blanks)) << run + u'x' << false;
-        QTest::addRow("%lld blanks then UTC", qlonglong(blanks)) << run + QStringLiteral("UTC") << true;
-        QTest::addRow("%lld blanks around PM", qlonglong(blanks)) << run + QStringLiteral("PM") + run << true;
+        QTest::addRow("%lld blanks then UTC", qlonglong(blanks))
+            << run + QStringLiteral("UTC") << true;
+        QTest::addRow("%lld blanks around PM", qlonglong(blanks))
+            << run + QStringLiteral("PM") + run << true;
         QTest::addRow("%lld blanks then two zones", qlonglong(blanks))
             << run + QStringLiteral("UTC") + run + u'Z' << false;
     }

@@ -41,14 +41,13 @@ namespace {
 const QList<QByteArray> Zones = {"Europe/Rome", "America/New_York", "Australia/Lord_Howe",
                                  "Asia/Kolkata", "UTC"};
 
-const QStringList CommonKeys = {
-    "valid",          "result",         "error",
-    "inputKind",      "interpretation", "detectedFormat",
-    "locale",         "localeRelevant", "timeZone",
-    "zoneSource",     "dateOrder",      "dateOrderAmbiguous",
-    "unixUnitAmbiguous", "timeTransitionAmbiguous", "ambiguous",
-    "ambiguityKinds", "candidates",     "alternatives",
-    "errorCode",      "recommended",    "suggestedOperation"};
+// The keys of every answer, in the order of their description.
+const QStringList CommonKeys =
+    QStringLiteral("valid result error inputKind interpretation detectedFormat locale "
+                   "localeRelevant timeZone zoneSource dateOrder dateOrderAmbiguous "
+                   "unixUnitAmbiguous timeTransitionAmbiguous ambiguous ambiguityKinds "
+                   "candidates alternatives errorCode recommended suggestedOperation")
+        .split(u' ');
 
 QVariantMap convert(const QString &text, int operation, const QByteArray &zone,
                     const QString &locale = QStringLiteral("en_US"), int dateOrderOverride = 0)
@@ -86,8 +85,8 @@ qint64 floorDivide(qint64 value, qint64 by)
 QString dateDisplay(qint64 milliseconds, const QByteArray &zone, bool utc)
 {
     const qint64 seconds = floorDivide(milliseconds, 1000);
-    const QString fraction = QStringLiteral("%1").arg(milliseconds - seconds * 1000, 3, 10,
-                                                       QChar(u'0'));
+    const QString fraction =
+        QStringLiteral("%1").arg(milliseconds - seconds * 1000, 3, 10, QChar(u'0'));
     const QString format = QStringLiteral("%Y-%m-%d %H:%M:%S.") + fraction
                            + (utc ? QStringLiteral(" UTC") : QStringLiteral(" %:z"));
     return TimeZoneOracle::dateText(seconds, format, utc ? QByteArray("UTC") : zone);
@@ -155,20 +154,20 @@ void TestSecurityTimeParser::failures_data()
     QTest::newRow("inner blank") << "1700 000000" << 2 << WholeNumber << QString();
     QTest::newRow("two signs") << "+-5" << 3 << WholeNumber << QString();
     QTest::newRow("twenty digits") << "12345678901234567890" << 3 << OutsideRange << QString();
-    QTest::newRow("just beyond 64 bits") << "9223372036854775808" << 2 << OutsideRange
-                                         << QString();
+    QTest::newRow("just beyond 64 bits")
+        << "9223372036854775808" << 2 << OutsideRange << QString();
     QTest::newRow("seconds beyond bound") << "9223372036854776" << 1 << OutsideDates << unixRange;
     QTest::newRow("seconds below bound") << "-9223372036854776" << 0 << OutsideDates << unixRange;
-    QTest::newRow("smallest milliseconds") << "-9223372036854775808" << 3 << OutsideDates
-                                           << unixRange;
+    QTest::newRow("smallest milliseconds")
+        << "-9223372036854775808" << 3 << OutsideDates << unixRange;
     QTest::newRow("largest milliseconds in local time")
         << "9223372036854775807" << 2 << OutsideDates << QString();
     QTest::newRow("unrecognised date") << "next tuesday" << 4 << EnterDateTime << QString();
     QTest::newRow("impossible date") << "2024-02-30" << 5 << EnterDateTime << QString();
-    QTest::newRow("fraction")
-        << "2024-03-05T10:15:30.1234Z" << 6
-        << QStringLiteral("Fractional seconds may contain at most three digits.")
-        << QStringLiteral("fractional-precision");
+    QTest::newRow("fraction") << "2024-03-05T10:15:30.1234Z" << 6
+                              << QStringLiteral(
+                                     "Fractional seconds may contain at most three digits.")
+                              << QStringLiteral("fractional-precision");
     QTest::newRow("gap")
         << "2024-03-31 02:30" << 7
         << QStringLiteral(
@@ -185,7 +184,8 @@ void TestSecurityTimeParser::failures()
     QFETCH(QString, errorCode);
 
     const QVariantMap answer = convert(text, operation, "Europe/Rome");
-    QCOMPARE(answer, failureAnswer(QLocale(QStringLiteral("en_US")).bcp47Name(), error, errorCode));
+    QCOMPARE(answer,
+             failureAnswer(QLocale(QStringLiteral("en_US")).bcp47Name(), error, errorCode));
 }
 
 void TestSecurityTimeParser::localeSelection_data()
@@ -194,13 +194,20 @@ void TestSecurityTimeParser::localeSelection_data()
     QTest::addColumn<QString>("sameAs");
 
     // An ambiguous numeric date shows which locale decided it.
-    QTest::newRow("underscore") << "en_US" << "en_US";
-    QTest::newRow("dash") << "en-US" << "en_US";
-    QTest::newRow("blanks around") << "  en-GB " << "en_GB";
-    QTest::newRow("german") << "de-DE" << "de_DE";
-    QTest::newRow("japanese") << "ja_JP" << "ja_JP";
-    QTest::newRow("C") << "C" << "C";
-    QTest::newRow("c lower case") << "c" << "C";
+    QTest::newRow("underscore") << "en_US"
+                                << "en_US";
+    QTest::newRow("dash") << "en-US"
+                          << "en_US";
+    QTest::newRow("blanks around") << "  en-GB "
+                                   << "en_GB";
+    QTest::newRow("german") << "de-DE"
+                            << "de_DE";
+    QTest::newRow("japanese") << "ja_JP"
+                              << "ja_JP";
+    QTest::newRow("C") << "C"
+                       << "C";
+    QTest::newRow("c lower case") << "c"
+                                  << "C";
     QTest::newRow("unrecognised") << "xx_YY" << QString();
     QTest::newRow("empty") << QString() << QString();
 }
@@ -232,8 +239,8 @@ void TestSecurityTimeParser::unixAgainstDate_data()
 
     const qint64 bound = 9223372036854775LL;
     for (const QByteArray &zone : Zones) {
-        const auto row = [&zone](const char *name, const QString &text, int operation,
-                                 qint64 ms, bool ambiguous) {
+        const auto row = [&zone](const char *name, const QString &text, int operation, qint64 ms,
+                                 bool ambiguous) {
             QTest::addRow("%s %s op %d", zone.constData(), name, operation)
                 << zone << text << operation << ms << ambiguous;
         };
@@ -252,8 +259,8 @@ void TestSecurityTimeParser::unixAgainstDate_data()
         }
         row("seconds bound", QString::number(bound), 1, bound * 1000, true);
         row("negative seconds bound", QString::number(-bound), 1, -bound * 1000, true);
-        row("largest milliseconds", "9223372036854775807", 3,
-            std::numeric_limits<qint64>::max(), false);
+        row("largest milliseconds", "9223372036854775807", 3, std::numeric_limits<qint64>::max(),
+            false);
     }
 }
 
@@ -298,15 +305,20 @@ void TestSecurityTimeParser::unixAmbiguity()
                                 "Unix milliseconds = 1970-01-20 16:13:20.000 UTC"));
         const QVariantList candidates = answer.value("candidates").toList();
         QCOMPARE(candidates.size(), 2);
-        const QVariantMap expectedSeconds = {
-            {"kind", "unix-unit"}, {"inputKind", "unixSeconds"}, {"label", "Unix seconds"},
-            {"operation", 0}, {"interpretation", "2023-11-14 22:13:20.000 UTC"},
-            {"epochSeconds", "1700000000"}, {"epochMilliseconds", "1700000000000"}};
-        const QVariantMap expectedMillis = {
-            {"kind", "unix-unit"}, {"inputKind", "unixMilliseconds"},
-            {"label", "Unix milliseconds"}, {"operation", 2},
-            {"interpretation", "1970-01-20 16:13:20.000 UTC"},
-            {"epochSeconds", "1700000"}, {"epochMilliseconds", "1700000000"}};
+        const QVariantMap expectedSeconds = {{"kind", "unix-unit"},
+                                             {"inputKind", "unixSeconds"},
+                                             {"label", "Unix seconds"},
+                                             {"operation", 0},
+                                             {"interpretation", "2023-11-14 22:13:20.000 UTC"},
+                                             {"epochSeconds", "1700000000"},
+                                             {"epochMilliseconds", "1700000000000"}};
+        const QVariantMap expectedMillis = {{"kind", "unix-unit"},
+                                            {"inputKind", "unixMilliseconds"},
+                                            {"label", "Unix milliseconds"},
+                                            {"operation", 2},
+                                            {"interpretation", "1970-01-20 16:13:20.000 UTC"},
+                                            {"epochSeconds", "1700000"},
+                                            {"epochMilliseconds", "1700000000"}};
         QCOMPARE(candidates.at(0).toMap(), expectedSeconds);
         QCOMPARE(candidates.at(1).toMap(), expectedMillis);
         QCOMPARE(answer.value("interpretation").toString(), QStringLiteral("Unix seconds"));
@@ -357,14 +369,16 @@ void TestSecurityTimeParser::dateTimeAnswers_data()
         row("wide offset", QStringLiteral("2024-03-05 10:00 -16:00"), 6,
             QStringLiteral("2024-03-06 02:00:00.000 UTC"), utc, QStringLiteral("-16:00"), offset);
         row("named zone", QStringLiteral("2024-03-05 10:00 Asia/Kolkata"), 5,
-            QString::number(QDateTime(QDate(2024, 3, 5), QTime(4, 30), Qt::UTC).toMSecsSinceEpoch()),
+            QString::number(
+                QDateTime(QDate(2024, 3, 5), QTime(4, 30), Qt::UTC).toMSecsSinceEpoch()),
             QString(), QStringLiteral("Asia/Kolkata"), QStringLiteral("explicit-zone"));
         row("ambiguous date", QStringLiteral("03/04/2024 10:00 UTC"), 6,
             QStringLiteral("2024-03-04 10:00:00.000 UTC"), utc, utc, explicitUtc,
             QStringLiteral("DD/MM = 2024-04-03; MM/DD = 2024-03-04"));
         row("local", QStringLiteral("2024-03-05 10:15:30.250"), 7,
-            dateDisplay(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30, 250),
-                                  QTimeZone(zone)).toMSecsSinceEpoch(), zone, false),
+            dateDisplay(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30, 250), QTimeZone(zone))
+                            .toMSecsSinceEpoch(),
+                        zone, false),
             zoneId, zoneId, QStringLiteral("assumed-local"));
     }
 }
@@ -458,11 +472,10 @@ void TestSecurityTimeParser::foldAnswers()
     QCOMPARE(answer.value("interpretation").toString(), dateDisplay(earlier, zone, false));
     QVERIFY(answer.value("timeTransitionAmbiguous").toBool());
     QStringList kinds = {QStringLiteral("dst-fold")};
-    QStringList alternatives = {
-        QStringLiteral("Before daylight-saving transition = %1 ms; "
-                       "After daylight-saving transition = %2 ms")
-            .arg(earlier)
-            .arg(later)};
+    QStringList alternatives = {QStringLiteral("Before daylight-saving transition = %1 ms; "
+                                               "After daylight-saving transition = %2 ms")
+                                    .arg(earlier)
+                                    .arg(later)};
     if (!dateAlternatives.isEmpty()) {
         kinds.prepend(QStringLiteral("date-order"));
         alternatives.prepend(dateAlternatives);
@@ -482,7 +495,8 @@ void TestSecurityTimeParser::foldAnswers()
     QCOMPARE(after.value("epochSeconds").toString(), QString::number(later / 1000));
     QCOMPARE(after.value("interpretation").toString(), dateDisplay(later, zone, false));
     QCOMPARE(before.value("kind").toString(), QStringLiteral("dst-fold"));
-    QCOMPARE(before.value("label").toString(), QStringLiteral("Before daylight-saving transition"));
+    QCOMPARE(before.value("label").toString(),
+             QStringLiteral("Before daylight-saving transition"));
     QCOMPARE(before.size(), 6);
 }
 
