@@ -1,91 +1,27 @@
 // The route of a web acquisition seen from outside the program: on a route
-// through a proxy the visited names stay with the proxy. The program runs in
-// a mount namespace of its own whose resolv.conf names a resolver of the
-// test's own, which records every query and answers none.
+// through a proxy the visited names stay with the proxy. The test and the
+// program run in a network and mount namespace of their own whose
+// resolv.conf names a resolver of the test's own, which records every query
+// and answers none.
 #include "browserlaunch.h"
+#include "dnsresponder.h"
 #include "localhttpserver.h"
 #include "sqlite3program.h"
 #include "startupservices.h"
-#include "testfiles.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHostAddress>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkDatagram>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
+
+#include <cstdio>
 
 namespace {
 
 const char VisitedName[] = "visited.test";
-
-// The names asked of 127.0.0.1:53, in order; nothing is answered, so a
-// lookup that is made waits for its time-out.
-class RecordingResolver
-{
-public:
-    RecordingResolver()
-    {
-        m_listening = m_socket.bind(QHostAddress::LocalHost, 53);
-        QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] { take(); });
-    }
-    bool isListening() const { return m_listening; }
-    QStringList names() const { return m_names; }
-
-private:
-    void take()
-    {
-        while (m_socket.hasPendingDatagrams())
-            m_names << questionName(m_socket.receiveDatagram().data());
-    }
-    // The first question's name: length-prefixed labels after the 12-byte header.
-    static QString questionName(const QByteArray &packet)
-    {
-        QStringList labels;
-        for (qsizetype at = 12; at < packet.size() && packet.at(at) != 0;) {
-            const int length = quint8(packet.at(at));
-            labels << QString::fromLatin1(packet.mid(at + 1, length));
-            at += length + 1;
-        }
-        return labels.join(QLatin1Char('.'));
-    }
-
-    QUdpSocket m_socket;
-    QStringList m_names;
-    bool m_listening = false;
-};
-
-// The program under unshare -m, with the private resolv.conf bound over the
-// system's one before it starts.
-class NamespacedLaunch : public BrowserLaunch
-{
-public:
-    NamespacedLaunch() : BrowserLaunch(QStringLiteral("unshare")) {}
-
-    bool startWith(const QString &resolvConf)
-    {
-        return start({QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("sh"),
-                      QStringLiteral("-c"),
-                      QStringLiteral("mount --bind \"$0\" /etc/resolv.conf && exec \"$1\""),
-                      resolvConf, QStringLiteral(SABLONET_BROWSER_PATH)});
-    }
-    QString database() const
-    {
-        return acquisitionFolder() + '/' + QString::fromLatin1(AcquisitionId)
-               + QStringLiteral("-DB.sqlite");
-    }
-};
-
-bool privateMountsPermitted()
-{
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"),
-                {QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("true")});
-    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
-           && probe.exitCode() == 0;
-}
+// Why the process has no resolver of its own; empty when it has.
+QString resolverError;
 
 } // namespace
 
@@ -101,18 +37,16 @@ private slots:
 // is not known to the program.
 void TestBrowserRoute::proxiedRouteAsksNoResolverForVisitedNames()
 {
-    if (!privateMountsPermitted())
-        QSKIP("unshare -m is not permitted here: no private resolv.conf");
-    RecordingResolver resolver;
-    if (!resolver.isListening())
-        QSKIP("127.0.0.1:53 is taken: the test's resolver cannot listen");
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString resolvConf = folder.filePath(QStringLiteral("resolv.conf"));
-    QVERIFY(putFile(resolvConf, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n"));
+    if (!resolverError.isEmpty())
+        QSKIP(qPrintable("no resolver of the test's own: " + resolverError));
+    // Unanswered, a lookup that is made waits for its time-out.
+    DnsResponder resolver(DnsResponder::Unscripted::Ignore);
+    QVERIFY2(resolver.listen(), qPrintable(resolver.errorString()));
+    // Else the names the program asks for would go by unseen.
+    QVERIFY(resolver.hearsStartedPrograms());
 
     StartupServices services;
-    NamespacedLaunch launch;
+    BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
     QVERIFY(launch.prepare(services));
     const QString page = QStringLiteral("http://%1/").arg(QLatin1String(VisitedName));
     LocalHttpServer proxy;
@@ -127,7 +61,7 @@ void TestBrowserRoute::proxiedRouteAsksNoResolverForVisitedNames()
         {"browser", QJsonObject{{"general", QJsonObject{{"initialpage", page}}}}}};
     QVERIFY(launch.writeConfig(
         QJsonDocument(QJsonObject{{"configuration", configuration}}).toJson()));
-    QVERIFY(launch.startWith(resolvConf));
+    QVERIFY(launch.start());
 
     const QString rowsOfPage =
         QStringLiteral("SELECT Event_Description || '|' || quote(Remote_IP) FROM ChainOfCustody "
@@ -159,5 +93,14 @@ void TestBrowserRoute::proxiedRouteAsksNoResolverForVisitedNames()
                  qPrintable(resolver.names().join(QLatin1Char(' '))));
 }
 
-QTEST_GUILESS_MAIN(TestBrowserRoute)
+int main(int argc, char **argv)
+{
+    // Before any thread: the namespaces are the whole process's.
+    if (!enterNetworkWithOwnResolver(&resolverError))
+        std::fprintf(stderr, "%s\n", qPrintable(resolverError));
+    QCoreApplication app(argc, argv);
+    TestBrowserRoute test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_browserroute.moc"

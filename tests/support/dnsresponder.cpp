@@ -3,12 +3,16 @@
 #include "loopbacknetwork.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -75,6 +79,19 @@ bool enterOwnNetwork(QString *error)
     return false;
 }
 
+bool mountResolverFile(const QByteArray &file, QString *error)
+{
+    if (!writeFile(file, ResolverText)) {
+        *error = systemError("writing the resolver file");
+        return false;
+    }
+    if (::mount(file.constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+        *error = systemError("mounting the resolver file");
+        return false;
+    }
+    return true;
+}
+
 // The mount goes only into this process's own view of the file system, and the
 // file it shows is its own, so that tests running side by side never share it.
 bool mountOwnResolverFile(QString *error)
@@ -85,12 +102,7 @@ bool mountOwnResolverFile(QString *error)
         return false;
     }
     const QByteArray file = folder + "/resolv.conf";
-    bool mounted = writeFile(file, ResolverText);
-    if (!mounted)
-        *error = systemError("writing the resolver file");
-    mounted = mounted && ::mount(file.constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-    if (!mounted && error->isEmpty())
-        *error = systemError("mounting the resolver file");
+    const bool mounted = mountResolverFile(file, error);
     // The mount holds the file; nothing of it stays behind in the folder.
     ::unlink(file.constData());
     ::rmdir(folder.constData());
@@ -247,6 +259,24 @@ void DnsResponder::clear()
     m_questions.clear();
 }
 
+bool DnsResponder::hearsStartedPrograms()
+{
+    const QString name = QStringLiteral("resolver-check.test");
+    QProcess lookUp;
+    QEventLoop loop;
+    connect(&lookUp, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&lookUp, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    // Only a bound: an unanswered lookup ends with the resolver's time-out.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    lookUp.start(QStringLiteral("getent"), {QStringLiteral("hosts"), name});
+    loop.exec();
+    lookUp.kill();
+    lookUp.waitForFinished();
+    const bool heard = m_names.contains(name);
+    clear();
+    return heard;
+}
+
 QString DnsResponder::reverseName(const QHostAddress &address)
 {
     QStringList parts;
@@ -354,12 +384,12 @@ QByteArray DnsResponder::reply(const Question &question) const
 {
     const int code = responseCode(question);
     const QList<QByteArray> answers = code == NoErrorCode ? answerRecords(question)
-                                                      : QList<QByteArray>();
+                                                          : QList<QByteArray>();
     QByteArray reply = question.query;
     // QR and RA always, AA for what is scripted; the opcode and RD as asked.
     reply[2] = char(0x80 | (question.query.at(2) & 0x79) | (code == RefusedCode ? 0 : 0x04));
     reply[3] = char(0x80 | code);
-    reply.replace(4, 8, bigEndian16(1) + bigEndian16(int(answers.size())) + bigEndian16(0)
-                            + bigEndian16(0));
+    reply.replace(
+        4, 8, bigEndian16(1) + bigEndian16(int(answers.size())) + bigEndian16(0) + bigEndian16(0));
     return reply + answers.join();
 }

@@ -66,25 +66,32 @@ public:
     QList<QPair<QString, int>> questions() const { return m_questions; }
     // Forgets the questions asked; the script and held questions stay.
     void clear();
+    // Whether a program this process starts asks this responder: getent looks
+    // a name up, which is then forgotten with the rest.
+    bool hearsStartedPrograms();
 
     // The name whose PTR record tells the address's host.
     static QString reverseName(const QHostAddress &address);
 
 private:
-    struct Record {
+    struct Record
+    {
         int type = 0;
         QByteArray data;
     };
-    struct Script {
+    struct Script
+    {
         QList<Record> records;
         QHash<int, Failure> failures;
     };
-    struct Question {
+    struct Question
+    {
         QByteArray query; // header and question as they came
         QString name;
         int type = 0;
     };
-    struct Held {
+    struct Held
+    {
         Question question;
         QHostAddress sender;
         quint16 port = 0;

@@ -23,26 +23,27 @@ using Failure = DnsResponder::Failure;
 // Every kind of answer, one name or type each.
 void script(DnsResponder &responder)
 {
-    responder.addAddress(QStringLiteral("a.responder.test"), QHostAddress(QStringLiteral("192.0.2.10")));
-    responder.addAddress(QStringLiteral("a.responder.test"), QHostAddress(QStringLiteral("192.0.2.11")));
-    responder.addAddress(QStringLiteral("a.responder.test"), QHostAddress(QStringLiteral("2001:db8::10")));
-    responder.addMailExchange(QStringLiteral("mail.responder.test"), 20, QStringLiteral("mx2.responder.test"));
-    responder.addMailExchange(QStringLiteral("mail.responder.test"), 10, QStringLiteral("mx1.responder.test"));
-    responder.addNameServer(QStringLiteral("zone.responder.test"), QStringLiteral("ns1.responder.test"));
-    responder.addPointer(QHostAddress(QStringLiteral("192.0.2.10")), QStringLiteral("host.responder.test"));
-    responder.addPointer(QHostAddress(QStringLiteral("2001:db8::10")), QStringLiteral("host6.responder.test"));
-    responder.addAddress(QStringLiteral("empty.responder.test"), QHostAddress(QStringLiteral("192.0.2.20")));
-    responder.setFailure(QStringLiteral("empty.responder.test"), DnsResponder::A, Failure::NoRecords);
-    responder.setFailure(QStringLiteral("missing.responder.test"), DnsResponder::A, Failure::NameError);
-    responder.addMailExchange(QStringLiteral("broken.responder.test"), 5, QStringLiteral("mx.responder.test"));
-    responder.setFailure(QStringLiteral("broken.responder.test"), DnsResponder::A, Failure::ServerFailure);
-    responder.setFailure(QStringLiteral("silent.responder.test"), DnsResponder::A, Failure::Dropped);
-    responder.addAddress(QStringLiteral("late.responder.test"), QHostAddress(QStringLiteral("192.0.2.30")));
-    responder.setFailure(QStringLiteral("late.responder.test"), DnsResponder::A, Failure::Held);
+    responder.addAddress("a.responder.test", QHostAddress("192.0.2.10"));
+    responder.addAddress("a.responder.test", QHostAddress("192.0.2.11"));
+    responder.addAddress("a.responder.test", QHostAddress("2001:db8::10"));
+    responder.addMailExchange("mail.responder.test", 20, "mx2.responder.test");
+    responder.addMailExchange("mail.responder.test", 10, "mx1.responder.test");
+    responder.addNameServer("zone.responder.test", "ns1.responder.test");
+    responder.addPointer(QHostAddress("192.0.2.10"), "host.responder.test");
+    responder.addPointer(QHostAddress("2001:db8::10"), "host6.responder.test");
+    responder.addAddress("empty.responder.test", QHostAddress("192.0.2.20"));
+    responder.setFailure("empty.responder.test", DnsResponder::A, Failure::NoRecords);
+    responder.setFailure("missing.responder.test", DnsResponder::A, Failure::NameError);
+    responder.addMailExchange("broken.responder.test", 5, "mx.responder.test");
+    responder.setFailure("broken.responder.test", DnsResponder::A, Failure::ServerFailure);
+    responder.setFailure("silent.responder.test", DnsResponder::A, Failure::Dropped);
+    responder.addAddress("late.responder.test", QHostAddress("192.0.2.30"));
+    responder.setFailure("late.responder.test", DnsResponder::A, Failure::Held);
 }
 
 // What dig tells of one reply: empty status when none came.
-struct DigReply {
+struct DigReply
+{
     QString status;
     QString flags;
     QStringList records;
@@ -140,65 +141,67 @@ std::unique_ptr<DnsResponder> TestDnsResponder::listening(DnsResponder::Unscript
 void TestDnsResponder::answersAsScripted_data()
 {
     QTest::addColumn<DnsResponder::Unscripted>("unscripted");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("question"); // name (an address for PTR) and type
     QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("status"); // empty when no reply came
     QTest::addColumn<QStringList>("records");
 
     const auto refuse = DnsResponder::Unscripted::Refuse;
     const QString answered = QStringLiteral("qr aa rd ra");
-    QTest::newRow("A") << refuse << "a.responder.test" << "A" << "NOERROR" << answered
+    const QString none;
+    QTest::newRow("A") << refuse << "a.responder.test A" << answered << "NOERROR"
                        << QStringList{"a.responder.test. 300 IN A 192.0.2.10",
                                       "a.responder.test. 300 IN A 192.0.2.11"};
-    QTest::newRow("AAAA") << refuse << "a.responder.test" << "AAAA" << "NOERROR" << answered
+    QTest::newRow("AAAA") << refuse << "a.responder.test AAAA" << answered << "NOERROR"
                           << QStringList{"a.responder.test. 300 IN AAAA 2001:db8::10"};
-    QTest::newRow("MX") << refuse << "mail.responder.test" << "MX" << "NOERROR" << answered
+    QTest::newRow("MX") << refuse << "mail.responder.test MX" << answered << "NOERROR"
                         << QStringList{"mail.responder.test. 300 IN MX 20 mx2.responder.test.",
                                        "mail.responder.test. 300 IN MX 10 mx1.responder.test."};
-    QTest::newRow("NS") << refuse << "zone.responder.test" << "NS" << "NOERROR" << answered
+    QTest::newRow("NS") << refuse << "zone.responder.test NS" << answered << "NOERROR"
                         << QStringList{"zone.responder.test. 300 IN NS ns1.responder.test."};
-    QTest::newRow("PTR of IPv4") << refuse << "192.0.2.10" << "PTR" << "NOERROR" << answered
-                                 << QStringList{"10.2.0.192.in-addr.arpa. 300 IN PTR host.responder.test."};
+    QTest::newRow("PTR of IPv4")
+        << refuse << "192.0.2.10 PTR" << answered << "NOERROR"
+        << QStringList{"10.2.0.192.in-addr.arpa. 300 IN PTR host.responder.test."};
     QTest::newRow("PTR of IPv6")
-        << refuse << "2001:db8::10" << "PTR" << "NOERROR" << answered
+        << refuse << "2001:db8::10 PTR" << answered << "NOERROR"
         << QStringList{"0.1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa. "
                        "300 IN PTR host6.responder.test."};
-    QTest::newRow("name in other case")
-        << refuse << "A.Responder.TEST" << "A" << "NOERROR" << answered
-        << QStringList{"A.Responder.TEST. 300 IN A 192.0.2.10", "A.Responder.TEST. 300 IN A 192.0.2.11"};
-    QTest::newRow("type without records") << refuse << "mail.responder.test" << "A" << "NOERROR"
-                                          << answered << QStringList();
-    QTest::newRow("empty answer over records") << refuse << "empty.responder.test" << "A"
-                                               << "NOERROR" << answered << QStringList();
-    QTest::newRow("name error") << refuse << "missing.responder.test" << "A" << "NXDOMAIN"
-                                << answered << QStringList();
-    QTest::newRow("server failure") << refuse << "broken.responder.test" << "A" << "SERVFAIL"
-                                    << answered << QStringList();
+    QTest::newRow("name in other case") << refuse << "A.Responder.TEST A" << answered << "NOERROR"
+                                        << QStringList{"A.Responder.TEST. 300 IN A 192.0.2.10",
+                                                       "A.Responder.TEST. 300 IN A 192.0.2.11"};
+    QTest::newRow("type without records")
+        << refuse << "mail.responder.test A" << answered << "NOERROR" << QStringList();
+    QTest::newRow("empty answer over records")
+        << refuse << "empty.responder.test A" << answered << "NOERROR" << QStringList();
+    QTest::newRow("name error") << refuse << "missing.responder.test A" << answered << "NXDOMAIN"
+                                << QStringList();
+    QTest::newRow("server failure")
+        << refuse << "broken.responder.test A" << answered << "SERVFAIL" << QStringList();
     QTest::newRow("other type of a failing name")
-        << refuse << "broken.responder.test" << "MX" << "NOERROR" << answered
+        << refuse << "broken.responder.test MX" << answered << "NOERROR"
         << QStringList{"broken.responder.test. 300 IN MX 5 mx.responder.test."};
-    QTest::newRow("dropped") << refuse << "silent.responder.test" << "A" << "" << "" << QStringList();
+    QTest::newRow("dropped") << refuse << "silent.responder.test A" << none << "" << QStringList();
     QTest::newRow("held, then released")
-        << refuse << "late.responder.test" << "A" << "NOERROR" << answered
+        << refuse << "late.responder.test A" << answered << "NOERROR"
         << QStringList{"late.responder.test. 300 IN A 192.0.2.30"};
-    QTest::newRow("unscripted, refused") << refuse << "unknown.responder.test" << "A" << "REFUSED"
-                                         << "qr rd ra" << QStringList();
-    QTest::newRow("unscripted, ignored") << DnsResponder::Unscripted::Ignore
-                                         << "unknown.responder.test" << "A" << "" << ""
-                                         << QStringList();
+    QTest::newRow("unscripted, refused")
+        << refuse << "unknown.responder.test A" << QStringLiteral("qr rd ra") << "REFUSED"
+        << QStringList();
+    QTest::newRow("unscripted, ignored")
+        << DnsResponder::Unscripted::Ignore << "unknown.responder.test A" << none << ""
+        << QStringList();
 }
 
 void TestDnsResponder::answersAsScripted()
 {
     QFETCH(DnsResponder::Unscripted, unscripted);
-    QFETCH(QString, name);
-    QFETCH(QString, type);
+    QFETCH(QString, question);
     const auto responder = listening(unscripted);
-    const bool held = name.startsWith(QLatin1String("late."));
+    const QStringList nameAndType = question.split(QLatin1Char(' '));
+    const bool held = question.startsWith(QLatin1String("late."));
     QProcess dig;
     // A held question waits for its release, however slow the machine.
-    startDig(dig, name, type, held ? 60 : 1);
+    startDig(dig, nameAndType.first(), nameAndType.last(), held ? 60 : 1);
     QVERIFY(dig.waitForStarted());
     if (held) {
         QTRY_COMPARE_WITH_TIMEOUT(responder->heldCount(), 1, 30000);
@@ -209,8 +212,8 @@ void TestDnsResponder::answersAsScripted()
     const QString output = QString::fromUtf8(dig.readAllStandardOutput());
     const DigReply reply = readDig(output);
     QVERIFY2(!output.contains(QLatin1String("mismatch")), qPrintable(output));
-    QTEST(reply.status, "status");
     QTEST(reply.flags, "flags");
+    QTEST(reply.status, "status");
     QTEST(reply.records, "records");
 }
 
@@ -283,8 +286,8 @@ void TestDnsResponder::answersHostLookups_data()
     QTest::newRow("reverse of IPv6") << "2001:db8::10" << QHostInfo::NoError
                                      << "host6.responder.test" << QStringList{"2001:db8::10"};
     // Without a name the address comes back as the host's name.
-    QTest::newRow("reverse, refused") << "192.0.2.99" << QHostInfo::NoError << "192.0.2.99"
-                                      << QStringList{"192.0.2.99"};
+    QTest::newRow("reverse, refused")
+        << "192.0.2.99" << QHostInfo::NoError << "192.0.2.99" << QStringList{"192.0.2.99"};
 }
 
 // QHostInfo asks through getaddrinfo and getnameinfo, as programs do.
@@ -308,6 +311,8 @@ void TestDnsResponder::answersHostLookups()
 void TestDnsResponder::recordsQuestionsAndConnections()
 {
     const auto responder = listening(DnsResponder::Unscripted::Ignore);
+    QVERIFY(responder->hearsStartedPrograms());
+    QCOMPARE(responder->names(), QStringList());
     QProcess dig;
     startDig(dig, QStringLiteral("Unknown.Responder.test"), QStringLiteral("MX"), 1);
     QTRY_COMPARE_WITH_TIMEOUT(dig.state(), QProcess::NotRunning, 30000);
@@ -316,9 +321,9 @@ void TestDnsResponder::recordsQuestionsAndConnections()
     QCOMPARE(responder->questions(), questions);
 
     responder->clear();
-    dig.start(QStringLiteral("dig"), {QStringLiteral("@127.0.0.1"), QStringLiteral("+tcp"),
-                                      QStringLiteral("+tries=1"), QStringLiteral("+time=1"),
-                                      QStringLiteral("a.responder.test")});
+    dig.start(QStringLiteral("dig"),
+              {QStringLiteral("@127.0.0.1"), QStringLiteral("+tcp"), QStringLiteral("+tries=1"),
+               QStringLiteral("+time=1"), QStringLiteral("a.responder.test")});
     QTRY_COMPARE_WITH_TIMEOUT(dig.state(), QProcess::NotRunning, 30000);
     QCOMPARE(responder->names(), QStringList{"<tcp>"});
     QCOMPARE(responder->questions(), (QList<QPair<QString, int>>()));
@@ -338,7 +343,7 @@ void TestDnsResponder::ignoresMalformedQueries_data()
     QTest::newRow("a reply") << reply;
     QTest::newRow("no question") << noQuestion;
     QTest::newRow("name cut short") << valid.left(20);
-    QTest::newRow("label past the end") << header + QByteArray("\x3f" "abc", 4);
+    QTest::newRow("label past the end") << header + char(63) + "abc";
     QTest::newRow("compressed name") << header + QByteArray("\xc0\x0c\x00\x01\x00\x01", 6);
     QTest::newRow("no type") << valid.left(valid.size() - 4);
     QTest::newRow("label over 63 bytes")
@@ -346,7 +351,8 @@ void TestDnsResponder::ignoresMalformedQueries_data()
     QByteArray longName;
     for (int label = 0; label < 5; ++label)
         longName += char(60) + QByteArray(60, 'x');
-    QTest::newRow("name over 255 bytes") << header + longName + QByteArray("\x00\x00\x01\x00\x01", 5);
+    QTest::newRow("name over 255 bytes")
+        << header + longName + QByteArray("\x00\x00\x01\x00\x01", 5);
 }
 
 // Nothing it cannot read is answered or recorded; the next query still is.

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 #include <cstdio>
@@ -66,14 +65,8 @@ void TestOfflineAcquisition::initTestCase()
 {
     if (!resolverError.isEmpty())
         QSKIP(qPrintable("no resolver of the test's own: " + resolverError));
-    QVERIFY(m_resolver.listen());
-    // The resolver hears a program the test starts.
-    QProcess lookUp;
-    lookUp.start(QStringLiteral("getent"), {QStringLiteral("hosts"), QStringLiteral("resolver-check.test")});
-    QVERIFY(lookUp.waitForStarted());
-    QTRY_VERIFY(m_resolver.names().contains(QStringLiteral("resolver-check.test")));
-    QTRY_COMPARE_WITH_TIMEOUT(lookUp.state(), QProcess::NotRunning, 30000);
-    m_resolver.clear();
+    QVERIFY2(m_resolver.listen(), qPrintable(m_resolver.errorString()));
+    QVERIFY(m_resolver.hearsStartedPrograms());
     QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
     QVERIFY(m_site.listen());
     m_site.setResponse("/case", 200,
