@@ -241,8 +241,10 @@ SecurityTools::SecurityTools(QObject *parent)
 
 SecurityTools::~SecurityTools()
 {
-    // Cancelling edits the table, so walk a copy of its ids.
-    const QList<int> pending = m_pendingLookups.keys();
+    // Cancelling edits the tables, so walk a copy of their ids. Reverse
+    // lookups would be dropped with their context anyway; aborting them also
+    // spares the resolver.
+    const QList<int> pending = m_pendingLookups.keys() + m_pendingReverseIds.values();
     for (const int requestId : pending)
         cancelSecurityDnsLookup(requestId);
 }
