@@ -1714,6 +1714,79 @@
     </message>
 </context>
 <context>
+    <name>SecurityTools</name>
+    <message>
+        <source>Selected text is not valid Base64.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected text is not valid canonical Base64.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decoded Base64 data is not valid UTF-8 text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL-encoded text contains an incomplete percent escape.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL-encoded text contains an invalid percent escape.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL-decoded data is not valid UTF-8 text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected text contains a non-hexadecimal character.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hexadecimal text must contain an even number of digits.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decoded hexadecimal data is not valid UTF-8 text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported decode or encode operation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported text transformation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported hash algorithm.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a local CSV file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected text is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No reverse DNS name was found for %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP address: %1
+
+Host name: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SystemVars</name>
     <message>
         <source>Domain %1 not found!</source>
