@@ -5,6 +5,7 @@
 
 #include "foundation/childprocessenvironment.h"
 #include "metaobjectlisting.h"
+#include "xselections.h"
 #include "xvfbtestmain.h"
 
 #include <QDir>
@@ -141,39 +142,6 @@ QVariantMap policyMap(const SecurityLimits::Policy &policy)
 }
 
 const char WithoutGuiApplication[] = "--without-gui-application";
-
-const QString XclipFailed = QStringLiteral("(xclip did not finish)");
-
-// What xclip reads from the selection; the facade's own process answers for the
-// clipboard, so events keep flowing while it runs.
-QString xclipRead(const QString &selection)
-{
-    QProcess xclip;
-    xclip.setProcessEnvironment(ChildProcessEnvironment::sanitized());
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
-    if (!xclip.waitForStarted(-1)
-        || !QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 60000))
-        return XclipFailed;
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-// xclip keeps serving the selection from a child of its own, until another
-// owner takes it or the display ends.
-bool xclipWritePrimary(const QString &value)
-{
-    QProcess xclip;
-    xclip.setProcessEnvironment(ChildProcessEnvironment::sanitized());
-    xclip.setStandardOutputFile(QProcess::nullDevice());
-    xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i")});
-    if (!xclip.waitForStarted(-1))
-        return false;
-    xclip.write(value.toUtf8());
-    xclip.closeWriteChannel();
-    return xclip.waitForFinished(-1) && xclip.exitCode() == 0;
-}
 
 // Sets environment variables for the life of the object, then puts back what was there.
 class EnvironmentOverride
@@ -607,30 +575,30 @@ void TestSecurityTools::decodeEncodeAndHash()
 void TestSecurityTools::clipboard()
 {
     const QString primary = QStringLiteral("primary selection stays");
-    QVERIFY(xclipWritePrimary(primary));
-    QCOMPARE(xclipRead(QStringLiteral("primary")), primary);
+    QVERIFY(XSelections::write(QStringLiteral("primary"), primary));
+    QCOMPARE(XSelections::read(QStringLiteral("primary")), primary);
 
     SecurityTools tools;
     const QString copied = text("copied é€😀 text");
     QVERIFY(tools.setClipboardText(copied));
-    QCOMPARE(xclipRead(QStringLiteral("clipboard")), copied);
-    QCOMPARE(xclipRead(QStringLiteral("primary")), primary);
+    QCOMPARE(XSelections::read(QStringLiteral("clipboard")), copied);
+    QCOMPARE(XSelections::read(QStringLiteral("primary")), primary);
 
     tools.setCanCopy(false);
     QVERIFY(!tools.setClipboardText(QStringLiteral("refused")));
-    QCOMPARE(xclipRead(QStringLiteral("clipboard")), copied);
+    QCOMPARE(XSelections::read(QStringLiteral("clipboard")), copied);
 
     // Clearing takes nothing out of the clipboard, so it needs no permission.
     tools.clearClipboard();
-    QCOMPARE(xclipRead(QStringLiteral("clipboard")), QString());
-    QCOMPARE(xclipRead(QStringLiteral("primary")), primary);
+    QCOMPARE(XSelections::read(QStringLiteral("clipboard")), QString());
+    QCOMPARE(XSelections::read(QStringLiteral("primary")), primary);
 
     tools.setCanCopy(true);
     QVERIFY(tools.setClipboardText(QString()));
-    QCOMPARE(xclipRead(QStringLiteral("clipboard")), QString());
+    QCOMPARE(XSelections::read(QStringLiteral("clipboard")), QString());
     QVERIFY(tools.setClipboardText(QStringLiteral("again")));
-    QCOMPARE(xclipRead(QStringLiteral("clipboard")), QStringLiteral("again"));
-    QCOMPARE(xclipRead(QStringLiteral("primary")), primary);
+    QCOMPARE(XSelections::read(QStringLiteral("clipboard")), QStringLiteral("again"));
+    QCOMPARE(XSelections::read(QStringLiteral("primary")), primary);
 }
 
 // A program with no GUI application has no clipboard: the calls answer without one.
