@@ -226,6 +226,16 @@ ThemeCase {
         tryCompare(host.other.subMenuPopup, "visible", false);
         compare(host.menu.activeSubMenu, host.levelTwo.subMenuPopup);
         compare(host.levelTwo.subMenuPopup.x, 20 + 212);
+
+        // The open menu placed again near the edge; reaching the entry anew
+        // places its open sub-menu on the left.
+        host.menu.openAt(Qt.point(400, 20));
+        compare(host.menu.x, 400);
+        mouseMove(host.twoPlain, 20, 15);
+        tryCompare(host.twoPlain, "hovered", true);
+        mouseMove(host.levelTwo, host.levelTwo.width - 20, 15);
+        tryCompare(host.levelTwo.subMenuPopup, "x", 400 + 8 - 250);
+        compare(host.levelTwo.subMenuPopup.opened, true);
     }
 
     function test_hoverPlainOrDisabled_data() {
@@ -385,7 +395,9 @@ ThemeCase {
             { tag: "entry and separator hidden", hide: ["plain", "separator"], before: false,
               height: 4 * 30 + 12 },
             { tag: "hidden before opening", hide: ["plain", "separator", "stay"], before: true,
-              height: 3 * 30 + 12 }
+              height: 3 * 30 + 12 },
+            { tag: "hidden before opening, shown while open", hide: ["plain", "separator"],
+              before: true, show: true, height: 5 * 30 + 9 + 12 }
         ];
     }
 
@@ -400,15 +412,20 @@ ThemeCase {
         openMenu(Qt.point(20, 470));
         if (!data.before)
             hide();
+        if (data.show) {
+            for (const name of data.hide)
+                host[name].visible = true;
+        }
+        const hidden = data.show ? [] : data.hide;
         tryCompare(host.menu, "height", data.height);
         compare(host.menu.contentItem.height, data.height);
         for (const name of ["plain", "disabledEntry", "levelTwo", "other", "stay"])
-            compare(host[name].height, data.hide.indexOf(name) < 0 ? 30 : 0, name);
-        compare(host.separator.height, data.hide.indexOf("separator") < 0 ? 9 : 0);
+            compare(host[name].height, hidden.indexOf(name) < 0 ? 30 : 0, name);
+        compare(host.separator.height, hidden.indexOf("separator") < 0 ? 9 : 0);
         compare(host.plain.width, 220 - 12);
-        if (data.before)
+        if (data.before && !data.show)
             compare(host.menu.y, 480 - data.height - 4);
-        save("heights-" + data.tag.replace(/ /g, "-"));
+        save("heights-" + data.tag.replace(/[ ,]+/g, "-"));
     }
 
     function test_entryText() {
