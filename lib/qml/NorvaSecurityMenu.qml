@@ -60,8 +60,9 @@ Popup {
     // the left and top margin win when the menu is larger than the space.
     function openAt(position) {
         const point = position ? position : Qt.point(0, 0);
-        // Hidden entries take no room only once the popup shows, so the size
-        // is read after opening, before the first frame.
+        // Entries take their height only once the popup shows, and the column
+        // would lay them out at the next polish: the size is read after
+        // opening and a layout now, before the first frame.
         open();
         column.forceLayout();
         const host = menu.parent;

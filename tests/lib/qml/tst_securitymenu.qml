@@ -21,6 +21,11 @@ ThemeCase {
         contextHoverBackground: "#C8D8F0", contextBorder: "#607080", hover: "#FF6600"
     })
 
+    TextMetrics {
+        id: markup
+        text: "<b>Bold</b>"
+    }
+
     Component {
         id: hostComponent
         Window {
@@ -435,6 +440,10 @@ ThemeCase {
         compare(plainText.x, 16 + 8);
         const stayText = host.stay.contentItem.children[1];
         compare(stayText.x, 0);
+        // Captions may carry selected text: markup shows as written.
+        host.stay.text = "<b>Bold</b>";
+        markup.font = stayText.font;
+        tryCompare(stayText, "contentWidth", markup.advanceWidth);
         host.stay.text = "An entry whose caption is far wider than the menu that holds it";
         tryVerify(function () { return stayText.truncated; });
         compare(stayText.width, 220 - 12 - 24);
