@@ -1,0 +1,4 @@
+// Skeleton: replaced by the component.
+import QtQuick
+
+Item {}
