@@ -15,7 +15,21 @@ ThemeCase {
 
     readonly property string viewColour: "#FFFFFF"
     readonly property string markup: "<b>x</b><img src=\"qrc:/img/security-shield.svg\">"
+    // A whole design, as a host hands one: the feedback reads only some of its fields.
     readonly property var design: ({
+        contextDisabledText: "#757575",
+        inputBackground: "#FFFFFF",
+        inputText: "#212121",
+        activeBorder: "#F57C00",
+        radioOn: "#F57C00",
+        scrollTrack: "#EEEEEE",
+        scrollTrackBorder: "#BDBDBD",
+        scrollThumb: "#9E9E9E",
+        scrollThumbHover: "#757575",
+        selectionBackground: "#90CAF9",
+        selectionText: "#000000",
+        popupButtonBackground: "#ECEFF1",
+        tileButtonText: "#263238",
         overlayModal: "#80203040",
         popupBackground: "#F4F1E8",
         controlBorder: "#2E7D32",
@@ -354,7 +368,7 @@ ThemeCase {
     }
 
     function test_textsAreTranslated() {
-        openHost(600, 400);
+        openHost(300, 400);
         pseudoTranslation.enabled = true;
         feedback.showCopied();
         compare(feedback.successText, "~Copied~~");
@@ -364,6 +378,7 @@ ThemeCase {
         compare(feedback.errorText, "~The Security action failed.~~");
         compare(part("errorTitle").text, "~Security action failed~~");
         compare(part("okButton").text, "~OK~~");
+        grab("translated-300");
     }
 
     // Colours of the toast and the error box at stated pixels, over a white view.
