@@ -404,6 +404,8 @@ NorvaSecuritySubMenuItem {
         NorvaSecuritySubMenuItem {
             objectName: "currentTimeMenu"
             label: qsTr("Copy Current Time")
+            // Room for "... with Milliseconds" uncut.
+            subMenuWidth: 290
             iconSource: "qrc:/img/security-time.svg"
             actionCount: security.currentTimeActionCount
 

@@ -37,6 +37,8 @@ TestCase {
         host.show();
         host.requestActivate();
         tryCompare(host, "active", true);
+        // The first window of a run may be laid out after it turns active.
+        tryCompare(host.contentItem, "height", host.height);
         return host;
     }
 

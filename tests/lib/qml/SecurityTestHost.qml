@@ -18,6 +18,19 @@ Window {
                                                : securityHost.createTools(toolsConfiguration)
     property var design: null
     property bool darkTheme: true
+    // A light theme with every field the security components read.
+    readonly property var lightDesign: ({
+        contextBackground: "#E8EDF4", contextText: "#1B2D48", contextDisabledText: "#8A96A8",
+        contextHoverBackground: "#C9D6EA", contextBorder: "#9FB1C9", hover: "#0B1526",
+        overlayModal: "#40000000", popupBackground: "#FFFFFF", popupText: "#1B2D48",
+        popupButtonBackground: "#E8EDF4", popupButtonBorder: "#9FB1C9",
+        controlBorder: "#9FB1C9", activeBorder: "#2F6FD0", inputBackground: "#FFFFFF",
+        inputText: "#1B2D48", inputDisabledBackground: "#E1E5EB", inputDisabledText: "#8A96A8",
+        radioOn: "#2F6FD0", statusError: "#B23A48", active: "#2F6FD0", normal: "#1B2D48",
+        normalInverse: "#FFFFFF", tileButtonText: "#FFFFFF", scrollTrack: "#E8EDF4",
+        scrollTrackBorder: "#C9D6EA", scrollThumb: "#9FB1C9", scrollThumbHover: "#7F93B0",
+        selectionBackground: "#C9D6EA", selectionText: "#0B1526"
+    })
 
     // Each request as {name, args}; each outcome as "copied" or "error: <message>".
     property var requests: []
@@ -74,7 +87,7 @@ Window {
         MouseArea {
             anchors.fill: textEdit
             acceptedButtons: Qt.RightButton
-            onClicked: function(mouse) {
+            onPressed: function(mouse) {
                 host.openMenuAt(mapToItem(area, mouse.x, mouse.y));
             }
         }

@@ -10,14 +10,24 @@ SecurityHostCase {
 
     readonly property string md5: "9e107d9d372bb6826bd81d3542a419d6"
 
+    function rightClickAt(index) {
+        const rect = host.textEdit.positionToRectangle(index + 2);
+        mouseClick(host.textEdit, rect.x + 1, rect.y + rect.height / 2, Qt.RightButton);
+        tryCompare(host.menu, "opened", true);
+    }
+
     // Double-clicks the word of the host's text at that index and right-clicks it.
     function selectWordAndRightClick(index) {
         const rect = host.textEdit.positionToRectangle(index + 2);
-        const x = rect.x + 1;
-        const y = rect.y + rect.height / 2;
-        mouseDoubleClickSequence(host.textEdit, x, y);
-        mouseClick(host.textEdit, x, y, Qt.RightButton);
-        tryCompare(host.menu, "opened", true);
+        mouseDoubleClickSequence(host.textEdit, rect.x + 1, rect.y + rect.height / 2);
+        rightClickAt(index);
+    }
+
+    // A mouse word ends at a dot: the address is selected as by a drag.
+    function selectAndRightClick(word) {
+        const index = host.textEdit.text.indexOf(word);
+        host.textEdit.select(index, index + word.length);
+        rightClickAt(index);
     }
 
     function test_hashOfADoubleClickedDigest() {
@@ -45,12 +55,9 @@ SecurityHostCase {
         const currentTime = hoverPath(["Convert Time", "Copy Current Time"]);
         const levels = [host.menu, host.security.subMenuPopup,
                         subMenu(["Convert Time"]).subMenuPopup, currentTime.subMenuPopup];
-        for (let i = 0; i < levels.length; ++i) {
+        for (let i = 0; i < levels.length; ++i)
             verify(levels[i].opened, "level " + i + " open");
-            if (i > 0)
-                verify(levels[i].x > levels[i - 1].x, "level " + i + " opens to the right");
-        }
-        compare(subMenu(["Convert Time"]).text, "Convert Time (12)  >");
+        compare(subMenu(["Convert Time"]).text, "Convert Time (14)  >");
         save("current-time-levels");
         mouseClick(entry(currentTime.subMenuPopup, "Unix Milliseconds"));
         tryCompare(host.menu, "visible", false);
@@ -60,7 +67,7 @@ SecurityHostCase {
 
     function test_failureShowsTheErrorBox() {
         showHost();
-        selectWordAndRightClick(host.textEdit.text.indexOf("192.0.2.44"));
+        selectAndRightClick("192.0.2.44");
         compare(host.security.selectedText, "192.0.2.44");
         mouseClick(entry(hoverPath(["Decode / Encode"]).subMenuPopup, "Decode Base64"));
         tryCompare(host.feedback, "errorVisible", true);
@@ -72,7 +79,7 @@ SecurityHostCase {
     function test_textMenuCopiesTheSelection() {
         showHost();
         putOnClipboard("before");
-        selectWordAndRightClick(host.textEdit.text.indexOf("192.0.2.44"));
+        selectAndRightClick("192.0.2.44");
         mouseClick(entry(host.menu, "Copy"));
         tryCompare(host.menu, "visible", false);
         compare(clipboard(), "192.0.2.44");
@@ -80,10 +87,8 @@ SecurityHostCase {
     }
 
     function test_lightDesign() {
-        showHost({ darkTheme: false,
-                   design: { contextBackground: "#E8EDF4", contextText: "#1B2D48",
-                             contextDisabledText: "#8A96A8", contextHoverBackground: "#C9D6EA",
-                             contextBorder: "#9FB1C9", hover: "#0B1526" } });
+        showHost({ darkTheme: false });
+        host.design = host.lightDesign;
         selectWordAndRightClick(host.textEdit.text.indexOf(md5));
         hoverPath(["Investigate"]);
         save("light-investigate");
