@@ -25,6 +25,8 @@ FocusScope {
     property var design: null
     property bool darkTheme: true
 
+    clip: true
+
     function clipboardShortcutBlocked(event) {
         if (!clipboardCopyAllowed && (event.matches(StandardKey.Copy)
                                       || event.matches(StandardKey.Cut)))

@@ -107,6 +107,13 @@ Rectangle {
             fuzzyCompare(thumb().y, data.thumbY, 0.001);
         }
 
+        function test_targetHandedInScrolled() {
+            bar.target = null;
+            view.contentY = 400;
+            bar.target = view;
+            compare(bar.position, 0.5);
+        }
+
         function test_positionWrittenScrolls_data() {
             return [
                 { tag: "inside", value: 0.25, position: 0.25, contentY: 200 },
