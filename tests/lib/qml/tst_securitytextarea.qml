@@ -267,16 +267,17 @@ TestCase {
         }
     }
 
+    // Each gesture with copying allowed shows the leak the policy closes:
+    // the editor's own selection becomes the primary selection.
     function test_primarySelection_data() {
         var rows = [];
         ["drag", "double click", "shift click", "shift keys", "select all"].forEach(
             function (gesture) {
-                rows.push({ tag: gesture + " copy forbidden", gesture: gesture, copy: false });
+                [false, true].forEach(function (copy) {
+                    rows.push({ tag: gesture + (copy ? " copy allowed" : " copy forbidden"),
+                                gesture: gesture, copy: copy });
+                });
             });
-        // The leak the policy closes: with copying allowed the editor's own
-        // selection is the primary selection.
-        rows.push({ tag: "drag copy allowed", gesture: "drag", copy: true });
-        rows.push({ tag: "select all copy allowed", gesture: "select all", copy: true });
         return rows;
     }
 
