@@ -292,6 +292,26 @@ TestCase {
             save("primary-" + data.gesture.replace(" ", "-"));
     }
 
+    // A read-only editor selects all by key but moves no selection, with
+    // the policy or without it; only without it is the selection primary.
+    function test_readOnlyKeys_data() {
+        return [
+            { tag: "copy allowed", copy: true },
+            { tag: "copy forbidden", copy: false }
+        ];
+    }
+
+    function test_readOnlyKeys(data) {
+        openArea({ text: sample, readOnly: true, clipboardCopyAllowed: data.copy });
+        focusEditor();
+        editor.cursorPosition = 3;
+        keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        compare(editor.selectedText, "");
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        compare(editor.selectedText, sample);
+        compare(securityHost.readSelection("primary"), data.copy ? sample : "before");
+    }
+
     function test_keySelectionMovesLikeTheEditor_data() {
         return [
             { tag: "next char", key: Qt.Key_Right, modifiers: Qt.ShiftModifier, from: 2,
