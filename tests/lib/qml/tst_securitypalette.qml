@@ -31,31 +31,29 @@ Item {
         Button {
             id: button
             property bool primary: true
+            // The palette function of this kind of button for one part.
+            function recipe(part) {
+                var name = (primary ? "primary" : "secondary") + "Button" + part;
+                return dialogPalette[name].bind(dialogPalette);
+            }
             width: 120
             height: 36
             hoverEnabled: true
             font.bold: true
             background: Rectangle {
                 radius: 8
-                color: button.primary
-                       ? dialogPalette.primaryButtonFill(button.enabled, button.down,
-                                                   button.hovered || button.activeFocus)
-                       : dialogPalette.secondaryButtonFill(button.enabled, button.down,
-                                                     button.hovered || button.activeFocus)
+                color: button.recipe("Fill")(button.enabled, button.down,
+                                             button.hovered || button.activeFocus)
                 border.width: button.activeFocus ? 2 : 1
-                border.color: button.primary
-                              ? dialogPalette.primaryButtonBorder(button.enabled, button.activeFocus,
-                                                            button.hovered)
-                              : dialogPalette.secondaryButtonBorder(button.enabled, button.activeFocus,
-                                                              button.hovered)
+                border.color: button.recipe("Border")(button.enabled, button.activeFocus,
+                                                      button.hovered)
             }
             contentItem: Text {
                 text: button.text
                 font: button.font
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: button.primary ? dialogPalette.primaryButtonText(button.enabled)
-                                      : dialogPalette.secondaryButtonText(button.enabled)
+                color: button.recipe("Text")(button.enabled)
             }
         }
     }
@@ -180,7 +178,9 @@ Item {
         }
 
         function test_functions(data) {
-            var call = function () { return dialogPalette[data.name].apply(dialogPalette, data.args); };
+            var call = function () {
+                return dialogPalette[data.name].apply(dialogPalette, data.args);
+            };
             expectColour(call(), data.builtIn, "built-in");
             dialogPalette.darkTheme = false;
             expectColour(call(), data.builtIn, "built-in, light");

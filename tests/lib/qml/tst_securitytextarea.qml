@@ -167,7 +167,8 @@ TestCase {
         var changed = { copy: "alpha beta", cut: " beta", paste: "before beta" };
         var copied = { copy: "alpha", cut: "alpha", paste: "before" };
         compare(editor.text, data.allowed ? changed[data.kind] : "alpha beta");
-        compare(securityHost.readSelection("clipboard"), data.allowed ? copied[data.kind] : "before");
+        compare(securityHost.readSelection("clipboard"),
+                data.allowed ? copied[data.kind] : "before");
         compare(host.shortcutHits, data.allowed ? 0 : 1);
     }
 
