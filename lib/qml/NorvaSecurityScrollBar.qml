@@ -18,12 +18,14 @@ Item {
     property int trackPadding: 2
     property real dragOffset: 0
 
-    readonly property real scrollRange: target ? target.contentHeight - target.height : 0
-
     width: 12
     z: 100
     // One pixel of overflow is rounding, not content to scroll to.
-    visible: target !== null && scrollRange > 1
+    visible: target !== null && scrollRange() > 1
+
+    function scrollRange() {
+        return target ? target.contentHeight - target.height : 0;
+    }
 
     function contentFits() {
         return !target || target.contentHeight <= target.height;
@@ -40,14 +42,14 @@ Item {
         syncing = true;
         position = clamped;
         syncing = false;
-        target.contentY = clamped * Math.max(0, scrollRange);
+        target.contentY = clamped * Math.max(0, scrollRange());
     }
 
     function syncFromTarget() {
         if (contentFits())
             return;
         syncing = true;
-        position = target.contentY / Math.max(1, scrollRange);
+        position = target.contentY / Math.max(1, scrollRange());
         syncing = false;
     }
 
@@ -67,7 +69,7 @@ Item {
         if (!target)
             return trackPadding;
         var travel = Math.max(0, thumbTravel());
-        var offset = target.contentY * travel / Math.max(1, scrollRange);
+        var offset = target.contentY * travel / Math.max(1, scrollRange());
         return trackPadding + Math.max(0, Math.min(travel, offset));
     }
 
@@ -76,7 +78,7 @@ Item {
             return;
         var travel = Math.max(1, thumbTravel());
         var thumbY = Math.max(0, Math.min(travel, mouseY - trackPadding - dragOffset));
-        var range = Math.max(0, scrollRange);
+        var range = Math.max(0, scrollRange());
         target.contentY = Math.max(0, Math.min(range, thumbY / travel * range));
     }
 
@@ -92,6 +94,8 @@ Item {
         if (!syncing)
             setPosition(position);
     }
+    onTargetChanged: syncFromTarget()
+    Component.onCompleted: syncFromTarget()
 
     Connections {
         target: bar.target

@@ -25,6 +25,8 @@ FocusScope {
     property var design: null
     property bool darkTheme: true
 
+    clip: true
+
     function clipboardShortcutBlocked(event) {
         if (!clipboardCopyAllowed && (event.matches(StandardKey.Copy)
                                       || event.matches(StandardKey.Cut)))
@@ -111,11 +113,15 @@ FocusScope {
                     [StandardKey.SelectEndOfDocument, function () { return editor.length; }]
                 ]
 
+                // Select All works in a read-only editor too; the moves only
+                // where the editor selects by keyboard.
                 function select(event) {
                     if (event.matches(StandardKey.SelectAll)) {
                         editor.selectAll();
                         return true;
                     }
+                    if (!editor.selectByKeyboard)
+                        return false;
                     for (var i = 0; i < moves.length; ++i) {
                         if (event.matches(moves[i][0])) {
                             var target = Math.max(0, Math.min(editor.length, moves[i][1]()));

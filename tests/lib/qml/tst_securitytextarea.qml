@@ -56,7 +56,10 @@ TestCase {
         selectionBackground: "#A01010", selectionText: "#10F010", placeholder: "#3030C0",
         scrollTrack: "#111111", scrollTrackBorder: "#222222", scrollThumb: "#333333",
         scrollThumbHover: "#444444", active: "#555555", hover: "#666666",
-        activeBorder: "#777777"
+        activeBorder: "#777777",
+        // What the context menu reads of the same design.
+        contextBackground: "#181818", contextBorder: "#888888", contextText: "#EEEEEE",
+        contextDisabledText: "#999999", contextHoverBackground: "#303030"
     })
 
     // The witnesses are written before the window opens: Qt claims a
@@ -164,7 +167,8 @@ TestCase {
         var changed = { copy: "alpha beta", cut: " beta", paste: "before beta" };
         var copied = { copy: "alpha", cut: "alpha", paste: "before" };
         compare(editor.text, data.allowed ? changed[data.kind] : "alpha beta");
-        compare(securityHost.readSelection("clipboard"), data.allowed ? copied[data.kind] : "before");
+        compare(securityHost.readSelection("clipboard"),
+                data.allowed ? copied[data.kind] : "before");
         compare(host.shortcutHits, data.allowed ? 0 : 1);
     }
 
@@ -188,20 +192,33 @@ TestCase {
         }
     }
 
-    function test_rightClickKeepsTheSelectionForCopy() {
+    function test_rightClickKeepsTheSelectionForCopy_data() {
+        return [
+            { tag: "forward", start: 0, end: 5, cursor: 5, selected: "hxxps" },
+            { tag: "backward", start: 5, end: 0, cursor: 0, selected: "hxxps" },
+            { tag: "no selection", start: 7, end: 7, cursor: 7, selected: "" }
+        ];
+    }
+
+    function test_rightClickKeepsTheSelectionForCopy(data) {
         openArea({ text: sample, readOnly: true });
-        editor.select(0, 5);
+        editor.select(data.start, data.end);
         mouseClick(editor, 150, 30, Qt.RightButton);
         var menu = contextMenu();
         tryCompare(menu, "opened", true);
-        compare(editor.selectedText, "hxxps");
-        verify(menuEntry("Copy").enabled);
+        // At the pointer, in the menu's parent's coordinates.
+        compare(Qt.point(menu.x, menu.y), editor.mapToItem(menu.parent, 150, 30));
+        compare(editor.selectedText, data.selected);
+        compare(editor.cursorPosition, data.cursor);
+        compare(menuEntry("Copy").enabled, data.selected !== "");
         // A read-only editor cannot paste, whatever the clipboard holds.
         verify(!menuEntry("Paste").enabled);
-        save("menu-read-only");
+        save("menu-read-only-" + data.tag.replace(" ", "-"));
+        if (data.selected === "")
+            return;
         mouseClick(menuEntry("Copy"));
         tryCompare(menu, "visible", false);
-        compare(securityHost.readSelection("clipboard"), "hxxps");
+        compare(securityHost.readSelection("clipboard"), data.selected);
     }
 
     function test_menuFollowsThePolicy_data() {
@@ -223,11 +240,11 @@ TestCase {
         compare(editor.selectedText, "hxxps");
         compare(menuEntry("Copy").enabled, data.copy);
         compare(menuEntry("Paste").enabled, data.paste);
+        save("menu-" + data.tag.replace(" ", "-"));
         if (data.paste) {
             mouseClick(menuEntry("Paste"));
             tryCompare(editor, "text", "pasted " + sample.slice(5));
         }
-        save("menu-" + data.tag.replace(" ", "-"));
     }
 
     // What would hand a selection of the area to X11's primary selection.
@@ -251,16 +268,17 @@ TestCase {
         }
     }
 
+    // Each gesture with copying allowed shows the leak the policy closes:
+    // the editor's own selection becomes the primary selection.
     function test_primarySelection_data() {
         var rows = [];
         ["drag", "double click", "shift click", "shift keys", "select all"].forEach(
             function (gesture) {
-                rows.push({ tag: gesture + " copy forbidden", gesture: gesture, copy: false });
+                [false, true].forEach(function (copy) {
+                    rows.push({ tag: gesture + (copy ? " copy allowed" : " copy forbidden"),
+                                gesture: gesture, copy: copy });
+                });
             });
-        // The leak the policy closes: with copying allowed the editor's own
-        // selection is the primary selection.
-        rows.push({ tag: "drag copy allowed", gesture: "drag", copy: true });
-        rows.push({ tag: "select all copy allowed", gesture: "select all", copy: true });
         return rows;
     }
 
@@ -273,6 +291,26 @@ TestCase {
         compare(primary, data.copy ? editor.selectedText : "before");
         if (!data.copy)
             save("primary-" + data.gesture.replace(" ", "-"));
+    }
+
+    // A read-only editor selects all by key but moves no selection, with
+    // the policy or without it; only without it is the selection primary.
+    function test_readOnlyKeys_data() {
+        return [
+            { tag: "copy allowed", copy: true },
+            { tag: "copy forbidden", copy: false }
+        ];
+    }
+
+    function test_readOnlyKeys(data) {
+        openArea({ text: sample, readOnly: true, clipboardCopyAllowed: data.copy });
+        focusEditor();
+        editor.cursorPosition = 3;
+        keyClick(Qt.Key_Right, Qt.ShiftModifier);
+        compare(editor.selectedText, "");
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        compare(editor.selectedText, sample);
+        compare(securityHost.readSelection("primary"), data.copy ? sample : "before");
     }
 
     function test_keySelectionMovesLikeTheEditor_data() {
@@ -396,6 +434,8 @@ TestCase {
         verify(Qt.colorEqual(image.pixel(area.width / 2, area.height - 3), area.backgroundColor));
         verify(Qt.colorEqual(image.pixel(area.width - 2, area.height / 2), data.track));
         editor.select(0, 6);
+        mouseClick(editor, 120, 20, Qt.RightButton);
+        tryCompare(contextMenu(), "opened", true);
         save("colours-" + data.tag);
     }
 
