@@ -92,6 +92,8 @@ SecurityHostCase {
         verify(host.feedback.errorText.length > 0);
         compare(host.outcomes, ["error: " + host.feedback.errorText]);
         save("error-box");
+        keyClick(Qt.Key_Return);
+        tryCompare(host.feedback, "errorVisible", false);
     }
 
     function test_textMenuCopiesTheSelection() {
