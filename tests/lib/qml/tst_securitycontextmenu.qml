@@ -225,17 +225,29 @@ SecurityHostCase {
               text: "abc", expected: "YWJj" },
             { tag: "URL encoded", path: ["Decode / Encode"], caption: "URL Encode",
               text: "a b&c", expected: "a%20b%26c" },
+            { tag: "URL decoded", path: ["Decode / Encode"], caption: "URL Decode",
+              text: "a%20b%26c", expected: "a b&c" },
             { tag: "hexadecimal", path: ["Decode / Encode"], caption: "Encode Hex",
               text: "abc", expected: "616263" },
+            { tag: "hexadecimal decoded", path: ["Decode / Encode"], caption: "Decode Hex",
+              text: "616263", expected: "abc" },
             { tag: "seconds to UTC", path: ["Convert Time"], caption: "Unix Seconds -> UTC",
               text: "1700000000", expected: "2023-11-14 22:13:20.000 UTC" },
             { tag: "milliseconds to UTC", path: ["Convert Time"],
               caption: "Unix Milliseconds -> UTC", text: "1700000000000",
               expected: "2023-11-14 22:13:20.000 UTC" },
+            { tag: "date to seconds", path: ["Convert Time"],
+              caption: "Date/Time -> Unix Seconds", text: "2023-11-14T22:13:20Z",
+              expected: "1700000000" },
+            { tag: "date to milliseconds", path: ["Convert Time"],
+              caption: "Date/Time -> Unix Milliseconds", text: "2023-11-14T22:13:20.250Z",
+              expected: "1700000000250" },
             { tag: "MD5", path: ["Hash"], caption: "Copy MD5", text: "abc",
               expected: "900150983cd24fb0d6963f7d28e17f72" },
             { tag: "SHA-1", path: ["Hash"], caption: "Copy SHA-1", text: "abc",
               expected: "a9993e364706816aba3e25717850c26c9cd0d89d" },
+            { tag: "SHA-512", path: ["Hash"], caption: "Copy SHA-512", text: "abc",
+              expected: "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f" },
             { tag: "SHA-256 of UTF-8", path: ["Hash"], caption: "Copy SHA-256", text: "é",
               expected: "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c" }
         ];
@@ -253,7 +265,6 @@ SecurityHostCase {
         showHost();
         putOnClipboard("before");
         openHostMenu("");
-        host.textEdit.deselect();
         const current = entry(hoverPath(["Convert Time", "Copy Current Time"]).subMenuPopup,
                               "Unix Seconds");
         mouseClick(current);

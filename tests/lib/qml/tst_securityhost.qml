@@ -65,6 +65,24 @@ SecurityHostCase {
         tryCompare(host.feedback, "successText", "Copied");
     }
 
+    function test_noSelectionOffersOnlyTheCurrentTime() {
+        showHost();
+        rightClickAt(0);
+        compare(host.security.selectedText, "");
+        compare(host.security.text, "Security (9)  >");
+        const security = hoverPath([]);
+        const notice = findChild(security.subMenuPopup.contentItem, "noSelectionNotice");
+        verify(notice.visible);
+        mouseClick(notice);
+        verify(security.subMenuPopup.opened, "a notice keeps the menu open");
+        const hash = hoverPath(["Hash"]);
+        compare(hash.text, "Hash (0)  >");
+        save("no-selection-hash");
+        mouseClick(entry(hash.subMenuPopup, "Copy MD5"));
+        verify(hash.subMenuPopup.opened, "a disabled entry keeps the menu open");
+        compare(host.outcomes, []);
+    }
+
     function test_failureShowsTheErrorBox() {
         showHost();
         selectAndRightClick("192.0.2.44");
@@ -74,6 +92,8 @@ SecurityHostCase {
         verify(host.feedback.errorText.length > 0);
         compare(host.outcomes, ["error: " + host.feedback.errorText]);
         save("error-box");
+        keyClick(Qt.Key_Return);
+        tryCompare(host.feedback, "errorVisible", false);
     }
 
     function test_textMenuCopiesTheSelection() {
