@@ -45,6 +45,15 @@ struct Reading
     QString alternatives;
 };
 
+// Every subject is the text that parseDateTime checked once for valid UTF-16,
+// or a part of it: PCRE2's own check of the whole subject before each match
+// would cost more than the matching on a large selection.
+QRegularExpressionMatch matchValid(const QRegularExpression &pattern, const QString &subject)
+{
+    return pattern.match(subject, 0, QRegularExpression::NormalMatch,
+                         QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
 WallZone systemZone()
 {
     WallZone wall;
@@ -176,14 +185,14 @@ bool parseZoneToken(const QString &token, WallZone &wall)
         wall = {ExplicitUtc, QTimeZone::utc(), 0};
         return true;
     }
-    if (const QRegularExpressionMatch m = offsetPattern.match(trimmed); m.hasMatch()) {
+    if (const QRegularExpressionMatch m = matchValid(offsetPattern, trimmed); m.hasMatch()) {
         int seconds = 0;
         if (!readOffset(m.captured(1), m.captured(2), m.captured(3), &seconds))
             return false;
         wall = {ExplicitOffset, QTimeZone(), seconds};
         return true;
     }
-    if (!identifierPattern.match(trimmed).hasMatch())
+    if (!matchValid(identifierPattern, trimmed).hasMatch())
         return false;
     const QTimeZone named(trimmed.toUtf8());
     if (!named.isValid())
@@ -258,7 +267,7 @@ ParsedTimePart parseTimePart(const QString &remainder, const QLocale &locale)
         part.ok = true;
         return part;
     }
-    const QRegularExpressionMatch m = head.match(remainder);
+    const QRegularExpressionMatch m = matchValid(head, remainder);
     QString tail;
     if (!m.hasMatch() || !readTail(QStringView(remainder).sliced(m.capturedEnd()), &tail))
         return part;
@@ -324,8 +333,8 @@ ParsedDateTime parseFixedFormats(const QString &text, const QLocale &locale)
     static const QRegularExpression withUtc(QStringLiteral("^(\\S+) (\\S+) UTC$"));
     const QString withMs = QStringLiteral("HH:mm:ss.zzz");
     const QString withoutMs = QStringLiteral("HH:mm:ss");
-    const QRegularExpressionMatch offsetMatch = withOffset.match(text);
-    const QRegularExpressionMatch utcMatch = withUtc.match(text);
+    const QRegularExpressionMatch offsetMatch = matchValid(withOffset, text);
+    const QRegularExpressionMatch utcMatch = matchValid(withUtc, text);
     for (const auto &[m, format] : {std::pair{&offsetMatch, withMs},
                                     {&offsetMatch, withoutMs},
                                     {&utcMatch, withMs},
@@ -344,15 +353,15 @@ ParsedDateTime parseIso8601(const QString &text, const QLocale &locale)
     static const QRegularExpression start(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T"));
     static const QRegularExpression fraction(QStringLiteral("T\\d{2}:\\d{2}:\\d{2}[.,](\\d+)"));
     static const QRegularExpression offset(QStringLiteral("[+-]\\d{2}:?\\d{2}$"));
-    if (!start.match(text).hasMatch() || text.contains(QStringLiteral("T24:")))
+    if (!matchValid(start, text).hasMatch() || text.contains(QStringLiteral("T24:")))
         return {};
-    if (fraction.match(text).captured(1).size() > 3) {
+    if (matchValid(fraction, text).captured(1).size() > 3) {
         ParsedDateTime outcome = matchedOnly();
         setFractionalPrecision(outcome);
         return outcome;
     }
     const bool utc = text.endsWith(u'Z', Qt::CaseInsensitive);
-    const bool explicitZone = utc || offset.match(text).hasMatch();
+    const bool explicitZone = utc || matchValid(offset, text).hasMatch();
     const QString working = explicitZone ? text : text + u'Z';
     QDateTime read = QDateTime::fromString(working, Qt::ISODateWithMs);
     if (!read.isValid())
@@ -375,7 +384,7 @@ ParsedDateTime parseIso8601(const QString &text, const QLocale &locale)
 ParsedDateTime parseCompactDate(const QString &text, const QLocale &locale)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(.*)$"));
-    const QRegularExpressionMatch m = pattern.match(text);
+    const QRegularExpressionMatch m = matchValid(pattern, text);
     if (!m.hasMatch())
         return {};
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -424,7 +433,7 @@ ParsedDateTime parseNumericDate(const QString &text, const QLocale &locale, int 
 {
     static const QRegularExpression pattern(
         QStringLiteral("^(\\d{1,4})([./-])(\\d{1,2})\\2(\\d{1,4})(.*)$"));
-    const QRegularExpressionMatch m = pattern.match(text);
+    const QRegularExpressionMatch m = matchValid(pattern, text);
     if (!m.hasMatch())
         return {};
     const QString a = m.captured(1);
@@ -456,7 +465,7 @@ std::pair<QDate, QTime> readLocaleFormat(const QString &text, const QLocale &loc
 ParsedDateTime parseLocaleDateTime(const QString &text, const QLocale &locale)
 {
     static const QRegularExpression fourDigits(QStringLiteral("(?:^|\\D)\\d{4}(?:\\D|$)"));
-    if (!fourDigits.match(text).hasMatch())
+    if (!matchValid(fourDigits, text).hasMatch())
         return {};
     const std::pair<QLocale::FormatType, QString> formats[] = {
         {QLocale::ShortFormat, QStringLiteral("Locale short date/time")},
@@ -474,6 +483,9 @@ ParsedDateTime parseLocaleDateTime(const QString &text, const QLocale &locale)
 
 ParsedDateTime parseDateTime(const QString &text, const QLocale &locale, int dateOrderOverride)
 {
+    // A lone surrogate matches none of the forms.
+    if (!QStringView(text).isValidUtf16())
+        return {};
     const auto decided = [](const ParsedDateTime &outcome) {
         return outcome.matched || outcome.ok;
     };

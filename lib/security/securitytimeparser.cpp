@@ -197,7 +197,12 @@ QVariantMap transformUnix(const QString &text, int operation, const QLocale &loc
 {
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?\\d+$"));
     QVariantMap answer = baseResult(locale);
-    if (!wholeNumber.match(text).hasMatch())
+    // Checked once here rather than by PCRE2 on the whole text.
+    if (!QStringView(text).isValidUtf16()
+        || !wholeNumber
+                .match(text, 0, QRegularExpression::NormalMatch,
+                       QRegularExpression::DontCheckSubjectStringMatchOption)
+                .hasMatch())
         return failure(answer, QCoreApplication::translate(
                                    "Controller", "Enter a signed whole-number Unix timestamp."));
     bool fits = false;
