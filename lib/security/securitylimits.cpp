@@ -87,9 +87,28 @@ QVariantMap limitError(const QString &label, qint64 actual, qint64 limit)
     };
 }
 
+// Counted, not converted: the gate runs on every selection change, where
+// converting a large selection would cost more than the rest of a refusal.
+// The conversion writes a lone surrogate as one byte ("?"); so does the count.
 qint64 utf8Size(const QString &text)
 {
-    return text.toUtf8().size();
+    qint64 size = 0;
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < length
+                   && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            size += 4;
+            ++i;
+        } else {
+            size += QChar::isSurrogate(unit) ? 1 : 3;
+        }
+    }
+    return size;
 }
 
 } // namespace SecurityLimits

@@ -189,6 +189,16 @@ void TestSecurityLimits::utf8Size_data()
     // Two UTF-16 code units, one character of four bytes.
     QTest::newRow("four bytes") << QString::fromUcs4(U"\U0001F600") << qint64(4);
     QTest::newRow("mixed") << QString::fromUcs4(U"a\u00e9\u20ac\U0001F600") << qint64(10);
+    // Lone surrogates are written as "?".
+    const QChar high(0xD800);
+    const QChar low(0xDC00);
+    QTest::newRow("lone high at the end") << QString(high) << qint64(1);
+    QTest::newRow("lone low") << QString(low) << qint64(1);
+    QTest::newRow("high, then a pair") << (QString(high) + high + low) << qint64(5);
+    QTest::newRow("low before high") << (QString(low) + high) << qint64(2);
+    QTest::newRow("last of the two bytes") << QStringLiteral("\u07ff") << qint64(2);
+    QTest::newRow("first of the three bytes") << QStringLiteral("\u0800") << qint64(3);
+    QTest::newRow("after the surrogates") << QStringLiteral("\ue000\uffff") << qint64(6);
 }
 
 void TestSecurityLimits::utf8Size()
