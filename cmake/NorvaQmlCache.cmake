@@ -97,12 +97,12 @@ function(norva_add_compiled_qml target resource)
     # Generated code: neither our precompiled header nor our warnings.
     set_source_files_properties(${outputs} TARGET_DIRECTORY ${target} PROPERTIES
         GENERATED TRUE SKIP_AUTOGEN ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -w)
-    # The target lies in another folder: its build needs this folder's commands.
+    # The target may lie in another folder, whose build needs this folder's commands.
     add_custom_target(${target}_${resource}_qmlcache DEPENDS ${outputs})
     add_dependencies(${target} ${target}_${resource}_qmlcache)
 endfunction()
 
-# Paths of the resource files (.qrc) a target's qt_add_resources calls wrote.
+# The resource paths in the resource files (.qrc) of a target's qt_add_resources calls.
 function(_norva_resource_paths target out_var)
     set(paths)
     get_target_property(qrc_files ${target} _qt_generated_qrc_files)
