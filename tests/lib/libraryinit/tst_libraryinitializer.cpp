@@ -47,6 +47,7 @@ private slots:
     void laterCallsRegisterNothing();
     void documentsRunCompiledCode_data();
     void documentsRunCompiledCode();
+    void documentFromElsewhereCompilesItsSource_data();
     void documentFromElsewhereCompilesItsSource();
     void scriptsAreCompiledBesideTheirSources_data();
     void scriptsAreCompiledBesideTheirSources();
@@ -107,13 +108,21 @@ void TestLibraryInitializer::documentsRunCompiledCode()
              static_cast<const void *>(unit->qmlData));
 }
 
+void TestLibraryInitializer::documentFromElsewhereCompilesItsSource_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file scheme") << "file:///NorvaSecurityMenu.qml";
+    QTest::newRow("unknown qrc path") << "qrc:/NorvaSecurityUnknown.qml";
+}
+
 void TestLibraryInitializer::documentFromElsewhereCompilesItsSource()
 {
+    QFETCH(QString, url);
     initializeLibrary();
+    QVERIFY(!cachedUnit(QUrl(url)));
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nItem {}\n",
-                      QUrl(QStringLiteral("file:///NorvaSecurityMenu.qml")));
+    component.setData("import QtQuick\nItem {}\n", QUrl(url));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     const auto &compiled = QQmlComponentPrivate::get(&component)->compilationUnit;
     QVERIFY(compiled);
