@@ -1,5 +1,6 @@
 #include "norvalib.h"
 
+#include "qmlunitregistry.h"
 #include "foundation/enums.h"
 #include "workspace/ftientry.h"
 #include "workspace/highlightcomponent.h"
@@ -12,8 +13,10 @@ namespace {
 
 bool registerOnce()
 {
-    // Resources compiled into the library register themselves at load time;
-    // what remains is making the shared enumerations known by name.
+    // Resources compiled into the library register themselves at load time,
+    // and Qt registers a tree only once: nothing to register again here.
+    QmlUnitRegistry::ensureRegistered();
+    // The shared enumerations, known by name.
     qRegisterMetaType<Enums::ContentTypes>();
     qRegisterMetaType<Enums::BookmarkletTypes>();
     qRegisterMetaType<Enums::MSHTMLRequestTypes>();
