@@ -852,6 +852,303 @@
     </message>
 </context>
 <context>
+    <name>NorvaSecurityActionFeedback</name>
+    <message>
+        <source>Copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Security action failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security action failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NorvaSecurityContextMenuItem</name>
+    <message>
+        <source>Selected text exceeds the configured size limit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to transform the selected text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to decode or encode the selected text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to calculate the selected hash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to convert the selected time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Security action did not return a result.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to copy the result to the clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clipboard access is disabled by policy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No text selected - %1 disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some actions are disabled by the selected-text size limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clipboard &amp; Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Defanged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Refanged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Normalized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Without Spaces</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode / Encode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode Base64</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encode Base64</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL Decode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL Encode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encode Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unrecognized date/time format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds -&gt; Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds -&gt; UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds -&gt; Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds -&gt; UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date/Time -&gt; Unix Seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date/Time -&gt; Unix Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert to UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert to Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Current Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local Date/Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local Date/Time with Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC Date/Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC Date/Time with Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO 8601 UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO 8601 Local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy MD5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-512</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Investigate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search VirusTotal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search AbuseIPDB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search URLScan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in Browserling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search GreyNoise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Shodan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search AlienVault OTX</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Hybrid Analysis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Google</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS Lookup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reverse DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analyze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extract Indicators</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identify Text Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode JWT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in CyberChef</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NorvaSecurityTextContextMenu</name>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Proxy</name>
     <message>
         <source>Not connected</source>
