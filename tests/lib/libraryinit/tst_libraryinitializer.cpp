@@ -81,10 +81,11 @@ void TestLibraryInitializer::documentsRunCompiledCode_data()
     for (const char *path :
          {"/rules/RuleManagerView.qml", "/NorvaSecurityActionFeedback.qml",
           "/NorvaSecurityContextMenuItem.qml", "/NorvaSecurityDialogPalette.qml",
-          "/NorvaSecurityMenu.qml", "/NorvaSecurityMenuItem.qml",
-          "/NorvaSecurityMenuSeparator.qml", "/NorvaSecurityScrollBar.qml",
-          "/NorvaSecuritySubMenuItem.qml", "/NorvaSecurityTextArea.qml",
-          "/NorvaSecurityTextContextMenu.qml"})
+          "/NorvaSecurityInvestigationDialog.qml", "/NorvaSecurityMenu.qml",
+          "/NorvaSecurityMenuItem.qml", "/NorvaSecurityMenuSeparator.qml",
+          "/NorvaSecurityScrollBar.qml", "/NorvaSecuritySubMenuItem.qml",
+          "/NorvaSecurityTextArea.qml", "/NorvaSecurityTextContextMenu.qml",
+          "/NorvaSecurityTransformDialog.qml"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 

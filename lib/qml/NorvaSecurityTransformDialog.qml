@@ -1,0 +1,4 @@
+// Skeleton: replaced by the dialog.
+import QtQuick
+
+Item {}
