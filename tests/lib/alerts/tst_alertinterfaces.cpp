@@ -452,6 +452,8 @@ void TestAlertInterfaces::qmlSeesAlertsAsArray()
                                QString()),
                      QString(), QString());
     bool failed = true;
+    QCOMPARE(scene.evaluate(QStringLiteral("Array.isArray(alerts.alerts)"), &failed),
+             QVariant(true));
     QCOMPARE(scene.evaluate(QStringLiteral("alerts.alerts.length"), &failed), QVariant(2));
     QVERIFY(!failed);
     QCOMPARE(scene.evaluate(QStringLiteral("alerts.alerts.map(a => a.type).join(',')")),

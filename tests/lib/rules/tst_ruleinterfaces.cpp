@@ -600,6 +600,7 @@ void TestRuleInterfaces::qmlSeesRequestsAsArray()
         &failed);
     QVERIFY(!failed);
     QCOMPARE(listed.toString(), urls);
+    QCOMPARE(scene.evaluate(QStringLiteral("Array.isArray(live.requests)")), QVariant(true));
 }
 
 void TestRuleInterfaces::filterOrder_data()
