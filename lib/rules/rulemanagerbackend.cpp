@@ -36,7 +36,7 @@ QString RuleManagerBackend::applicationTitle() const
     return m_applicationTitle;
 }
 
-QVariantMap RuleManagerBackend::loadRules(const QString &path) const
+QVariantMap RuleManagerBackend::loadRules(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return result(true, tr("File does not exist yet. Empty rules file is ready."),

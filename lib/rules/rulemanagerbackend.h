@@ -29,7 +29,7 @@ public:
     QString defaultFilePath() const;
     QString applicationTitle() const;
 
-    Q_INVOKABLE QVariantMap loadRules(const QString &path) const;
+    Q_INVOKABLE QVariantMap loadRules(const QString &path);
     // Writes the checked, normalised list through a save file: a refused list
     // creates nothing, a failed write leaves the previous file as it was.
     Q_INVOKABLE QVariantMap saveRules(const QString &path, const QVariantList &rules);

@@ -198,7 +198,7 @@ void TestRuleManagerBackend::messagesTranslatedInOwnContext()
 {
     BackendContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
-    const RuleManagerBackend backend;
+    RuleManagerBackend backend;
     const QString title = backend.applicationTitle();
     const QVariantMap defaultRule = backend.defaultRule({});
     const QVariantMap valid = backend.validateRules({});
@@ -222,7 +222,7 @@ void TestRuleManagerBackend::messagesTranslatedInOwnContext()
 
 void TestRuleManagerBackend::missingFileLoadsEmpty()
 {
-    const RuleManagerBackend backend;
+    RuleManagerBackend backend;
     const QString path = pathIn("not/there/rules.json");
     const QVariantMap result = backend.loadRules(path);
     QCOMPARE(result,
