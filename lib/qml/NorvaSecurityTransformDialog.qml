@@ -228,8 +228,9 @@ Popup {
         var info = timeInfo;
         if (info.valid !== true)
             return "";
-        var parts = [(info.inputKind === "dateTime" ? qsTr("Interpreted as %1")
-                                                    : qsTr("Detected %1")).arg(info.interpretation)];
+        var reading = info.inputKind === "dateTime" ? qsTr("Interpreted as %1")
+                                                    : qsTr("Detected %1");
+        var parts = [reading.arg(info.interpretation)];
         if (info.detectedFormat && info.detectedFormat !== info.interpretation)
             parts.push(qsTr("Format %1").arg(info.detectedFormat));
         if (info.localeRelevant === true && info.locale)
@@ -243,6 +244,14 @@ Popup {
                                   || info.timeTransitionAmbiguous === true))
             parts.push(info.alternatives);
         return parts.join("  \u00b7  ");
+    }
+
+    function policyNote() {
+        if (copyAllowed)
+            return "";
+        return extractIndicatorsSelected
+                ? qsTr("Clipboard access is disabled; CSV export remains available.")
+                : qsTr("Clipboard access is disabled by policy.");
     }
 
     function focusSelectedOption() {
@@ -505,257 +514,282 @@ Popup {
             onActivated: dialog.acceptByKey()
         }
 
-        ColumnLayout {
+        // A dialog too low for its rows scrolls rather than spilling them out
+        // of its frame; otherwise the result area takes the height left.
+        Flickable {
+            id: contentView
+            objectName: "contentView"
             anchors.fill: parent
             anchors.margins: 18
-            spacing: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+            interactive: contentHeight > height
+            contentWidth: width
+            contentHeight: Math.max(height, rows.implicitHeight)
 
-            Text {
-                objectName: "dialogTitle"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: dialog.dialogTitle
-                color: dialogPalette.titleTextColor
-                font.pixelSize: 17
-                font.bold: true
-                elide: Text.ElideRight
-            }
-
-            SectionLabel {
-                objectName: "sourceLabel"
-                visible: dialog.hasSourceInput
-                text: dialog.sourceLabel
-            }
-
-            Rectangle {
-                objectName: "sourceFrame"
-                visible: dialog.hasSourceInput
-                Layout.fillWidth: true
-                Layout.preferredHeight: dialog.hasSourceInput ? 86 : 0
-                clip: true
-                radius: 8
-                color: dialogPalette.inputBackgroundColor
-                border.width: 1
-                border.color: sourceArea.activeFocus ? dialogPalette.activeBorderColor
-                                                     : dialogPalette.inputBorderColor
-
-                NorvaSecurityTextArea {
-                    id: sourceArea
-                    objectName: "sourceArea"
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    textFormat: TextEdit.PlainText
-                    clipboardCopyAllowed: dialog.securityTools.canCopy
-                    clipboardPasteAllowed: dialog.securityTools.canPaste
-                    color: dialogPalette.inputTextColor
-                    backgroundColor: "transparent"
-                    design: dialog.dialogDesign
-                    darkTheme: dialog.dialogDarkTheme
-                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                    onTextChanged: dialog.refreshEditedSource()
-                }
-            }
-
-            Text {
-                objectName: "timeInformation"
-                visible: dialog.transformMode === "time"
-                Layout.fillWidth: true
-                Layout.preferredHeight: visible ? 30 : 0
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                opacity: text === "" ? 0 : 1
-                text: dialog.informationText
-                font.pixelSize: dialog.timeInputValid ? 11 : 12
-                font.bold: !dialog.timeInputValid
-                color: !dialog.timeInputValid ? dialogPalette.errorColor
-                                              : dialog.informationWarns
-                                                ? dialogPalette.warningColor
-                                                : dialogPalette.mutedTextColor
-            }
-
-            RowLayout {
-                objectName: "dateOrderRow"
-                visible: dialog.showDateOrderChoices
-                Layout.fillWidth: true
-                Layout.preferredHeight: visible ? 30 : 0
-                spacing: 10
+            ColumnLayout {
+                id: rows
+                width: contentView.width
+                height: contentView.contentHeight
+                spacing: 8
 
                 Text {
+                    objectName: "dialogTitle"
+                    Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: qsTr("Date order")
-                    color: dialogPalette.labelTextColor
-                    font.pixelSize: 11
+                    text: dialog.dialogTitle
+                    color: dialogPalette.titleTextColor
+                    font.pixelSize: 17
                     font.bold: true
+                    elide: Text.ElideRight
                 }
 
-                Repeater {
-                    model: [QT_TR_NOOP("Auto"), QT_TR_NOOP("DD/MM"), QT_TR_NOOP("MM/DD")]
+                SectionLabel {
+                    objectName: "sourceLabel"
+                    visible: dialog.hasSourceInput
+                    text: dialog.sourceLabel
+                }
 
-                    DialogRadio {
-                        required property int index
-                        required property string modelData
-                        objectName: "dateOrder" + index
-                        implicitHeight: 28
-                        indicatorSize: 16
-                        labelSize: 11
-                        labelGap: 8
-                        text: qsTr(modelData)
-                        checked: index === dialog.dateOrderOverride
-                        onClicked: dialog.chooseDateOrder(index)
+                Rectangle {
+                    objectName: "sourceFrame"
+                    visible: dialog.hasSourceInput
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: dialog.hasSourceInput ? 86 : 0
+                    clip: true
+                    radius: 8
+                    color: dialogPalette.inputBackgroundColor
+                    border.width: 1
+                    border.color: sourceArea.activeFocus ? dialogPalette.activeBorderColor
+                                                         : dialogPalette.inputBorderColor
+
+                    NorvaSecurityTextArea {
+                        id: sourceArea
+                        objectName: "sourceArea"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        textFormat: TextEdit.PlainText
+                        clipboardCopyAllowed: dialog.securityTools.canCopy
+                        clipboardPasteAllowed: dialog.securityTools.canPaste
+                        color: dialogPalette.inputTextColor
+                        backgroundColor: "transparent"
+                        design: dialog.dialogDesign
+                        darkTheme: dialog.dialogDarkTheme
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        onTextChanged: dialog.refreshEditedSource()
                     }
                 }
 
-                Item { Layout.fillWidth: true }
-            }
+                Text {
+                    objectName: "timeInformation"
+                    visible: dialog.transformMode === "time"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? 30 : 0
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    opacity: text === "" ? 0 : 1
+                    text: dialog.informationText
+                    font.pixelSize: dialog.timeInputValid ? 11 : 12
+                    font.bold: !dialog.timeInputValid
+                    color: !dialog.timeInputValid ? dialogPalette.errorColor
+                                                  : dialog.informationWarns
+                                                    ? dialogPalette.warningColor
+                                                    : dialogPalette.mutedTextColor
+                }
 
-            SectionLabel {
-                text: qsTr("Transformation")
-            }
+                RowLayout {
+                    objectName: "dateOrderRow"
+                    visible: dialog.showDateOrderChoices
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? 30 : 0
+                    spacing: 10
 
-            GridLayout {
-                Layout.fillWidth: true
-                columns: 2
-                columnSpacing: 12
-                rowSpacing: 2
+                    Text {
+                        textFormat: Text.PlainText
+                        text: qsTr("Date order")
+                        color: dialogPalette.labelTextColor
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
 
-                Repeater {
-                    id: optionRepeater
-                    model: dialog.optionLabels
+                    Repeater {
+                        model: [QT_TR_NOOP("Auto"), QT_TR_NOOP("DD/MM"), QT_TR_NOOP("MM/DD")]
 
-                    DialogRadio {
-                        required property int index
-                        required property string modelData
-                        objectName: "option" + index
+                        DialogRadio {
+                            required property int index
+                            required property string modelData
+                            objectName: "dateOrder" + index
+                            implicitHeight: 28
+                            indicatorSize: 16
+                            labelSize: 11
+                            labelGap: 8
+                            text: qsTr(modelData)
+                            checked: index === dialog.dateOrderOverride
+                            onClicked: dialog.chooseDateOrder(index)
+                        }
+                    }
+
+                    Item { Layout.fillWidth: true }
+                }
+
+                SectionLabel {
+                    text: qsTr("Transformation")
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 2
+                    columnSpacing: 12
+                    rowSpacing: 2
+
+                    Repeater {
+                        id: optionRepeater
+                        model: dialog.optionLabels
+
+                        DialogRadio {
+                            required property int index
+                            required property string modelData
+                            objectName: "option" + index
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            implicitHeight: 30
+                            rightPadding: 4
+                            text: modelData
+                            checked: index === dialog.selectedOption
+                            onClicked: dialog.chooseOption(index)
+                        }
+                    }
+                }
+
+                SectionLabel {
+                    text: qsTr("Result")
+                }
+
+                Rectangle {
+                    objectName: "resultFrame"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 86
+                    clip: true
+                    radius: 8
+                    color: dialogPalette.inputBackgroundColor
+                    border.width: 1
+                    border.color: dialog.resultValid ? dialogPalette.inputBorderColor
+                                                     : dialogPalette.errorColor
+
+                    NorvaSecurityTextArea {
+                        id: resultArea
+                        objectName: "resultArea"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        readOnly: true
+                        textFormat: TextEdit.PlainText
+                        text: dialog.resultText
+                        clipboardCopyAllowed: dialog.securityTools.canCopy
+                        clipboardPasteAllowed: false
+                        color: dialog.resultValid ? dialogPalette.inputTextColor
+                                                  : dialogPalette.errorColor
+                        backgroundColor: "transparent"
+                        design: dialog.dialogDesign
+                        darkTheme: dialog.dialogDarkTheme
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    }
+                }
+
+                RowLayout {
+                    visible: dialog.extractIndicatorsSelected
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? 34 : 0
+                    spacing: 8
+
+                    DialogButton {
+                        objectName: "copyAllButton"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        implicitHeight: 30
-                        rightPadding: 4
-                        text: modelData
-                        checked: index === dialog.selectedOption
-                        onClicked: dialog.chooseOption(index)
+                        Layout.minimumWidth: 0
+                        Layout.preferredHeight: 32
+                        labelSize: 11
+                        text: qsTr("COPY ALL")
+                        enabled: dialog.indicatorCopyEnabled
+                        onClicked: dialog.copyIndicatorResult("copyAll")
+                    }
+
+                    DialogButton {
+                        objectName: "copyDefangedButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.minimumWidth: 0
+                        Layout.preferredHeight: 32
+                        labelSize: 11
+                        text: qsTr("COPY DEFANGED")
+                        enabled: dialog.indicatorCopyEnabled
+                        onClicked: dialog.copyIndicatorResult("copyDefanged")
+                    }
+
+                    DialogButton {
+                        id: exportButton
+                        objectName: "exportButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.minimumWidth: 0
+                        Layout.preferredHeight: 32
+                        primary: true
+                        labelSize: 11
+                        text: qsTr("EXPORT CSV...")
+                        enabled: dialog.indicatorActionsReady
+                        onClicked: dialog.beginIndicatorsCsvExport()
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 34
+                    spacing: 8
+
+                    Text {
+                        objectName: "policyNote"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        color: dialogPalette.mutedTextColor
+                        font.pixelSize: 11
+                        elide: Text.ElideRight
+                        text: dialog.policyNote()
+                    }
+
+                    DialogButton {
+                        objectName: "cancelButton"
+                        Layout.preferredWidth: 100
+                        Layout.preferredHeight: 32
+                        text: qsTr("CANCEL")
+                        onClicked: dialog.close()
+                    }
+
+                    DialogButton {
+                        objectName: "okButton"
+                        visible: dialog.okShown
+                        Layout.preferredWidth: visible ? 100 : 0
+                        Layout.preferredHeight: 32
+                        primary: true
+                        text: qsTr("OK")
+                        enabled: dialog.okEnabled
+                        onClicked: dialog.acceptResult()
                     }
                 }
             }
+        }
 
-            SectionLabel {
-                text: qsTr("Result")
-            }
-
-            Rectangle {
-                objectName: "resultFrame"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 86
-                clip: true
-                radius: 8
-                color: dialogPalette.inputBackgroundColor
-                border.width: 1
-                border.color: dialog.resultValid ? dialogPalette.inputBorderColor
-                                                 : dialogPalette.errorColor
-
-                NorvaSecurityTextArea {
-                    id: resultArea
-                    objectName: "resultArea"
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    readOnly: true
-                    textFormat: TextEdit.PlainText
-                    text: dialog.resultText
-                    clipboardCopyAllowed: dialog.securityTools.canCopy
-                    clipboardPasteAllowed: false
-                    color: dialog.resultValid ? dialogPalette.inputTextColor
-                                              : dialogPalette.errorColor
-                    backgroundColor: "transparent"
-                    design: dialog.dialogDesign
-                    darkTheme: dialog.dialogDarkTheme
-                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                }
-            }
-
-            RowLayout {
-                visible: dialog.extractIndicatorsSelected
-                Layout.fillWidth: true
-                Layout.preferredHeight: visible ? 34 : 0
-                spacing: 8
-
-                DialogButton {
-                    objectName: "copyAllButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 0
-                    Layout.preferredHeight: 32
-                    labelSize: 11
-                    text: qsTr("COPY ALL")
-                    enabled: dialog.indicatorCopyEnabled
-                    onClicked: dialog.copyIndicatorResult("copyAll")
-                }
-
-                DialogButton {
-                    objectName: "copyDefangedButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 0
-                    Layout.preferredHeight: 32
-                    labelSize: 11
-                    text: qsTr("COPY DEFANGED")
-                    enabled: dialog.indicatorCopyEnabled
-                    onClicked: dialog.copyIndicatorResult("copyDefanged")
-                }
-
-                DialogButton {
-                    id: exportButton
-                    objectName: "exportButton"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 0
-                    Layout.preferredHeight: 32
-                    primary: true
-                    labelSize: 11
-                    text: qsTr("EXPORT CSV...")
-                    enabled: dialog.indicatorActionsReady
-                    onClicked: dialog.beginIndicatorsCsvExport()
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 34
-                spacing: 8
-
-                Text {
-                    objectName: "policyNote"
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    color: dialogPalette.mutedTextColor
-                    font.pixelSize: 11
-                    elide: Text.ElideRight
-                    text: dialog.copyAllowed ? ""
-                                             : dialog.extractIndicatorsSelected
-                                               ? qsTr("Clipboard access is disabled; CSV export remains available.")
-                                               : qsTr("Clipboard access is disabled by policy.")
-                }
-
-                DialogButton {
-                    objectName: "cancelButton"
-                    Layout.preferredWidth: 100
-                    Layout.preferredHeight: 32
-                    text: qsTr("CANCEL")
-                    onClicked: dialog.close()
-                }
-
-                DialogButton {
-                    objectName: "okButton"
-                    visible: dialog.okShown
-                    Layout.preferredWidth: visible ? 100 : 0
-                    Layout.preferredHeight: 32
-                    primary: true
-                    text: qsTr("OK")
-                    enabled: dialog.okEnabled
-                    onClicked: dialog.acceptResult()
-                }
-            }
+        NorvaSecurityScrollBar {
+            target: contentView
+            anchors.top: contentView.top
+            anchors.bottom: contentView.bottom
+            anchors.left: contentView.right
+            anchors.leftMargin: 4
+            trackColor: dialogPalette.scrollTrackColor
+            trackBorderColor: dialogPalette.scrollTrackBorderColor
+            thumbColor: dialogPalette.scrollThumbColor
+            thumbHoverColor: dialogPalette.scrollThumbHoverColor
         }
     }
 }

@@ -28,7 +28,7 @@ Window {
         controlBorder: "#9FB1C9", activeBorder: "#2F6FD0", inputBackground: "#FFFFFF",
         inputText: "#1B2D48", inputDisabledBackground: "#E1E5EB", inputDisabledText: "#8A96A8",
         radioOn: "#2F6FD0", statusError: "#B23A48", active: "#2F6FD0", normal: "#1B2D48",
-        normalInverse: "#FFFFFF", tileButtonText: "#FFFFFF", scrollTrack: "#E8EDF4",
+        normalInverse: "#FFFFFF", tileButtonText: "#1B2D48", scrollTrack: "#E8EDF4",
         scrollTrackBorder: "#C9D6EA", scrollThumb: "#9FB1C9", scrollThumbHover: "#7F93B0",
         selectionBackground: "#C9D6EA", selectionText: "#0B1526", placeholder: "#8A96A8"
     })

@@ -474,7 +474,8 @@ SecurityHostCase {
 
     function test_currentTime_data() {
         return [
-            { tag: "with milliseconds", option: 1, pattern: /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} / },
+            { tag: "with milliseconds", option: 1,
+              pattern: /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} / },
             { tag: "unix seconds", option: 6, pattern: /^\d{10}$/ }
         ];
     }
@@ -522,8 +523,10 @@ SecurityHostCase {
 
     function test_sizeAndPlace_data() {
         return [
-            { tag: "400 x 300", width: 400, height: 300, x: 16, y: 16, w: 368, h: 268 },
-            { tag: "1600 x 1000", width: 1600, height: 1000, x: 490, y: 220, w: 620, h: 560 }
+            { tag: "400 x 300", width: 400, height: 300, x: 16, y: 16, w: 368, h: 268,
+              scrolls: true },
+            { tag: "1600 x 1000", width: 1600, height: 1000, x: 490, y: 220, w: 620, h: 560,
+              scrolls: false }
         ];
     }
 
@@ -538,6 +541,13 @@ SecurityHostCase {
         compare(d.y, data.y);
         verify(item("resultFrame").height >= 86);
         shot("size-" + data.width);
+        // Rows that do not fit scroll into view inside the frame.
+        const view = item("contentView");
+        compare(view.interactive, data.scrolls);
+        view.contentY = view.contentHeight - view.height;
+        const ok = item("cancelButton").mapToItem(view, 0, 0);
+        verify(ok.y >= 0 && ok.y + 32 <= view.height, "buttons in view");
+        shot("size-" + data.width + "-scrolled");
     }
 
     function test_lightTheme() {
