@@ -396,6 +396,7 @@ Popup {
 
     Timer {
         id: clock
+        objectName: "currentTimeClock"
         running: dialog.visible && dialog.transformMode === "currentTime"
         repeat: true
         interval: dialog.currentTimeShowsMilliseconds ? 100 : 1000

@@ -474,9 +474,9 @@ SecurityHostCase {
 
     function test_currentTime_data() {
         return [
-            { tag: "with milliseconds", option: 1,
+            { tag: "with milliseconds", option: 1, period: 100,
               pattern: /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} / },
-            { tag: "unix seconds", option: 6, pattern: /^\d{10}$/ }
+            { tag: "unix seconds", option: 6, period: 1000, pattern: /^\d{10}$/ }
         ];
     }
 
@@ -494,8 +494,24 @@ SecurityHostCase {
         tryVerify(function() { return d.resultText !== first; }, 5000);
         verify(data.pattern.test(d.resultText), d.resultText);
         shot("current-time-" + data.option);
+        const clock = currentTimeClock();
+        compare(clock.interval, data.period);
+        verify(clock.running);
         keyClick(Qt.Key_Escape);
         tryCompare(d, "visible", false);
+        compare(clock.running, false);
+        d.openHash("abc");
+        waitOpened();
+        compare(clock.running, false);
+    }
+
+    function currentTimeClock() {
+        const objects = dialog().contentData;
+        for (let i = 0; i < objects.length; ++i) {
+            if (objects[i].objectName === "currentTimeClock")
+                return objects[i];
+        }
+        fail("no clock");
     }
 
     function test_currentTimeOutOfRange() {
@@ -548,6 +564,23 @@ SecurityHostCase {
         const ok = item("cancelButton").mapToItem(view, 0, 0);
         verify(ok.y >= 0 && ok.y + 32 <= view.height, "buttons in view");
         shot("size-" + data.width + "-scrolled");
+    }
+
+    // Every text on screen is translated; the mode names are not.
+    function test_textsTranslate() {
+        const d = openHost({ toolsConfiguration: { canCopy: false } });
+        pseudoTranslation.enabled = true;
+        verify(d.openPreset("analyze", indicatorText, 0));
+        waitOpened();
+        const marked = function(name) {
+            const text = item(name).text;
+            verify(/^~.*~~$/.test(text), name + ": " + text);
+        };
+        for (const name of ["dialogTitle", "sourceLabel", "option0", "option2", "copyAllButton",
+                            "exportButton", "cancelButton", "policyNote"])
+            marked(name);
+        compare(item("dialogTitle").text, "~Analyze Advanced~~");
+        shot("pseudo-translated");
     }
 
     function test_lightTheme() {
