@@ -254,6 +254,16 @@ Popup {
                 : qsTr("Clipboard access is disabled by policy.");
     }
 
+    // A control reached by the keyboard is scrolled into view.
+    function bringIntoView(control) {
+        var top = control.mapToItem(rows, 0, 0).y;
+        var bottom = top + control.height;
+        if (top < contentView.contentY)
+            contentView.contentY = top;
+        else if (bottom > contentView.contentY + contentView.height)
+            contentView.contentY = bottom - contentView.height;
+    }
+
     function focusSelectedOption() {
         var button = optionRepeater.itemAt(selectedOption);
         if (button)
@@ -433,6 +443,7 @@ Popup {
         hoverEnabled: true
         font.pixelSize: labelSize
         font.bold: true
+        onActiveFocusChanged: if (activeFocus) dialog.bringIntoView(button)
         background: Rectangle {
             radius: 8
             color: button.primary
@@ -466,6 +477,7 @@ Popup {
         property int labelGap: 9
         hoverEnabled: true
         font.pixelSize: labelSize
+        onActiveFocusChanged: if (activeFocus) dialog.bringIntoView(radio)
         indicator: Rectangle {
             implicitWidth: radio.indicatorSize
             implicitHeight: radio.indicatorSize

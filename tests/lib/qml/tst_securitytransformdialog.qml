@@ -39,8 +39,8 @@ SecurityHostCase {
         return found;
     }
 
+    // The grab renders the scene as it stands.
     function shot(name) {
-        waitForRendering(host.contentItem);
         grabImage(host.contentItem).save(artifactDir + "/transformdialog-" + name + ".png");
     }
 
@@ -557,13 +557,23 @@ SecurityHostCase {
         compare(d.y, data.y);
         verify(item("resultFrame").height >= 86);
         shot("size-" + data.width);
-        // Rows that do not fit scroll into view inside the frame.
+        // Rows that do not fit scroll inside the frame; a control the keyboard
+        // reaches comes into view.
         const view = item("contentView");
         compare(view.interactive, data.scrolls);
-        view.contentY = view.contentHeight - view.height;
-        const ok = item("cancelButton").mapToItem(view, 0, 0);
-        verify(ok.y >= 0 && ok.y + 32 <= view.height, "buttons in view");
+        const inView = function(name) {
+            const control = item(name);
+            const place = control.mapToItem(view, 0, 0);
+            return place.y >= 0 && place.y + control.height <= view.height;
+        };
+        item("exportButton").forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Tab);
+        tryVerify(function() { return item("cancelButton").activeFocus; });
+        verify(inView("cancelButton"), "cancel in view");
         shot("size-" + data.width + "-scrolled");
+        d.focusSelectedOption();
+        tryVerify(function() { return item("option0").activeFocus; });
+        verify(inView("option0"), "first option in view");
     }
 
     // Every text on screen is translated; the mode names are not.
