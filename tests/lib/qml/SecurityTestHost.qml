@@ -5,8 +5,9 @@ import "qrc:/"
 // The host a view would give the security components: it creates and
 // configures the facade in native code, hands it with a design object and the
 // dark-theme flag to its text menu and the Security entry inside it, opens that
-// menu on a right click on its own text with the selection of the moment, shows
-// outcomes through the action feedback and records the dialog requests.
+// menu on a right click on its own text with the selection of the moment, opens
+// the dialogs over its content for the entry's requests, shows outcomes
+// through the action feedback and records requests and outcomes.
 Window {
     id: host
 
@@ -29,10 +30,11 @@ Window {
         radioOn: "#2F6FD0", statusError: "#B23A48", active: "#2F6FD0", normal: "#1B2D48",
         normalInverse: "#FFFFFF", tileButtonText: "#FFFFFF", scrollTrack: "#E8EDF4",
         scrollTrackBorder: "#C9D6EA", scrollThumb: "#9FB1C9", scrollThumbHover: "#7F93B0",
-        selectionBackground: "#C9D6EA", selectionText: "#0B1526"
+        selectionBackground: "#C9D6EA", selectionText: "#0B1526", placeholder: "#8A96A8"
     })
 
-    // Each request as {name, args}; each outcome as "copied" or "error: <message>".
+    // Each request as {name, args}; each outcome as "copied", "success: <message>"
+    // or "error: <message>".
     property var requests: []
     property var outcomes: []
 
@@ -40,6 +42,7 @@ Window {
     readonly property alias menu: hostMenu
     readonly property alias security: securityEntry
     readonly property alias feedback: feedback
+    readonly property alias transformDialog: transformDialog
 
     width: 760
     height: 560
@@ -51,6 +54,21 @@ Window {
 
     function recordOutcome(outcome) {
         outcomes = outcomes.concat([outcome]);
+    }
+
+    function showCopied() {
+        recordOutcome("copied");
+        feedback.showCopied();
+    }
+
+    function showSuccess(message) {
+        recordOutcome("success: " + message);
+        feedback.showSuccess(message);
+    }
+
+    function showError(message) {
+        recordOutcome("error: " + message);
+        feedback.showError(message);
     }
 
     // The entry works on the selection as it was at the right click.
@@ -107,16 +125,23 @@ Window {
 
                 onCopyAdvancedRequested: function(text) {
                     host.record("copyAdvancedRequested", [text]);
+                    transformDialog.openCopy(text);
                 }
                 onDecodeAdvancedRequested: function(text) {
                     host.record("decodeAdvancedRequested", [text]);
+                    transformDialog.openDecode(text);
                 }
                 onTimeAdvancedRequested: function(text, locale) {
                     host.record("timeAdvancedRequested", [text, locale]);
+                    transformDialog.openTime(text, locale);
                 }
-                onCurrentTimeAdvancedRequested: host.record("currentTimeAdvancedRequested", [])
+                onCurrentTimeAdvancedRequested: {
+                    host.record("currentTimeAdvancedRequested", []);
+                    transformDialog.openCurrentTime();
+                }
                 onHashAdvancedRequested: function(text) {
                     host.record("hashAdvancedRequested", [text]);
+                    transformDialog.openHash(text);
                 }
                 onInvestigateAdvancedRequested: function(text) {
                     host.record("investigateAdvancedRequested", [text]);
@@ -126,21 +151,35 @@ Window {
                 }
                 onAnalyzeAdvancedRequested: function(text) {
                     host.record("analyzeAdvancedRequested", [text]);
+                    transformDialog.openAnalyze(text);
                 }
                 onAnalyzePresetRequested: function(text, option) {
                     host.record("analyzePresetRequested", [text, option]);
+                    transformDialog.openPreset("analyze", text, option);
                 }
                 onCyberChefRequested: function(text) {
                     host.record("cyberChefRequested", [text]);
                 }
-                onCopySucceeded: {
-                    host.recordOutcome("copied");
-                    feedback.showCopied();
-                }
+                onCopySucceeded: host.showCopied()
                 onActionErrorRequested: function(message) {
-                    host.recordOutcome("error: " + message);
-                    feedback.showError(message);
+                    host.showError(message);
                 }
+            }
+        }
+
+        NorvaSecurityTransformDialog {
+            id: transformDialog
+            objectName: "transformDialog"
+            securityTools: host.tools
+            dialogDesign: host.design
+            dialogDarkTheme: host.darkTheme
+
+            onCopySucceeded: host.showCopied()
+            onActionSucceeded: function(message) {
+                host.showSuccess(message);
+            }
+            onActionErrorRequested: function(message) {
+                host.showError(message);
             }
         }
 

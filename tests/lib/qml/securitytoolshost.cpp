@@ -4,6 +4,8 @@
 #include "xselections.h"
 
 #include <QJsonObject>
+#include <QProcess>
+#include <QStringDecoder>
 #include <QQmlEngine>
 
 SecurityToolsHost::SecurityToolsHost(QObject *parent) : QObject(parent) {}
@@ -29,4 +31,17 @@ QString SecurityToolsHost::readSelection(const QString &selection) const
 bool SecurityToolsHost::writeSelection(const QString &selection, const QString &value) const
 {
     return XSelections::write(selection, value);
+}
+
+QString SecurityToolsHost::readFile(const QUrl &file) const
+{
+    const QString script = QStringLiteral(
+        "import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read())");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file.toLocalFile()});
+    if (!python.waitForFinished() || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(python.readAllStandardOutput());
 }

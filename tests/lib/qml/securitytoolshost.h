@@ -3,6 +3,7 @@
 #include "security/securitytools.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QVariantMap>
 
 // What a host of the security components does in native code, for the cases:
@@ -22,4 +23,7 @@ public:
     // "clipboard" or "primary" as xclip reads it.
     Q_INVOKABLE QString readSelection(const QString &selection) const;
     Q_INVOKABLE bool writeSelection(const QString &selection, const QString &value) const;
+    // A written file as another program reads it (python3), its bytes as they
+    // are: byte order mark and line ends kept; empty when it cannot be read.
+    Q_INVOKABLE QString readFile(const QUrl &file) const;
 };
