@@ -333,6 +333,7 @@ TestCase {
         data.activate();
         compare(window.opened, [{ url: url, visible: false }]);
         compare(dialog.visible, false);
+        compare(dialog.sourceText, "192.0.2.44");
     }
 
     function test_closingKeysAndClicks() {
@@ -343,6 +344,14 @@ TestCase {
         verify(dialog.opened, "Return with OPEN disabled does nothing");
         mouseClick(window.contentItem, 5, 5);
         verify(dialog.opened, "a click outside does not close");
+        // The source area's editor takes Return for itself: a line break.
+        dialog.sourceArea.forceActiveFocus();
+        keyClick(Qt.Key_A);
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_B);
+        compare(dialog.sourceText, "a\nb");
+        verify(dialog.opened);
+        compare(window.opened, []);
         keyClick(Qt.Key_Escape);
         tryCompare(dialog, "visible", false);
         openOn("192.0.2.44");
@@ -423,6 +432,7 @@ TestCase {
         compare(dialog.statusText, "Unable to start DNS lookup.");
         compare(dialog.resultError, true);
         compare(dialog.primaryButton.enabled, true);
+        save("not-started-" + data.tag.replace(/ /g, "-"));
         // A refused lookup's answer, here or from another view sharing the
         // facade, finds no lookup running and changes nothing.
         tools.finish(-1, { valid: false, error: "Enter a hostname." });
@@ -552,7 +562,7 @@ TestCase {
             inputText: "#1B2D48", inputDisabledBackground: "#E1E5EB",
             inputDisabledText: "#8A96A8", radioOn: "#2F6FD0", statusError: "#B23A48",
             active: "#2F6FD0", normal: "#1B2D48", normalInverse: "#FFFFFF",
-            tileButtonText: "#FFFFFF", scrollTrack: "#E8EDF4", scrollTrackBorder: "#C9D6EA",
+            tileButtonText: "#1B2D48", scrollTrack: "#E8EDF4", scrollTrackBorder: "#C9D6EA",
             scrollThumb: "#9FB1C9", scrollThumbHover: "#7F93B0",
             selectionBackground: "#C9D6EA", selectionText: "#0B1526", placeholder: "#8A96A8"
         };
