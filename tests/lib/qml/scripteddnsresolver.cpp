@@ -3,7 +3,8 @@
 #include <QHostAddress>
 
 ScriptedDnsResolver::ScriptedDnsResolver(const QString &networkError, QObject *parent)
-    : QObject(parent), m_error(networkError)
+    : QObject(parent)
+    , m_error(networkError)
 {
     if (m_error.isEmpty() && !m_responder.listen())
         m_error = m_responder.errorString();
@@ -33,7 +34,7 @@ void ScriptedDnsResolver::failAll(const QString &name, const QString &failure)
         {QStringLiteral("serverFailure"), DnsResponder::Failure::ServerFailure},
     };
     Q_ASSERT(failures.contains(failure));
-    for (const int type : {DnsResponder::A, DnsResponder::AAAA, DnsResponder::MX,
-                           DnsResponder::NS})
+    for (const int type :
+         {DnsResponder::A, DnsResponder::AAAA, DnsResponder::MX, DnsResponder::NS})
         m_responder.setFailure(name, type, failures.value(failure));
 }

@@ -16,14 +16,13 @@ class ScriptedDnsResolver : public QObject
     Q_PROPERTY(QString error READ error CONSTANT)
 
 public:
-    ScriptedDnsResolver(const QString &networkError, QObject *parent = nullptr);
+    explicit ScriptedDnsResolver(const QString &networkError, QObject *parent = nullptr);
 
     bool available() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
     Q_INVOKABLE void addAddress(const QString &name, const QString &address);
-    Q_INVOKABLE void addMailExchange(const QString &name, int preference,
-                                     const QString &exchange);
+    Q_INVOKABLE void addMailExchange(const QString &name, int preference, const QString &exchange);
     Q_INVOKABLE void addPointer(const QString &address, const QString &host);
     // "noRecords", "nameError" or "serverFailure" for every record type of the name.
     Q_INVOKABLE void failAll(const QString &name, const QString &failure);

@@ -26,8 +26,7 @@ public:
         SecurityTestSetUp::engineAvailable(engine);
         if (!m_resolver)
             m_resolver = std::make_unique<ScriptedDnsResolver>(m_networkError);
-        engine->rootContext()->setContextProperty(QStringLiteral("dnsResolver"),
-                                                  m_resolver.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("dnsResolver"), m_resolver.get());
     }
 
     void afterTests() override { m_resolver.reset(); }

@@ -16,8 +16,9 @@ SecurityTestSetUp::SecurityTestSetUp()
 void SecurityTestSetUp::beforeEngine()
 {
     initializeLibrary();
-    qmlRegisterUncreatableType<SecurityTools>("NorvaSecurityTesting", 1, 0, "SecurityTools",
-                                              QStringLiteral("made by securityHost.createTools()"));
+    qmlRegisterUncreatableType<SecurityTools>(
+        "NorvaSecurityTesting", 1, 0, "SecurityTools",
+        QStringLiteral("made by securityHost.createTools()"));
 }
 
 void SecurityTestSetUp::engineAvailable(QQmlEngine *engine)
