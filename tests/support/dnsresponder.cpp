@@ -26,7 +26,11 @@ constexpr quint16 DnsPort = 53;
 constexpr int HeaderSize = 12;
 constexpr int MaxNameSize = 255;
 constexpr quint32 AnswerTtl = 300;
-constexpr char ResolverText[] = "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
+QByteArray resolverText(int timeoutSeconds)
+{
+    return "nameserver 127.0.0.1\noptions timeout:" + QByteArray::number(timeoutSeconds)
+           + " attempts:1\n";
+}
 
 enum ResponseCode { NoErrorCode = 0, ServerFailureCode = 2, NameErrorCode = 3, RefusedCode = 5 };
 
@@ -79,9 +83,9 @@ bool enterOwnNetwork(QString *error)
     return false;
 }
 
-bool mountResolverFile(const QByteArray &file, QString *error)
+bool mountResolverFile(const QByteArray &file, int timeoutSeconds, QString *error)
 {
-    if (!writeFile(file, ResolverText)) {
+    if (!writeFile(file, resolverText(timeoutSeconds))) {
         *error = systemError("writing the resolver file");
         return false;
     }
@@ -94,7 +98,7 @@ bool mountResolverFile(const QByteArray &file, QString *error)
 
 // The mount goes only into this process's own view of the file system, and the
 // file it shows is its own, so that tests running side by side never share it.
-bool mountOwnResolverFile(QString *error)
+bool mountOwnResolverFile(int timeoutSeconds, QString *error)
 {
     QByteArray folder = QDir::tempPath().toLocal8Bit() + "/dns-responder-XXXXXX";
     if (!::mkdtemp(folder.data())) {
@@ -102,7 +106,7 @@ bool mountOwnResolverFile(QString *error)
         return false;
     }
     const QByteArray file = folder + "/resolv.conf";
-    const bool mounted = mountResolverFile(file, error);
+    const bool mounted = mountResolverFile(file, timeoutSeconds, error);
     // The mount holds the file; nothing of it stays behind in the folder.
     ::unlink(file.constData());
     ::rmdir(folder.constData());
@@ -180,7 +184,7 @@ QByteArray answerRecord(int type, const QByteArray &data)
 
 } // namespace
 
-bool enterNetworkWithOwnResolver(QString *error)
+bool enterNetworkWithOwnResolver(QString *error, int timeoutSeconds)
 {
     if (!enterOwnNetwork(error))
         return false;
@@ -192,7 +196,7 @@ bool enterNetworkWithOwnResolver(QString *error)
         *error = systemError("making the mounts private");
         return false;
     }
-    return mountOwnResolverFile(error);
+    return mountOwnResolverFile(timeoutSeconds, error);
 }
 
 DnsResponder::DnsResponder(Unscripted unscripted)

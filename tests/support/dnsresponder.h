@@ -12,12 +12,12 @@
 
 // Before any thread of the process exists: a network of the process's own in
 // which only loopback is up, and, in a mount namespace of its own, an
-// /etc/resolv.conf that names 127.0.0.1 alone (one try, one second), so that
+// /etc/resolv.conf that names 127.0.0.1 alone (one try of timeoutSeconds), so that
 // every name this process or a program it starts looks up through DNS asks a
 // DnsResponder. As root directly, otherwise in a user namespace of its own
 // that maps the user to root; false with the reason in error where neither is
 // permitted.
-bool enterNetworkWithOwnResolver(QString *error);
+bool enterNetworkWithOwnResolver(QString *error, int timeoutSeconds = 1);
 
 // The resolver on 127.0.0.1:53 of enterNetworkWithOwnResolver, scripted per
 // name (case-insensitive) and record type. It records every question (over

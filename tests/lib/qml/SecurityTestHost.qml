@@ -37,12 +37,15 @@ Window {
     // or "error: <message>".
     property var requests: []
     property var outcomes: []
+    // The addresses the investigation dialog asked the host to open.
+    property var openedUrls: []
 
     readonly property alias textEdit: textEdit
     readonly property alias menu: hostMenu
     readonly property alias security: securityEntry
     readonly property alias feedback: feedback
     readonly property alias transformDialog: transformDialog
+    readonly property alias investigationDialog: investigationDialog
 
     width: 760
     height: 560
@@ -145,9 +148,11 @@ Window {
                 }
                 onInvestigateAdvancedRequested: function(text) {
                     host.record("investigateAdvancedRequested", [text]);
+                    investigationDialog.openInvestigation(text);
                 }
                 onInvestigatePresetRequested: function(text, option) {
                     host.record("investigatePresetRequested", [text, option]);
+                    investigationDialog.openPreset(text, option);
                 }
                 onAnalyzeAdvancedRequested: function(text) {
                     host.record("analyzeAdvancedRequested", [text]);
@@ -180,6 +185,18 @@ Window {
             }
             onActionErrorRequested: function(message) {
                 host.showError(message);
+            }
+        }
+
+        NorvaSecurityInvestigationDialog {
+            id: investigationDialog
+            objectName: "investigationDialog"
+            securityTools: host.tools
+            dialogDesign: host.design
+            dialogDarkTheme: host.darkTheme
+
+            onOpenRequested: function(url) {
+                host.openedUrls = host.openedUrls.concat([url]);
             }
         }
 
