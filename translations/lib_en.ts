@@ -1140,6 +1140,181 @@
     </message>
 </context>
 <context>
+    <name>NorvaSecurityInvestigationDialog</name>
+    <message>
+        <source>Search VirusTotal</source>
+        <translation>Search VirusTotal</translation>
+    </message>
+    <message>
+        <source>VirusTotal</source>
+        <translation>VirusTotal</translation>
+    </message>
+    <message>
+        <source>Search AbuseIPDB</source>
+        <translation>Search AbuseIPDB</translation>
+    </message>
+    <message>
+        <source>AbuseIPDB</source>
+        <translation>AbuseIPDB</translation>
+    </message>
+    <message>
+        <source>Search URLScan</source>
+        <translation>Search URLScan</translation>
+    </message>
+    <message>
+        <source>URLScan</source>
+        <translation>URLScan</translation>
+    </message>
+    <message>
+        <source>Open in Browserling</source>
+        <translation>Open in Browserling</translation>
+    </message>
+    <message>
+        <source>Browserling</source>
+        <translation>Browserling</translation>
+    </message>
+    <message>
+        <source>Search GreyNoise</source>
+        <translation>Search GreyNoise</translation>
+    </message>
+    <message>
+        <source>GreyNoise</source>
+        <translation>GreyNoise</translation>
+    </message>
+    <message>
+        <source>Search Shodan</source>
+        <translation>Search Shodan</translation>
+    </message>
+    <message>
+        <source>Shodan</source>
+        <translation>Shodan</translation>
+    </message>
+    <message>
+        <source>Search AlienVault OTX</source>
+        <translation>Search AlienVault OTX</translation>
+    </message>
+    <message>
+        <source>AlienVault OTX</source>
+        <translation>AlienVault OTX</translation>
+    </message>
+    <message>
+        <source>Search Hybrid Analysis</source>
+        <translation>Search Hybrid Analysis</translation>
+    </message>
+    <message>
+        <source>Hybrid Analysis</source>
+        <translation>Hybrid Analysis</translation>
+    </message>
+    <message>
+        <source>Search Google</source>
+        <translation>Search Google</translation>
+    </message>
+    <message>
+        <source>Google</source>
+        <translation>Google</translation>
+    </message>
+    <message>
+        <source>DNS Lookup</source>
+        <translation>DNS Lookup</translation>
+    </message>
+    <message>
+        <source>Reverse DNS</source>
+        <translation>Reverse DNS</translation>
+    </message>
+    <message>
+        <source>Opening sends this URL to Browserling, whose remote browser may request the target.</source>
+        <translation>Opening sends this URL to Browserling, whose remote browser may request the target.</translation>
+    </message>
+    <message>
+        <source>Opening sends this value to %1.</source>
+        <translation>Opening sends this value to %1.</translation>
+    </message>
+    <message>
+        <source>Opening sends this value to the selected provider.</source>
+        <translation>Opening sends this value to the selected provider.</translation>
+    </message>
+    <message>
+        <source>Enter text to investigate.</source>
+        <translation>Enter text to investigate.</translation>
+    </message>
+    <message>
+        <source>Input cannot be empty.</source>
+        <translation>Input cannot be empty.</translation>
+    </message>
+    <message>
+        <source>Unable to prepare this investigation.</source>
+        <translation>Unable to prepare this investigation.</translation>
+    </message>
+    <message>
+        <source>Enter a valid value for this investigation.</source>
+        <translation>Enter a valid value for this investigation.</translation>
+    </message>
+    <message>
+        <source>DNS queries send this value to the configured resolver.</source>
+        <translation>DNS queries send this value to the configured resolver.</translation>
+    </message>
+    <message>
+        <source>DNS lookup in progress...</source>
+        <translation>DNS lookup in progress...</translation>
+    </message>
+    <message>
+        <source>Unable to start DNS lookup.</source>
+        <translation>Unable to start DNS lookup.</translation>
+    </message>
+    <message>
+        <source>No DNS records found.</source>
+        <translation>No DNS records found.</translation>
+    </message>
+    <message>
+        <source>DNS lookup failed.</source>
+        <translation>DNS lookup failed.</translation>
+    </message>
+    <message>
+        <source>DNS lookup completed. Queries are sent to the configured resolver.</source>
+        <translation>DNS lookup completed. Queries are sent to the configured resolver.</translation>
+    </message>
+    <message>
+        <source>DNS lookup failed. You can correct the input and run it again.</source>
+        <translation>DNS lookup failed. You can correct the input and run it again.</translation>
+    </message>
+    <message>
+        <source>DNS lookup timed out.</source>
+        <translation>DNS lookup timed out.</translation>
+    </message>
+    <message>
+        <source>DNS lookup timed out. You can run it again.</source>
+        <translation>DNS lookup timed out. You can run it again.</translation>
+    </message>
+    <message>
+        <source>Investigate Advanced</source>
+        <translation>Investigate Advanced</translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation>Selected text</translation>
+    </message>
+    <message>
+        <source>Investigation</source>
+        <translation>Investigation</translation>
+    </message>
+    <message>
+        <source>Preview / Result</source>
+        <translation>Preview / Result</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>CANCEL</translation>
+    </message>
+    <message>
+        <source>RUN</source>
+        <translation>RUN</translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation>OPEN</translation>
+    </message>
+</context>
+<context>
     <name>NorvaSecurityTextContextMenu</name>
     <message>
         <source>Copy</source>
@@ -1148,6 +1323,281 @@
     <message>
         <source>Paste</source>
         <translation>Paste</translation>
+    </message>
+</context>
+<context>
+    <name>NorvaSecurityTransformDialog</name>
+    <message>
+        <source>Selected text</source>
+        <translation>Selected text</translation>
+    </message>
+    <message>
+        <source>Input text</source>
+        <translation>Input text</translation>
+    </message>
+    <message>
+        <source>Copy Advanced</source>
+        <translation>Copy Advanced</translation>
+    </message>
+    <message>
+        <source>Copy Defanged</source>
+        <translation>Copy Defanged</translation>
+    </message>
+    <message>
+        <source>Copy Refanged</source>
+        <translation>Copy Refanged</translation>
+    </message>
+    <message>
+        <source>Copy Normalized</source>
+        <translation>Copy Normalized</translation>
+    </message>
+    <message>
+        <source>Copy Without Spaces</source>
+        <translation>Copy Without Spaces</translation>
+    </message>
+    <message>
+        <source>Time Advanced</source>
+        <translation>Time Advanced</translation>
+    </message>
+    <message>
+        <source>Unix Seconds → Local Time</source>
+        <translation>Unix Seconds → Local Time</translation>
+    </message>
+    <message>
+        <source>Unix Seconds → UTC</source>
+        <translation>Unix Seconds → UTC</translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds → Local Time</source>
+        <translation>Unix Milliseconds → Local Time</translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds → UTC</source>
+        <translation>Unix Milliseconds → UTC</translation>
+    </message>
+    <message>
+        <source>Date/Time → Unix Seconds</source>
+        <translation>Date/Time → Unix Seconds</translation>
+    </message>
+    <message>
+        <source>Date/Time → Unix Milliseconds</source>
+        <translation>Date/Time → Unix Milliseconds</translation>
+    </message>
+    <message>
+        <source>Convert to UTC</source>
+        <translation>Convert to UTC</translation>
+    </message>
+    <message>
+        <source>Convert to Local Time</source>
+        <translation>Convert to Local Time</translation>
+    </message>
+    <message>
+        <source>Decode / Encode Advanced</source>
+        <translation>Decode / Encode Advanced</translation>
+    </message>
+    <message>
+        <source>Decode Base64</source>
+        <translation>Decode Base64</translation>
+    </message>
+    <message>
+        <source>Encode Base64</source>
+        <translation>Encode Base64</translation>
+    </message>
+    <message>
+        <source>URL Decode</source>
+        <translation>URL Decode</translation>
+    </message>
+    <message>
+        <source>URL Encode</source>
+        <translation>URL Encode</translation>
+    </message>
+    <message>
+        <source>Decode Hex</source>
+        <translation>Decode Hex</translation>
+    </message>
+    <message>
+        <source>Encode Hex</source>
+        <translation>Encode Hex</translation>
+    </message>
+    <message>
+        <source>Hash Advanced</source>
+        <translation>Hash Advanced</translation>
+    </message>
+    <message>
+        <source>Copy MD5</source>
+        <translation>Copy MD5</translation>
+    </message>
+    <message>
+        <source>Copy SHA-1</source>
+        <translation>Copy SHA-1</translation>
+    </message>
+    <message>
+        <source>Copy SHA-256</source>
+        <translation>Copy SHA-256</translation>
+    </message>
+    <message>
+        <source>Copy SHA-512</source>
+        <translation>Copy SHA-512</translation>
+    </message>
+    <message>
+        <source>Analyze Advanced</source>
+        <translation>Analyze Advanced</translation>
+    </message>
+    <message>
+        <source>Extract Indicators</source>
+        <translation>Extract Indicators</translation>
+    </message>
+    <message>
+        <source>Identify Text Type</source>
+        <translation>Identify Text Type</translation>
+    </message>
+    <message>
+        <source>Decode JWT</source>
+        <translation>Decode JWT</translation>
+    </message>
+    <message>
+        <source>Current Time Advanced</source>
+        <translation>Current Time Advanced</translation>
+    </message>
+    <message>
+        <source>Local Date/Time</source>
+        <translation>Local Date/Time</translation>
+    </message>
+    <message>
+        <source>Local Date/Time with Milliseconds</source>
+        <translation>Local Date/Time with Milliseconds</translation>
+    </message>
+    <message>
+        <source>UTC Date/Time</source>
+        <translation>UTC Date/Time</translation>
+    </message>
+    <message>
+        <source>UTC Date/Time with Milliseconds</source>
+        <translation>UTC Date/Time with Milliseconds</translation>
+    </message>
+    <message>
+        <source>ISO 8601 UTC</source>
+        <translation>ISO 8601 UTC</translation>
+    </message>
+    <message>
+        <source>ISO 8601 Local</source>
+        <translation>ISO 8601 Local</translation>
+    </message>
+    <message>
+        <source>Unix Seconds</source>
+        <translation>Unix Seconds</translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds</source>
+        <translation>Unix Milliseconds</translation>
+    </message>
+    <message>
+        <source>Unrecognized date/time format</source>
+        <translation>Unrecognized date/time format</translation>
+    </message>
+    <message>
+        <source>Interpreted as %1</source>
+        <translation>Interpreted as %1</translation>
+    </message>
+    <message>
+        <source>Detected %1</source>
+        <translation>Detected %1</translation>
+    </message>
+    <message>
+        <source>Format %1</source>
+        <translation>Format %1</translation>
+    </message>
+    <message>
+        <source>Locale %1</source>
+        <translation>Locale %1</translation>
+    </message>
+    <message>
+        <source>Time zone %1</source>
+        <translation>Time zone %1</translation>
+    </message>
+    <message>
+        <source>Clipboard access is disabled; CSV export remains available.</source>
+        <translation>Clipboard access is disabled; CSV export remains available.</translation>
+    </message>
+    <message>
+        <source>Clipboard access is disabled by policy.</source>
+        <translation>Clipboard access is disabled by policy.</translation>
+    </message>
+    <message>
+        <source>Unable to copy the result to the clipboard.</source>
+        <translation>Unable to copy the result to the clipboard.</translation>
+    </message>
+    <message>
+        <source>The Security action failed.</source>
+        <translation>The Security action failed.</translation>
+    </message>
+    <message>
+        <source>No indicators are available to copy.</source>
+        <translation>No indicators are available to copy.</translation>
+    </message>
+    <message>
+        <source>No indicators are available to export.</source>
+        <translation>No indicators are available to export.</translation>
+    </message>
+    <message>
+        <source>Unable to export the CSV file.</source>
+        <translation>Unable to export the CSV file.</translation>
+    </message>
+    <message>
+        <source>Export Indicators CSV</source>
+        <translation>Export Indicators CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Date order</source>
+        <translation>Date order</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>DD/MM</source>
+        <translation>DD/MM</translation>
+    </message>
+    <message>
+        <source>MM/DD</source>
+        <translation>MM/DD</translation>
+    </message>
+    <message>
+        <source>Transformation</source>
+        <translation>Transformation</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>COPY ALL</source>
+        <translation>COPY ALL</translation>
+    </message>
+    <message>
+        <source>COPY DEFANGED</source>
+        <translation>COPY DEFANGED</translation>
+    </message>
+    <message>
+        <source>EXPORT CSV...</source>
+        <translation>EXPORT CSV...</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>CANCEL</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -1138,6 +1138,181 @@
     </message>
 </context>
 <context>
+    <name>NorvaSecurityInvestigationDialog</name>
+    <message>
+        <source>Search VirusTotal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VirusTotal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search AbuseIPDB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AbuseIPDB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search URLScan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URLScan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in Browserling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browserling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search GreyNoise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GreyNoise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Shodan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shodan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search AlienVault OTX</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AlienVault OTX</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Hybrid Analysis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hybrid Analysis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Google</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Google</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS Lookup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reverse DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening sends this URL to Browserling, whose remote browser may request the target.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening sends this value to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening sends this value to the selected provider.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter text to investigate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input cannot be empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to prepare this investigation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a valid value for this investigation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS queries send this value to the configured resolver.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup in progress...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to start DNS lookup.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No DNS records found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup completed. Queries are sent to the configured resolver.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup failed. You can correct the input and run it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup timed out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS lookup timed out. You can run it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Investigate Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selected text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Investigation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview / Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RUN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NorvaSecurityTextContextMenu</name>
     <message>
         <source>Copy</source>
@@ -1145,6 +1320,281 @@
     </message>
     <message>
         <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NorvaSecurityTransformDialog</name>
+    <message>
+        <source>Selected text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Defanged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Refanged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Normalized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Without Spaces</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds → Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds → UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds → Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds → UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date/Time → Unix Seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date/Time → Unix Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert to UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert to Local Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode / Encode Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode Base64</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encode Base64</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL Decode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL Encode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encode Hex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy MD5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-256</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy SHA-512</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analyze Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extract Indicators</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identify Text Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode JWT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current Time Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local Date/Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local Date/Time with Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC Date/Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC Date/Time with Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO 8601 UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO 8601 Local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unix Milliseconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unrecognized date/time format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interpreted as %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detected %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Locale %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time zone %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clipboard access is disabled; CSV export remains available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clipboard access is disabled by policy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to copy the result to the clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Security action failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No indicators are available to copy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No indicators are available to export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to export the CSV file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Indicators CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DD/MM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MM/DD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transformation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COPY ALL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COPY DEFANGED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EXPORT CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
