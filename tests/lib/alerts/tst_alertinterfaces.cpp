@@ -3,13 +3,9 @@
 #include "alerts/notification.h"
 #include "workspace/notificationbase.h"
 
-#include "metaobjectlisting.h"
+#include "metaobjecttables.h"
 
 #include <QMetaMethod>
-#include <QMetaProperty>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QSequentialIterable>
 #include <QtTest>
 
@@ -31,8 +27,6 @@ private slots:
     void properties();
     void notificationBaseFollowsObjectBase();
     void alertListIsSequence();
-    void propertyTypeRegistration_data();
-    void propertyTypeRegistration();
     void signalIndexOfOtherClass();
 
     void qmlReadsProperties_data();
@@ -58,7 +52,7 @@ const QMetaObject *metaOf(const QByteArray &name)
 
 // The objects a host hands to QML, published under their class names in
 // lower case.
-struct QmlScene
+struct QmlScene : QmlExpressionScene
 {
     QmlScene()
     {
@@ -66,11 +60,10 @@ struct QmlScene
                           QStringLiteral("request"), QStringLiteral("by rule 7"),
                           QStringLiteral("icon.png"));
         alerts.add(alert, QStringLiteral("Title"), QStringLiteral("Text"));
-        QQmlContext *context = engine.rootContext();
-        context->setContextProperty(QStringLiteral("alert"), alert);
-        context->setContextProperty(QStringLiteral("alerts"), &alerts);
-        context->setContextProperty(QStringLiteral("notification"), &notification);
-        context->setContextProperty(QStringLiteral("notificationBase"), &notificationBase);
+        publish(QStringLiteral("alert"), alert);
+        publish(QStringLiteral("alerts"), &alerts);
+        publish(QStringLiteral("notification"), &notification);
+        publish(QStringLiteral("notificationBase"), &notificationBase);
     }
     ~QmlScene()
     {
@@ -78,30 +71,6 @@ struct QmlScene
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QObject *object(const QByteArray &name)
-    {
-        if (name == "alert")
-            return alert;
-        if (name == "alerts")
-            return &alerts;
-        if (name == "notification")
-            return &notification;
-        return &notificationBase;
-    }
-
-    // The value of a QML expression; an error fails the caller's QVERIFY.
-    QVariant evaluate(const QString &source, bool *failed = nullptr)
-    {
-        QQmlExpression expression(engine.rootContext(), nullptr, source);
-        const QVariant value = expression.evaluate();
-        if (failed)
-            *failed = expression.hasError();
-        if (expression.hasError())
-            qWarning() << source << expression.error().toString();
-        return value;
-    }
-
-    QQmlEngine engine;
     Alerts alerts;
     Alert *alert = nullptr;
     Notification notification;
@@ -112,144 +81,58 @@ struct QmlScene
 
 void TestAlertInterfaces::classShape_data()
 {
-    QTest::addColumn<QByteArray>("base");
-    QTest::addColumn<int>("methods");
-    QTest::addColumn<int>("properties");
-    QTest::addColumn<bool>("defaultConstructible");
-
-    QTest::newRow("Alert") << QByteArray("QObject") << 0 << 5 << false;
-    QTest::newRow("Alerts") << QByteArray("QObject") << 2 << 2 << true;
-    QTest::newRow("Notification") << QByteArray("QObject") << 4 << 3 << true;
-    QTest::newRow("NotificationBase") << QByteArray("ObjectBase") << 1 << 1 << true;
+    addClassShapeColumns();
+    addClassShapeRow("Alert", "QObject", 0, 5, false);
+    addClassShapeRow("Alerts", "QObject", 2, 2, true);
+    addClassShapeRow("Notification", "QObject", 4, 3, true);
+    addClassShapeRow("NotificationBase", "ObjectBase", 1, 1, true);
 }
 
 void TestAlertInterfaces::classShape()
 {
-    QFETCH(QByteArray, base);
-    QFETCH(int, methods);
-    QFETCH(int, properties);
-    QFETCH(bool, defaultConstructible);
-
-    const QMetaObject *meta = metaOf(QTest::currentDataTag());
-    QCOMPARE(QByteArray(meta->className()), QByteArray(QTest::currentDataTag()));
-    QCOMPARE(QByteArray(meta->superClass()->className()), base);
-    QCOMPARE(meta->methodCount() - meta->methodOffset(), methods);
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), properties);
-    QCOMPARE(meta->enumeratorCount(), meta->enumeratorOffset());
-    QCOMPARE(meta->classInfoCount(), meta->classInfoOffset());
-    QCOMPARE(meta->constructorCount(), 0);
-
-    // Qt 6.4 has no QMetaType::isDefaultConstructible: create() answers it.
-    const QMetaType type = meta->metaType();
-    QVERIFY(type.isValid());
-    QObject *made = static_cast<QObject *>(type.create());
-    QCOMPARE(made != nullptr, defaultConstructible);
-    if (made) {
-        QCOMPARE(made->metaObject(), meta);
-        QVERIFY(made->qt_metacast(meta->className()) == made);
-        QVERIFY(made->qt_metacast(meta->superClass()->className()) == made);
-        QVERIFY(!made->qt_metacast("RRLive"));
-        QVERIFY(!made->parent());
-        type.destroy(made);
-    }
+    checkClassShape(metaOf, "RRLive");
 }
 
 void TestAlertInterfaces::methods_data()
 {
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("signature");
-    QTest::addColumn<int>("kind");
-
-    const auto row = [](const char *className, int index, const char *signature, int kind) {
-        QTest::addRow("%s %s", className, signature)
-            << QByteArray(className) << index << QByteArray(signature) << kind;
-    };
+    addMethodColumns();
     const int signal = QMetaMethod::Signal;
     const int slot = QMetaMethod::Slot;
-    row("Alerts", 0, "alertsChanged()", signal);
-    row("Alerts", 1, "clear()", slot);
-    row("Notification", 0, "existChanged()", signal);
-    row("Notification", 1, "textChanged()", signal);
-    row("Notification", 2, "titleChanged()", signal);
-    row("Notification", 3, "dismiss()", slot);
-    row("NotificationBase", 0, "notificationCountChanged()", signal);
+    addMethodRow("Alerts", 0, "alertsChanged()", signal);
+    addMethodRow("Alerts", 1, "clear()", slot);
+    addMethodRow("Notification", 0, "existChanged()", signal);
+    addMethodRow("Notification", 1, "textChanged()", signal);
+    addMethodRow("Notification", 2, "titleChanged()", signal);
+    addMethodRow("Notification", 3, "dismiss()", slot);
+    addMethodRow("NotificationBase", 0, "notificationCountChanged()", signal);
 }
 
 void TestAlertInterfaces::methods()
 {
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, signature);
-    QFETCH(int, kind);
-
-    const QMetaObject *meta = metaOf(className);
-    const QMetaMethod method = meta->method(meta->methodOffset() + index);
-    QCOMPARE(method.methodSignature(), signature);
-    QCOMPARE(meta->indexOfMethod(signature.constData()), meta->methodOffset() + index);
-    QCOMPARE(int(method.methodType()), kind);
-    QCOMPARE(method.access(), QMetaMethod::Public);
-    QCOMPARE(method.returnMetaType(), QMetaType::fromType<void>());
-    QCOMPARE(method.parameterCount(), 0);
-    QCOMPARE(method.revision(), 0);
+    checkMethod(metaOf);
 }
 
 void TestAlertInterfaces::properties_data()
 {
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<QByteArray>("notify");
-
-    const auto row = [](const char *className, int index, const char *name, const char *type,
-                        bool writable, const char *notify) {
-        QTest::addRow("%s %s", className, name)
-            << QByteArray(className) << index << QByteArray(type) << writable
-            << QByteArray(notify);
-    };
-    row("Alert", 0, "timeStamp", "QString", false, "");
-    row("Alert", 1, "type", "QString", false, "");
-    row("Alert", 2, "details", "QString", false, "");
-    row("Alert", 3, "action", "QString", false, "");
-    row("Alert", 4, "image", "QString", false, "");
-    row("Alerts", 0, "alerts", "QList<Alert*>", true, "alertsChanged");
-    row("Alerts", 1, "notification", "Notification*", false, "");
-    row("Notification", 0, "exist", "bool", true, "existChanged");
-    row("Notification", 1, "text", "QString", true, "textChanged");
-    row("Notification", 2, "title", "QString", true, "titleChanged");
-    row("NotificationBase", 0, "notificationCount", "int", true, "notificationCountChanged");
+    addPropertyColumns();
+    const auto row = addPropertyRow;
+    row("Alert", 0, "timeStamp", "QString", false, "", "unchanged");
+    row("Alert", 1, "type", "QString", false, "", "unchanged");
+    row("Alert", 2, "details", "QString", false, "", "unchanged");
+    row("Alert", 3, "action", "QString", false, "", "unchanged");
+    row("Alert", 4, "image", "QString", false, "", "unchanged");
+    row("Alerts", 0, "alerts", "QList<Alert*>", true, "alertsChanged", "QList<Alert*>");
+    row("Alerts", 1, "notification", "Notification*", false, "", "Notification*");
+    row("Notification", 0, "exist", "bool", true, "existChanged", "unchanged");
+    row("Notification", 1, "text", "QString", true, "textChanged", "unchanged");
+    row("Notification", 2, "title", "QString", true, "titleChanged", "unchanged");
+    row("NotificationBase", 0, "notificationCount", "int", true, "notificationCountChanged",
+        "unchanged");
 }
 
 void TestAlertInterfaces::properties()
 {
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, type);
-    QFETCH(bool, writable);
-    QFETCH(QByteArray, notify);
-
-    const QMetaObject *meta = metaOf(className);
-    const QByteArray name = QByteArray(QTest::currentDataTag()).mid(className.size() + 1);
-    const QMetaProperty property = meta->property(meta->propertyOffset() + index);
-    QCOMPARE(QByteArray(property.name()), name);
-    QCOMPARE(QByteArray(property.typeName()), type);
-    QVERIFY(property.metaType().isValid());
-    QCOMPARE(QByteArray(property.metaType().name()), type);
-    QVERIFY(property.isReadable());
-    QCOMPARE(property.isWritable(), writable);
-    // Nothing without a change signal ever changes.
-    QCOMPARE(property.isConstant(), notify.isEmpty());
-    QCOMPARE(property.notifySignal().name(), notify);
-    QVERIFY(property.isDesignable());
-    QVERIFY(property.isScriptable());
-    QVERIFY(property.isStored());
-    QVERIFY(!property.isFinal());
-    QVERIFY(!property.isRequired());
-    QVERIFY(!property.isResettable());
-    QVERIFY(!property.isBindable());
-    QVERIFY(!property.isUser());
-    QCOMPARE(property.revision(), 0);
+    checkProperty(metaOf);
 }
 
 void TestAlertInterfaces::notificationBaseFollowsObjectBase()
@@ -289,59 +172,20 @@ void TestAlertInterfaces::alertListIsSequence()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestAlertInterfaces::propertyTypeRegistration_data()
-{
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("registered");
-
-    // Empty: the class leaves the answer as it was.
-    QTest::newRow("Alerts alerts") << QByteArray("Alerts") << 0 << QByteArray("QList<Alert*>");
-    QTest::newRow("Alerts notification")
-        << QByteArray("Alerts") << 1 << QByteArray("Notification*");
-    QTest::newRow("Alert timeStamp") << QByteArray("Alert") << 0 << QByteArray();
-    QTest::newRow("Notification exist") << QByteArray("Notification") << 0 << QByteArray();
-    QTest::newRow("NotificationBase notificationCount")
-        << QByteArray("NotificationBase") << 0 << QByteArray();
-}
-
-void TestAlertInterfaces::propertyTypeRegistration()
-{
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, registered);
-
-    const int untouched = -7;
-    int answer = untouched;
-    void *arguments[] = {&answer};
-    metaOf(className)->static_metacall(QMetaObject::RegisterPropertyMetaType, index, arguments);
-    if (registered.isEmpty())
-        QCOMPARE(answer, untouched);
-    else
-        QCOMPARE(QByteArray(QMetaType(answer).name()), registered);
-}
-
 void TestAlertInterfaces::signalIndexOfOtherClass()
 {
-    const auto indexOf = [](const QMetaObject &meta, auto signal) {
-        int answer = -7;
-        void *arguments[] = {&answer, &signal};
-        meta.static_metacall(QMetaObject::IndexOfMethod, 0, arguments);
-        return answer;
-    };
-    QCOMPARE(indexOf(Alerts::staticMetaObject, &Alerts::alertsChanged), 0);
-    QCOMPARE(indexOf(Notification::staticMetaObject, &Notification::titleChanged), 2);
-    QCOMPARE(indexOf(NotificationBase::staticMetaObject,
-                     &NotificationBase::notificationCountChanged),
+    QCOMPARE(ownSignalIndex(Alerts::staticMetaObject, &Alerts::alertsChanged), 0);
+    QCOMPARE(ownSignalIndex(Notification::staticMetaObject, &Notification::titleChanged), 2);
+    QCOMPARE(ownSignalIndex(NotificationBase::staticMetaObject,
+                            &NotificationBase::notificationCountChanged),
              0);
-    QCOMPARE(indexOf(Alerts::staticMetaObject, &Notification::existChanged), -7);
-    QCOMPARE(indexOf(Notification::staticMetaObject, &Alerts::alertsChanged), -7);
+    QCOMPARE(ownSignalIndex(Alerts::staticMetaObject, &Notification::existChanged), notAnswered);
+    QCOMPARE(ownSignalIndex(Notification::staticMetaObject, &Alerts::alertsChanged), notAnswered);
 }
 
 void TestAlertInterfaces::qmlReadsProperties_data()
 {
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QVariant>("expected");
+    addExpressionColumns();
 
     QTest::newRow("alert time stamp") << "alert.timeStamp" << QVariant("2026-01-02 10:00");
     QTest::newRow("alert type") << "alert.type" << QVariant("Blocked");
@@ -364,10 +208,9 @@ void TestAlertInterfaces::qmlReadsProperties()
     QFETCH(QVariant, expected);
 
     QmlScene scene;
-    bool failed = true;
-    const QVariant value = scene.evaluate(expression, &failed);
-    QVERIFY(!failed);
-    QCOMPARE(value, expected);
+    const std::optional<QVariant> value = scene.valueOf(expression);
+    QVERIFY(value);
+    QCOMPARE(*value, expected);
 }
 
 void TestAlertInterfaces::qmlWritesNotifyOnChange_data()
@@ -412,9 +255,7 @@ void TestAlertInterfaces::qmlWritesNotifyOnChange()
     QmlScene scene;
     QObject *target = scene.object(object);
     const QVariant before = target->property(property.constData());
-    OwnSignalLog log(target, *target->metaObject());
-    scene.evaluate(assignment);
-    QCOMPARE(log.fired(), fired);
+    QCOMPARE(scene.firedBy(object, assignment), fired);
     QCOMPARE(target->property(property.constData()), stored.isValid() ? stored : before);
 }
 

@@ -5,6 +5,7 @@
 
 #include "livetreefixture.h"
 #include "metaobjectlisting.h"
+#include "metaobjecttables.h"
 #include "otherthread.h"
 #include "rulecontextrecords.h"
 #include "userdatafolder.h"
@@ -12,10 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QMetaProperty>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QSequentialIterable>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -43,8 +40,6 @@ private slots:
     void properties();
     void unsignedRendererArguments();
     void requestListIsSequence();
-    void propertyTypeRegistration_data();
-    void propertyTypeRegistration();
     void signalIndexAndArgumentTypes();
 
     void qmlReadsProperties_data();
@@ -85,7 +80,7 @@ RequestResponse *exchange(const QString &url)
 
 // The objects a host hands to QML: the backend, a live tree with one passed
 // and one blocked exchange, and the block rules over that tree.
-struct QmlScene
+struct QmlScene : QmlExpressionScene
 {
     QmlScene()
         : rules(&live.tree)
@@ -95,33 +90,11 @@ struct QmlScene
         live.tree.addRequest(passed);
         live.tree.addRequest(blocked, false);
         live.tree.markRequestBlocked(blocked, QStringLiteral("request"));
-        QQmlContext *context = engine.rootContext();
-        context->setContextProperty(QStringLiteral("backend"), &backend);
-        context->setContextProperty(QStringLiteral("live"), &live.tree);
-        context->setContextProperty(QStringLiteral("rules"), &rules);
+        publish(QStringLiteral("backend"), &backend);
+        publish(QStringLiteral("live"), &live.tree);
+        publish(QStringLiteral("rules"), &rules);
     }
 
-    QObject *object(const QByteArray &name)
-    {
-        if (name == "backend")
-            return &backend;
-        if (name == "live")
-            return &live.tree;
-        return &rules;
-    }
-
-    QVariant evaluate(const QString &source, bool *failed = nullptr)
-    {
-        QQmlExpression expression(engine.rootContext(), nullptr, source);
-        const QVariant value = expression.evaluate();
-        if (failed)
-            *failed = expression.hasError();
-        if (expression.hasError())
-            qWarning() << source << expression.error().toString();
-        return value;
-    }
-
-    QQmlEngine engine;
     RuleManagerBackend backend;
     LiveTreeFixture live;
     Rules rules;
@@ -153,63 +126,13 @@ void TestRuleInterfaces::cleanup()
     m_userData.reset();
 }
 
-void TestRuleInterfaces::classShape_data()
-{
-    QTest::addColumn<int>("methods");
-    QTest::addColumn<int>("properties");
-    QTest::addColumn<bool>("defaultConstructible");
-
-    QTest::newRow("RuleManagerBackend") << 16 << 2 << true;
-    QTest::newRow("RRLive") << 10 << 6 << false;
-    QTest::newRow("Rules") << 2 << 1 << false;
-}
-
-void TestRuleInterfaces::classShape()
-{
-    QFETCH(int, methods);
-    QFETCH(int, properties);
-    QFETCH(bool, defaultConstructible);
-
-    const QMetaObject *meta = metaOf(QTest::currentDataTag());
-    QCOMPARE(QByteArray(meta->className()), QByteArray(QTest::currentDataTag()));
-    QCOMPARE(meta->superClass(), &QObject::staticMetaObject);
-    QCOMPARE(meta->methodCount() - meta->methodOffset(), methods);
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), properties);
-    QCOMPARE(meta->enumeratorCount(), meta->enumeratorOffset());
-    QCOMPARE(meta->classInfoCount(), meta->classInfoOffset());
-    QCOMPARE(meta->constructorCount(), 0);
-
-    // Qt 6.4 has no QMetaType::isDefaultConstructible: create() answers it.
-    const QMetaType type = meta->metaType();
-    QVERIFY(type.isValid());
-    QObject *made = static_cast<QObject *>(type.create());
-    QCOMPARE(made != nullptr, defaultConstructible);
-    if (made) {
-        QVERIFY(made->qt_metacast(meta->className()) == made);
-        QVERIFY(!made->qt_metacast("Alerts"));
-        type.destroy(made);
-    }
-}
-
 void TestRuleInterfaces::methods_data()
 {
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("signature");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QByteArray>("result");
-    QTest::addColumn<QByteArrayList>("parameterNames");
-    QTest::addColumn<bool>("isConst");
-
+    addMethodColumns();
     const int signal = QMetaMethod::Signal;
     const int slot = QMetaMethod::Slot;
     const int method = QMetaMethod::Method;
-    const auto row = [](const char *className, int index, const char *signature, int kind,
-                        const char *result, const QByteArrayList &names, bool isConst) {
-        QTest::addRow("%s %s", className, signature)
-            << QByteArray(className) << index << QByteArray(signature) << kind
-            << QByteArray(result) << names << isConst;
-    };
+    const auto row = addMethodRow;
     const char *backend = "RuleManagerBackend";
     row(backend, 0, "rulesSaved(QString)", signal, "void", {"path"}, false);
     row(backend, 1, "loadRules(QString)", method, "QVariantMap", {"path"}, false);
@@ -249,80 +172,43 @@ void TestRuleInterfaces::methods_data()
 
 void TestRuleInterfaces::methods()
 {
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, signature);
-    QFETCH(int, kind);
-    QFETCH(QByteArray, result);
-    QFETCH(QByteArrayList, parameterNames);
-    QFETCH(bool, isConst);
+    checkMethod(metaOf);
+}
 
-    const QMetaObject *meta = metaOf(className);
-    const QMetaMethod method = meta->method(meta->methodOffset() + index);
-    QCOMPARE(method.methodSignature(), signature);
-    QCOMPARE(meta->indexOfMethod(signature.constData()), meta->methodOffset() + index);
-    QCOMPARE(int(method.methodType()), kind);
-    QCOMPARE(method.access(), QMetaMethod::Public);
-    QCOMPARE(QByteArray(method.typeName()), result);
-    QCOMPARE(method.parameterNames(), parameterNames);
-    for (int i = 0; i < method.parameterCount(); ++i)
-        QVERIFY(method.parameterMetaType(i).isValid());
-    QCOMPARE(method.isConst(), isConst);
-    QCOMPARE(method.revision(), 0);
+void TestRuleInterfaces::classShape_data()
+{
+    addClassShapeColumns();
+    addClassShapeRow("RuleManagerBackend", "QObject", 16, 2, true);
+    addClassShapeRow("RRLive", "QObject", 10, 6, false);
+    addClassShapeRow("Rules", "QObject", 2, 1, false);
+}
+
+void TestRuleInterfaces::classShape()
+{
+    checkClassShape(metaOf, "Alerts");
 }
 
 void TestRuleInterfaces::properties_data()
 {
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<QByteArray>("notify");
-
-    const auto row = [](const char *className, int index, const char *name, const char *type,
-                        bool writable, const char *notify) {
-        QTest::addRow("%s %s", className, name)
-            << QByteArray(className) << index << QByteArray(type) << writable
-            << QByteArray(notify);
-    };
-    row("RuleManagerBackend", 0, "defaultFilePath", "QString", false, "");
-    row("RuleManagerBackend", 1, "applicationTitle", "QString", false, "");
-    row("RRLive", 0, "treeModel", "QStandardItemModel*", true, "treeModelChanged");
-    row("RRLive", 1, "enabled", "bool", true, "enabledChanged");
-    row("RRLive", 2, "showPassed", "bool", true, "showPassedChanged");
-    row("RRLive", 3, "showBlocked", "bool", true, "showBlockedChanged");
-    row("RRLive", 4, "requests", "QList<RequestResponse*>", true, "requestsChanged");
-    row("RRLive", 5, "currentRequest", "RequestResponse*", true, "currentRequestChanged");
-    row("Rules", 0, "enabled", "bool", true, "enabledChanged");
+    addPropertyColumns();
+    const auto row = addPropertyRow;
+    row("RuleManagerBackend", 0, "defaultFilePath", "QString", false, "", "unchanged");
+    row("RuleManagerBackend", 1, "applicationTitle", "QString", false, "", "unchanged");
+    row("RRLive", 0, "treeModel", "QStandardItemModel*", true, "treeModelChanged",
+        "QStandardItemModel*");
+    row("RRLive", 1, "enabled", "bool", true, "enabledChanged", "");
+    row("RRLive", 2, "showPassed", "bool", true, "showPassedChanged", "");
+    row("RRLive", 3, "showBlocked", "bool", true, "showBlockedChanged", "");
+    row("RRLive", 4, "requests", "QList<RequestResponse*>", true, "requestsChanged",
+        "QList<RequestResponse*>");
+    row("RRLive", 5, "currentRequest", "RequestResponse*", true, "currentRequestChanged",
+        "RequestResponse*");
+    row("Rules", 0, "enabled", "bool", true, "enabledChanged", "unchanged");
 }
 
 void TestRuleInterfaces::properties()
 {
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, type);
-    QFETCH(bool, writable);
-    QFETCH(QByteArray, notify);
-
-    const QMetaObject *meta = metaOf(className);
-    const QByteArray name = QByteArray(QTest::currentDataTag()).mid(className.size() + 1);
-    const QMetaProperty property = meta->property(meta->propertyOffset() + index);
-    QCOMPARE(QByteArray(property.name()), name);
-    QCOMPARE(QByteArray(property.typeName()), type);
-    QVERIFY(property.metaType().isValid());
-    QCOMPARE(QByteArray(property.metaType().name()), type);
-    QVERIFY(property.isReadable());
-    QCOMPARE(property.isWritable(), writable);
-    QCOMPARE(property.isConstant(), notify.isEmpty());
-    QCOMPARE(property.notifySignal().name(), notify);
-    QVERIFY(property.isDesignable());
-    QVERIFY(property.isScriptable());
-    QVERIFY(property.isStored());
-    QVERIFY(!property.isFinal());
-    QVERIFY(!property.isRequired());
-    QVERIFY(!property.isResettable());
-    QVERIFY(!property.isBindable());
-    QCOMPARE(property.revision(), 0);
+    checkProperty(metaOf);
 }
 
 // moc records the typedef's name; the meta-type behind it is the platform's
@@ -353,59 +239,15 @@ void TestRuleInterfaces::requestListIsSequence()
     QVERIFY(QMetaType::canView(list, QMetaType::fromType<QSequentialIterable>()));
 }
 
-void TestRuleInterfaces::propertyTypeRegistration_data()
-{
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QByteArray>("registered");
-
-    // Empty: answered -1 (a built-in type); "unchanged": not answered.
-    QTest::newRow("RRLive treeModel")
-        << QByteArray("RRLive") << 0 << QByteArray("QStandardItemModel*");
-    QTest::newRow("RRLive enabled") << QByteArray("RRLive") << 1 << QByteArray();
-    QTest::newRow("RRLive showPassed") << QByteArray("RRLive") << 2 << QByteArray();
-    QTest::newRow("RRLive showBlocked") << QByteArray("RRLive") << 3 << QByteArray();
-    QTest::newRow("RRLive requests")
-        << QByteArray("RRLive") << 4 << QByteArray("QList<RequestResponse*>");
-    QTest::newRow("RRLive currentRequest")
-        << QByteArray("RRLive") << 5 << QByteArray("RequestResponse*");
-    QTest::newRow("Rules enabled") << QByteArray("Rules") << 0 << QByteArray("unchanged");
-    QTest::newRow("RuleManagerBackend defaultFilePath")
-        << QByteArray("RuleManagerBackend") << 0 << QByteArray("unchanged");
-}
-
-void TestRuleInterfaces::propertyTypeRegistration()
-{
-    QFETCH(QByteArray, className);
-    QFETCH(int, index);
-    QFETCH(QByteArray, registered);
-
-    const int untouched = -7;
-    int answer = untouched;
-    void *arguments[] = {&answer};
-    metaOf(className)->static_metacall(QMetaObject::RegisterPropertyMetaType, index, arguments);
-    if (registered == "unchanged")
-        QCOMPARE(answer, untouched);
-    else if (registered.isEmpty())
-        QCOMPARE(answer, -1);
-    else
-        QCOMPARE(QByteArray(QMetaType(answer).name()), registered);
-}
-
 void TestRuleInterfaces::signalIndexAndArgumentTypes()
 {
-    const auto indexOf = [](const QMetaObject &meta, auto signal) {
-        int answer = -7;
-        void *arguments[] = {&answer, &signal};
-        meta.static_metacall(QMetaObject::IndexOfMethod, 0, arguments);
-        return answer;
-    };
-    QCOMPARE(indexOf(RRLive::staticMetaObject, &RRLive::treeModelChanged), 5);
-    QCOMPARE(indexOf(RuleManagerBackend::staticMetaObject, &RuleManagerBackend::rulesSaved), 0);
-    QCOMPARE(indexOf(Rules::staticMetaObject, &Rules::enabledChanged), 0);
+    QCOMPARE(ownSignalIndex(RRLive::staticMetaObject, &RRLive::treeModelChanged), 5);
+    QCOMPARE(ownSignalIndex(RuleManagerBackend::staticMetaObject, &RuleManagerBackend::rulesSaved),
+             0);
+    QCOMPARE(ownSignalIndex(Rules::staticMetaObject, &Rules::enabledChanged), 0);
     // Another class's signal of the same shape is not the class's own.
-    QCOMPARE(indexOf(RRLive::staticMetaObject, &Rules::enabledChanged), -7);
-    QCOMPARE(indexOf(Rules::staticMetaObject, &RRLive::enabledChanged), -7);
+    QCOMPARE(ownSignalIndex(RRLive::staticMetaObject, &Rules::enabledChanged), notAnswered);
+    QCOMPARE(ownSignalIndex(Rules::staticMetaObject, &RRLive::enabledChanged), notAnswered);
 
     // The argument types are all in the meta-object: none is registered on request.
     LiveTreeFixture live;
@@ -421,8 +263,7 @@ void TestRuleInterfaces::signalIndexAndArgumentTypes()
 
 void TestRuleInterfaces::qmlReadsProperties_data()
 {
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QVariant>("expected");
+    addExpressionColumns();
 
     QTest::newRow("default file path")
         << "backend.defaultFilePath"
@@ -466,10 +307,9 @@ void TestRuleInterfaces::qmlReadsProperties()
     QFETCH(QVariant, expected);
 
     QmlScene scene;
-    bool failed = true;
-    const QVariant value = scene.evaluate(expression, &failed);
-    QVERIFY(!failed);
-    QCOMPARE(value.toString(), expected.toString());
+    const std::optional<QVariant> value = scene.valueOf(expression);
+    QVERIFY(value);
+    QCOMPARE(value->toString(), expected.toString());
 }
 
 void TestRuleInterfaces::qmlWritesNotifyOnChange_data()
@@ -512,10 +352,7 @@ void TestRuleInterfaces::qmlWritesNotifyOnChange()
     QFETCH(QStringList, fired);
 
     QmlScene scene;
-    QObject *target = scene.object(object);
-    OwnSignalLog log(target, *target->metaObject());
-    scene.evaluate(assignment);
-    QCOMPARE(log.fired(), fired);
+    QCOMPARE(scene.firedBy(object, assignment), fired);
     QCOMPARE(scene.evaluate(check), QVariant(true));
 }
 
