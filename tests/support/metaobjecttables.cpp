@@ -25,6 +25,16 @@ void addClassShapeRow(const char *className, const char *base, int methods, int 
 
 namespace {
 
+// QObject for a name not among them, which the first comparison then fails on.
+const QMetaObject *named(const TestedClasses &classes, const QByteArray &className)
+{
+    for (const QMetaObject *meta : classes) {
+        if (className == meta->className())
+            return meta;
+    }
+    return &QObject::staticMetaObject;
+}
+
 // Qt 6.4 has no QMetaType::isDefaultConstructible: create() answers it.
 void checkDefaultConstruction(const QMetaObject *meta, bool expected, const char *foreignClass)
 {
@@ -44,14 +54,14 @@ void checkDefaultConstruction(const QMetaObject *meta, bool expected, const char
 
 } // namespace
 
-void checkClassShape(MetaObjectOf metaOf, const char *foreignClass)
+void checkClassShape(const TestedClasses &testedClasses, const char *foreignClass)
 {
     QFETCH(QByteArray, base);
     QFETCH(int, methods);
     QFETCH(int, properties);
     QFETCH(bool, defaultConstructible);
 
-    const QMetaObject *meta = metaOf(QTest::currentDataTag());
+    const QMetaObject *meta = named(testedClasses, QTest::currentDataTag());
     QCOMPARE(QByteArray(meta->className()), QByteArray(QTest::currentDataTag()));
     QCOMPARE(QByteArray(meta->superClass()->className()), base);
     QCOMPARE(meta->methodCount() - meta->methodOffset(), methods);
@@ -81,7 +91,7 @@ void addMethodRow(const char *className, int index, const char *signature, int k
         << parameterNames << isConst;
 }
 
-void checkMethod(MetaObjectOf metaOf)
+void checkMethod(const TestedClasses &testedClasses)
 {
     QFETCH(QByteArray, className);
     QFETCH(int, index);
@@ -91,7 +101,7 @@ void checkMethod(MetaObjectOf metaOf)
     QFETCH(QByteArrayList, parameterNames);
     QFETCH(bool, isConst);
 
-    const QMetaObject *meta = metaOf(className);
+    const QMetaObject *meta = named(testedClasses, className);
     const QMetaMethod method = meta->method(meta->methodOffset() + index);
     QCOMPARE(method.methodSignature(), signature);
     QCOMPARE(meta->indexOfMethod(signature.constData()), meta->methodOffset() + index);
@@ -143,7 +153,7 @@ void checkPropertyTypeRegistration(const QMetaObject *meta, int index,
 
 } // namespace
 
-void checkProperty(MetaObjectOf metaOf)
+void checkProperty(const TestedClasses &testedClasses)
 {
     QFETCH(QByteArray, className);
     QFETCH(int, index);
@@ -152,7 +162,7 @@ void checkProperty(MetaObjectOf metaOf)
     QFETCH(QByteArray, notify);
     QFETCH(QByteArray, registered);
 
-    const QMetaObject *meta = metaOf(className);
+    const QMetaObject *meta = named(testedClasses, className);
     const QByteArray name = QByteArray(QTest::currentDataTag()).mid(className.size() + 1);
     const QMetaProperty property = meta->property(meta->propertyOffset() + index);
     QCOMPARE(QByteArray(property.name()), name);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -17,8 +18,8 @@
 // matching check...() fetches the current row and compares; a failure returns
 // early, so the caller returns when QTest::currentTestFailed().
 
-// The meta-object a table's class name stands for.
-using MetaObjectOf = const QMetaObject *(*)(const QByteArray &className);
+// The classes a test holds; a table's class name picks one of them.
+using TestedClasses = QList<const QMetaObject *>;
 
 // Rows tagged by class name: its base, how many methods and properties it adds,
 // and whether its meta-type makes an instance.
@@ -26,14 +27,14 @@ void addClassShapeColumns();
 void addClassShapeRow(const char *className, const char *base, int methods, int properties,
                       bool defaultConstructible);
 // foreignClass: a class the made instance must not cast to.
-void checkClassShape(MetaObjectOf metaOf, const char *foreignClass);
+void checkClassShape(const TestedClasses &testedClasses, const char *foreignClass);
 
 // Rows tagged "<class> <signature>": the class's own method at index.
 void addMethodColumns();
 void addMethodRow(const char *className, int index, const char *signature, int kind,
                   const char *result = "void", const QByteArrayList &parameterNames = {},
                   bool isConst = false);
-void checkMethod(MetaObjectOf metaOf);
+void checkMethod(const TestedClasses &testedClasses);
 
 // Rows tagged "<class> <name>": the class's own property at index; an empty
 // notify means a constant property. registered: what the class answers when
@@ -42,7 +43,7 @@ void checkMethod(MetaObjectOf metaOf);
 void addPropertyColumns();
 void addPropertyRow(const char *className, int index, const char *name, const char *type,
                     bool writable, const char *notify, const char *registered);
-void checkProperty(MetaObjectOf metaOf);
+void checkProperty(const TestedClasses &testedClasses);
 
 // The index the class's IndexOfMethod call gives for signal, a member-function
 // pointer; unanswered, notAnswered.

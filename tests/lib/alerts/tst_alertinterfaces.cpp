@@ -39,16 +39,9 @@ private slots:
 
 namespace {
 
-const QMetaObject *metaOf(const QByteArray &name)
-{
-    if (name == "Alert")
-        return &Alert::staticMetaObject;
-    if (name == "Alerts")
-        return &Alerts::staticMetaObject;
-    if (name == "Notification")
-        return &Notification::staticMetaObject;
-    return &NotificationBase::staticMetaObject;
-}
+const TestedClasses testedClasses{&Alert::staticMetaObject, &Alerts::staticMetaObject,
+                                  &Notification::staticMetaObject,
+                                  &NotificationBase::staticMetaObject};
 
 // The objects a host hands to QML, published under their class names in
 // lower case.
@@ -90,7 +83,7 @@ void TestAlertInterfaces::classShape_data()
 
 void TestAlertInterfaces::classShape()
 {
-    checkClassShape(metaOf, "RRLive");
+    checkClassShape(testedClasses, "RRLive");
 }
 
 void TestAlertInterfaces::methods_data()
@@ -109,7 +102,7 @@ void TestAlertInterfaces::methods_data()
 
 void TestAlertInterfaces::methods()
 {
-    checkMethod(metaOf);
+    checkMethod(testedClasses);
 }
 
 void TestAlertInterfaces::properties_data()
@@ -132,7 +125,7 @@ void TestAlertInterfaces::properties_data()
 
 void TestAlertInterfaces::properties()
 {
-    checkProperty(metaOf);
+    checkProperty(testedClasses);
 }
 
 void TestAlertInterfaces::notificationBaseFollowsObjectBase()

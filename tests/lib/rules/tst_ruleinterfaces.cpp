@@ -61,14 +61,8 @@ private:
 
 namespace {
 
-const QMetaObject *metaOf(const QByteArray &name)
-{
-    if (name == "RuleManagerBackend")
-        return &RuleManagerBackend::staticMetaObject;
-    if (name == "RRLive")
-        return &RRLive::staticMetaObject;
-    return &Rules::staticMetaObject;
-}
+const TestedClasses testedClasses{&RuleManagerBackend::staticMetaObject, &RRLive::staticMetaObject,
+                                  &Rules::staticMetaObject};
 
 RequestResponse *exchange(const QString &url)
 {
@@ -172,7 +166,7 @@ void TestRuleInterfaces::methods_data()
 
 void TestRuleInterfaces::methods()
 {
-    checkMethod(metaOf);
+    checkMethod(testedClasses);
 }
 
 void TestRuleInterfaces::classShape_data()
@@ -185,7 +179,7 @@ void TestRuleInterfaces::classShape_data()
 
 void TestRuleInterfaces::classShape()
 {
-    checkClassShape(metaOf, "Alerts");
+    checkClassShape(testedClasses, "Alerts");
 }
 
 void TestRuleInterfaces::properties_data()
@@ -208,7 +202,7 @@ void TestRuleInterfaces::properties_data()
 
 void TestRuleInterfaces::properties()
 {
-    checkProperty(metaOf);
+    checkProperty(testedClasses);
 }
 
 // moc records the typedef's name; the meta-type behind it is the platform's
