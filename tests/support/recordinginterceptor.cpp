@@ -1,15 +1,14 @@
 #include "recordinginterceptor.h"
 
-#include <QPointer>
-
 namespace {
 
 class Sink : public BodyCaptureSink
 {
 public:
-    Sink(RecordingInterceptor *owner, std::shared_ptr<RecordingInterceptor::Body> body,
-         bool keepBytes)
+    Sink(RecordingInterceptor *owner, std::weak_ptr<int> ownerAlive,
+         std::shared_ptr<RecordingInterceptor::Body> body, bool keepBytes)
         : m_owner(owner)
+        , m_ownerAlive(std::move(ownerAlive))
         , m_body(std::move(body))
         , m_keepBytes(keepBytes)
     {
@@ -43,12 +42,13 @@ public:
         m_body->totalBytes = totalBytes;
         m_body->finished = finished;
         m_body->errorText = errorText;
-        if (m_owner)
+        if (!m_ownerAlive.expired())
             emit m_owner->bodyEnded(m_body->url);
     }
 
 private:
-    QPointer<RecordingInterceptor> m_owner;
+    RecordingInterceptor *m_owner;
+    std::weak_ptr<int> m_ownerAlive;
     std::shared_ptr<RecordingInterceptor::Body> m_body;
     bool m_keepBytes;
     qint64 m_offset = 0;
@@ -82,7 +82,7 @@ RecordingInterceptor::createBodyCaptureSink(quint64 captureId, qint64 requestId,
     body->requestId = requestId;
     body->url = url;
     bodies.append(body);
-    return std::make_shared<Sink>(this, body, m_keepBytes);
+    return std::make_shared<Sink>(this, m_alive, body, m_keepBytes);
 }
 
 void RecordingInterceptor::responseRecorded(const TrackedResponse &response)

@@ -69,4 +69,7 @@ signals:
 
 private:
     bool m_keepBytes = true;
+    // Gone before the base class's destructor ends the captures still open,
+    // so that their sinks no longer reach this object.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
