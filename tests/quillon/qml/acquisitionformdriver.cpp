@@ -248,6 +248,22 @@ bool AcquisitionFormDriver::pick(const QString &combo, int index, const QString 
         && click(listRows(rowPrefix).at(index));
 }
 
+bool AcquisitionFormDriver::keyToRow(QQuickItem *combo, int index) const
+{
+    if (!combo)
+        return false;
+    QTest::mouseMove(m_window, QPoint(1, 1));
+    // Keys reach the list once it highlights; a key it missed is sent again.
+    return QTest::qWaitFor(
+        [&] {
+            const int highlighted = combo->property("highlightedIndex").toInt();
+            if (highlighted != index)
+                QTest::keyClick(m_window, highlighted < index ? Qt::Key_Down : Qt::Key_Up);
+            return combo->property("highlightedIndex").toInt() == index;
+        },
+        20000);
+}
+
 QString AcquisitionFormDriver::rowText(QQuickItem *row)
 {
     return row ? row->property("optionText").toString() : QString();

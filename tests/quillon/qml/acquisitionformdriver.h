@@ -65,6 +65,10 @@ public:
     // Opens the combo box's list and clicks the row at index.
     bool pick(const QString &combo, int index,
               const QString &rowPrefix = QStringLiteral("formListOption")) const;
+    // Walks the combo box's open list to the row at index by arrow keys; false
+    // when it does not get there. The pointer leaves the list first: a row
+    // that comes under it hovered takes the highlight back from the keys.
+    bool keyToRow(QQuickItem *combo, int index) const;
     // The text of that list row as shown.
     static QString rowText(QQuickItem *row);
 

@@ -245,9 +245,7 @@ void TestAcquisitionForm::contentLanguage()
         QVERIFY(m_form->clickAt(box, box->width() - 12, box->height() / 2));
         auto *list = box->property("popup").value<QObject *>();
         QTRY_VERIFY(list->property("opened").toBool());
-        for (int step = 0; step <= index; ++step)
-            QTest::keyClick(window(), Qt::Key_Down);
-        QTRY_COMPARE(box->property("highlightedIndex").toInt(), index);
+        QVERIFY(m_form->keyToRow(box, index));
         QVERIFY(m_form->grab("acquisition-form-languages"));
         QTest::keyClick(window(), Qt::Key_Return);
     } else {

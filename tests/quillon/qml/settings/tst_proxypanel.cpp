@@ -158,7 +158,6 @@ bool TestProxyPanel::panelOpen() const
     return m_panel && m_panel->property("opened").toBool();
 }
 
-// Clicks into the field, selects what it holds and types over it.
 // Through the open list, by arrow keys and Return.
 bool TestProxyPanel::pickType(int index)
 {
@@ -168,15 +167,7 @@ bool TestProxyPanel::pickType(int index)
     if (!list || !m_driver->click(combo)
         || !QTest::qWaitFor([list] { return list->property("opened").toBool(); }, 20000))
         return false;
-    // Keys reach the list once it highlights; a key it missed is sent again.
-    if (!QTest::qWaitFor(
-            [&] {
-                const int highlighted = combo->property("highlightedIndex").toInt();
-                if (highlighted != index)
-                    QTest::keyClick(window(), highlighted < index ? Qt::Key_Down : Qt::Key_Up);
-                return combo->property("highlightedIndex").toInt() == index;
-            },
-            20000))
+    if (!m_driver->keyToRow(combo, index))
         return false;
     QTest::keyClick(window(), Qt::Key_Return);
     return QTest::qWaitFor(
