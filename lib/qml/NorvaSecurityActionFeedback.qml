@@ -155,20 +155,48 @@ Item {
                 text: qsTr("Security action failed")
             }
 
-            Text {
-                id: errorMessage
-                objectName: "errorMessage"
+            // A message taller than the largest box scrolls rather than being cut.
+            Flickable {
+                id: errorMessageView
+                objectName: "errorMessageView"
                 x: 16
                 y: errorTitle.y + errorTitle.height + 10
                 width: parent.width - 32
                 height: Math.max(0, buttonRow.y - 10 - y)
                 clip: true
-                textFormat: Text.PlainText
-                color: feedbackPalette.errorColor
-                font.pixelSize: 12
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                verticalAlignment: Text.AlignTop
-                text: feedback.errorText
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.VerticalFlick
+                contentWidth: width
+                contentHeight: errorMessage.contentHeight
+
+                Text {
+                    id: errorMessage
+                    objectName: "errorMessage"
+                    width: errorMessageView.width
+                    textFormat: Text.PlainText
+                    color: feedbackPalette.errorColor
+                    font.pixelSize: 12
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    verticalAlignment: Text.AlignTop
+                    text: feedback.errorText
+                }
+            }
+
+            // In the right margin, so that the message keeps the full width.
+            NorvaSecurityScrollBar {
+                objectName: "errorMessageScrollBar"
+                target: errorMessageView
+                x: errorMessageView.x + errorMessageView.width + 2
+                y: errorMessageView.y
+                height: errorMessageView.height
+                trackColor: feedbackPalette.scrollTrackColor
+                trackBorderColor: feedbackPalette.scrollTrackBorderColor
+                thumbColor: feedbackPalette.scrollThumbColor
+                thumbHoverColor: feedbackPalette.scrollThumbHoverColor
+                thumbPressedColor: feedbackPalette.radioAccentColor
+                thumbBorderColor: feedbackPalette.scrollTrackBorderColor
+                thumbHoverBorderColor: feedbackPalette.activeBorderColor
+                thumbPressedBorderColor: feedbackPalette.activeBorderColor
             }
 
             Item {

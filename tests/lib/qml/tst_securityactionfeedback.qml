@@ -237,12 +237,31 @@ ThemeCase {
             verify(popup.height > 180);
             fuzzyCompare(popup.height, message.contentHeight + 116, 1);
         }
-        var messageBottom = message.mapToItem(popup.contentItem, 0, message.height).y;
+        var view = part("errorMessageView");
+        var viewBottom = view.mapToItem(popup.contentItem, 0, view.height).y;
         var ok = part("okButton");
         var okTop = ok.mapToItem(popup.contentItem, 0, 0).y;
-        verify(messageBottom <= okTop, "the message stops above the button");
+        verify(viewBottom <= okTop, "the message stops above the button");
         compare(okTop + ok.height, popup.height - 16);
+        var bar = part("errorMessageScrollBar");
+        compare(bar.visible, data.atLimit);
         grab("error-long-" + data.length);
+        if (!data.atLimit)
+            return;
+        // What the box cannot hold is reached by the wheel, to its last line.
+        verify(message.contentHeight > view.height);
+        var end = view.contentHeight - view.height;
+        for (var turn = 0; turn < 200 && view.contentY < end; ++turn) {
+            var before = view.contentY;
+            mouseWheel(view, view.width / 2, view.height / 2, 0, -120);
+            // The wheel flicks: the view moves on over the next frames.
+            tryVerify(function () { return view.contentY > before; }, 5000, "scrolled");
+            tryVerify(function () { return !view.moving; }, 5000, "settled");
+        }
+        compare(view.contentY, end);
+        verify(bar.mapToItem(popup.contentItem, bar.width, 0).x <= popup.width - 1,
+               "the bar inside the box");
+        grab("error-long-" + data.length + "-end");
     }
 
     function test_errorBoxStays_data() {
