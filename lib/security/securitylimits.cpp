@@ -4,6 +4,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstring>
 
 namespace SecurityLimits {
 
@@ -31,6 +32,14 @@ qint64 configuredLimit(const QJsonObject &config, const char *key, qint64 fallba
 int configuredCharacters(const QJsonObject &config, const char *key, int fallback)
 {
     return int(configuredLimit(config, key, fallback, fallback));
+}
+
+// True when the four UTF-16 units from there are all ASCII.
+bool isAsciiGroup(const char16_t *unit)
+{
+    quint64 group = 0;
+    std::memcpy(&group, unit, sizeof group);
+    return (group & 0xFF80FF80FF80FF80ULL) == 0;
 }
 
 } // namespace
@@ -92,20 +101,28 @@ QVariantMap limitError(const QString &label, qint64 actual, qint64 limit)
 // The conversion writes a lone surrogate as one byte ("?"); so does the count.
 qint64 utf8Size(const QString &text)
 {
+    const char16_t *unit = QStringView(text).utf16();
+    const char16_t *const end = unit + text.size();
     qint64 size = 0;
-    const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (unit < 0x80) {
-            size += 1;
-        } else if (unit < 0x800) {
-            size += 2;
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < length
-                   && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+    while (unit < end) {
+        // Every facade call measures the whole selection: runs of ASCII go
+        // four units at a time.
+        while (end - unit >= 4 && isAsciiGroup(unit)) {
             size += 4;
-            ++i;
+            unit += 4;
+        }
+        if (unit == end)
+            break;
+        const char16_t first = *unit++;
+        if (first < 0x80) {
+            size += 1;
+        } else if (first < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(first) && unit < end && QChar::isLowSurrogate(*unit)) {
+            size += 4;
+            ++unit;
         } else {
-            size += QChar::isSurrogate(unit) ? 1 : 3;
+            size += QChar::isSurrogate(first) ? 1 : 3;
         }
     }
     return size;

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 // The limits policy: defaults, the reading of each flat configuration key with
@@ -17,6 +18,7 @@ private slots:
     void limitError();
     void utf8Size_data();
     void utf8Size();
+    void utf8SizeMatchesConversion();
 };
 
 namespace {
@@ -199,6 +201,18 @@ void TestSecurityLimits::utf8Size_data()
     QTest::newRow("last of the two bytes") << QStringLiteral("\u07ff") << qint64(2);
     QTest::newRow("first of the three bytes") << QStringLiteral("\u0800") << qint64(3);
     QTest::newRow("after the surrogates") << QStringLiteral("\ue000\uffff") << qint64(6);
+    // Runs of ASCII are counted four units at a time: a wider unit at each
+    // place of such a group and in the tail after the last one.
+    for (int at = 0; at < 9; ++at) {
+        QString text(9, QLatin1Char('a'));
+        text[at] = QChar(0x00e9);
+        QTest::addRow("two bytes at %d of 9", at) << text << qint64(10);
+    }
+    QTest::newRow("a pair across groups")
+        << (QStringLiteral("abc") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("defgh"))
+        << qint64(12);
+    QTest::newRow("a lone high before a group") << (QString(high) + QStringLiteral("abcd"))
+                                                << qint64(5);
 }
 
 void TestSecurityLimits::utf8Size()
@@ -208,6 +222,24 @@ void TestSecurityLimits::utf8Size()
 
     QCOMPARE(SecurityLimits::utf8Size(text), bytes);
     QCOMPARE(SecurityLimits::utf8Size(text), qint64(text.toUtf8().size()));
+}
+
+// Mixed texts of every unit kind at every place, counted against the
+// conversion itself; the seed is fixed so that a failure repeats.
+void TestSecurityLimits::utf8SizeMatchesConversion()
+{
+    const char16_t kinds[] = {u'a', u'~', 0x7f, 0x80, 0x7ff, 0x800, 0xffff, 0xd83d, 0xde00};
+    QRandomGenerator random(20270102);
+    for (int round = 0; round < 500; ++round) {
+        QString text;
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i) {
+            // ASCII most often, so that runs of it form groups of four.
+            const bool ascii = random.bounded(3) > 0;
+            text.append(QChar(ascii ? kinds[random.bounded(3)] : kinds[random.bounded(9)]));
+        }
+        QCOMPARE(SecurityLimits::utf8Size(text), qint64(text.toUtf8().size()));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSecurityLimits)
