@@ -500,14 +500,25 @@ Rectangle {
             tryVerify(() => vertical.visible, 5000, "the vertical bar")
             compare(cellOf(treeFiles.long), null, "the long name's row is not made yet")
             verify(!scrollBar(false).visible, "no horizontal bar yet")
+            const target = scrollToLongName()
+            tryVerify(() => scrollBar(false).visible, 5000, "the horizontal bar")
+            compare(tree.columnWidth(0), label(target).x + label(target).implicitWidth + 20)
+        }
+
+        // Scrolls to the long name's row at the end and waits for the layout that it asks
+        // for; returns its cell. Another name is just wider than the view, so the horizontal
+        // bar alone does not tell that the long one was laid out.
+        function scrollToLongName() {
             // The content's height is an estimate until the last rows are made.
             tryVerify(() => {
                 tree.contentY = tree.originY + tree.contentHeight - tree.height
                 return cellOf(treeFiles.long) !== null
             }, 5000, "scrolled to the long name")
             const target = cell("long")
-            tryVerify(() => scrollBar(false).visible, 5000, "the horizontal bar")
-            compare(tree.columnWidth(0), label(target).x + label(target).implicitWidth + 20)
+            tryVerify(() => tree.columnWidth(0)
+                            === label(target).x + label(target).implicitWidth + 20,
+                      5000, "the column widened to the long name")
+            return target
         }
 
         function test_refreshView_data() {
@@ -515,7 +526,9 @@ Rectangle {
                 { tag: "called, in range", how: "call", place: "middle" },
                 { tag: "called, past the end", how: "call", place: "past" },
                 { tag: "called, above the top", how: "call", place: "above" },
-                { tag: "shown again", how: "show", place: "middle" },
+                // Where the long name's row was made, which keeps the column wide: rows
+                // made for another place may size it again before the view is hidden.
+                { tag: "shown again", how: "show", place: "kept" },
                 { tag: "a narrower view", how: "width", place: "middle" },
                 { tag: "a lower view", how: "height", place: "middle" }
             ]
@@ -524,20 +537,22 @@ Rectangle {
             makeTree(300, 160)
             const vertical = scrollBar(true)
             tryVerify(() => vertical.visible, 5000, "the vertical bar")
-            // The long name's row, once it is made at the end, widens the column.
-            tree.contentY = tree.originY + tree.contentHeight
+            scrollToLongName()
             tryVerify(() => scrollBar(false).visible, 5000, "the horizontal bar")
             tryCompare(tree.anchors, "rightMargin", vertical.width + 2)
             tryCompare(tree.anchors, "bottomMargin", scrollBar(false).height + 2)
             compare(tree.viewportWidth, view.width - vertical.width - 2)
             const maxY = () => tree.originY + Math.max(0, tree.contentHeight - tree.height)
-            const places = { middle: (tree.originY + maxY()) / 2, past: maxY() + 40,
-                             above: tree.originY - 30 }
+            const places = { middle: (tree.originY + maxY()) / 2, kept: tree.contentY,
+                             past: maxY() + 40, above: tree.originY - 30 }
             tree.contentX = tree.originX + 40
             tree.contentY = places[data.place]
             if (data.how === "call") {
                 view.refreshView()
             } else if (data.how === "show") {
+                waitForItemPolished(tree)
+                nextTurn()
+                compare(tree.contentX, tree.originX + 40, "the place settled")
                 view.visible = false
                 nextTurn()
                 compare(tree.contentX, tree.originX + 40, "hiding refreshes nothing")
@@ -550,7 +565,7 @@ Rectangle {
             tryCompare(tree, "contentX", tree.originX)
             nextTurn()
             const expected = data.place === "past" ? maxY()
-                           : data.place === "above" ? tree.originY : places.middle
+                           : data.place === "above" ? tree.originY : places[data.place]
             verify(Math.abs(tree.contentY - Math.min(expected, maxY())) < 0.5,
                    "the vertical position " + tree.contentY + " within range, near "
                    + expected)
