@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import ThemeTesting
 
 // A case over the test host window: it opens the host's menu with a right
 // click on the host's text and walks the Security tree with the mouse.
@@ -34,9 +35,7 @@ TestCase {
 
     function showHost(properties) {
         createHost(properties);
-        host.show();
-        host.requestActivate();
-        tryCompare(host, "active", true);
+        WindowFocus.showFocused(hostCase, host);
         // The first window of a run may be laid out after it turns active.
         tryCompare(host.contentItem, "height", host.height);
         return host;

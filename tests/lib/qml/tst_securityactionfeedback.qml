@@ -93,9 +93,7 @@ ThemeCase {
         verify(host);
         for (var key in properties)
             host.feedback[key] = properties[key];
-        host.show();
-        host.requestActivate();
-        tryCompare(host, "active", true);
+        WindowFocus.showFocused(testCase, host);
         feedback = host.feedback;
         waitForRendering(feedback);
         return feedback;

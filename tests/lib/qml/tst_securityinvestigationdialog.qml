@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import ThemeTesting
 import "qrc:/"
 
 // The investigation dialog in a window of its own over a real facade, or over
@@ -93,9 +94,7 @@ TestCase {
             window.width = size.width;
             window.height = size.height;
         }
-        window.show();
-        window.requestActivate();
-        tryCompare(window, "active", true);
+        WindowFocus.showFocused(testCase, window);
         tryCompare(window.contentItem, "height", window.height);
         dialog = window.dialog;
         return dialog;

@@ -127,9 +127,7 @@ ThemeCase {
     function init() {
         host = createTemporaryObject(hostComponent, testCase);
         verify(host);
-        host.show();
-        host.requestActivate();
-        tryCompare(host, "active", true);
+        WindowFocus.showFocused(testCase, host);
     }
 
     function save(name) {

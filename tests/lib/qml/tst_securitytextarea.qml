@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import ThemeTesting
 import "qrc:/"
 
 // The security text area in a host window as a person uses it: the mouse,
@@ -73,9 +74,7 @@ TestCase {
         area = host.area;
         for (var key in properties)
             area[key] = properties[key];
-        host.show();
-        host.requestActivate();
-        tryCompare(host, "active", true);
+        WindowFocus.showFocused(testCase, host);
         editor = findChild(area, "securityTextEditor");
         verify(editor);
         return area;

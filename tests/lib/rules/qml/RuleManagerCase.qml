@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import ThemeTesting
 
 // The cases of the rule manager as a person meets it in the window of a
 // host: a real backend over rules files of the test's own, the mouse and
@@ -68,9 +69,7 @@ TestCase {
             settings[key] = properties[key];
         host = createTemporaryObject(hostComponent, testCase, settings);
         verify(host);
-        host.show();
-        host.requestActivate();
-        tryCompare(host, "active", true);
+        WindowFocus.showFocused(testCase, host);
         view = host.view;
         verify(view);
         waitForRendering(view);
