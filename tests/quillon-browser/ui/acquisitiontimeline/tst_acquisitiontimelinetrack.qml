@@ -488,11 +488,13 @@ Item {
         }
 
         function test_drag(data) {
-            if (!data.whole)
-                show(clusterTimes.six - 2000, clusterTimes.six + 2000)
-            const group = markerAt(clusterTimes.six)
+            // Chosen while the whole span shows its marker.
             timeline.selectEvent(markerAt(clusterTimes.single).cluster.events[0])
             const selected = timeline.selectedStableId
+            // A window with room to move both ways inside the span.
+            if (!data.whole)
+                show(clusterTimes.seven - 2000, clusterTimes.seven + 2000)
+            const group = markerAt(clusterTimes.six)
             timeline.openCluster(group.cluster)
             const opened = timeline.expandedClusterId
             verify(opened !== "", "a list open")
@@ -516,7 +518,8 @@ Item {
             const last = data.moves.length > 0 ? data.moves[data.moves.length - 1] : [0, 0]
             mouseRelease(axis(), x + last[0], y + last[1], data.button)
             compare(panArea.cursorShape, Qt.OpenHandCursor, "the hand open again")
-            fuzzyCompare(timeline.visibleStartMs, start - data.pan * span / width, 1e-6)
+            compareTimes(timeline.visibleStartMs, start - data.pan * span / width, 1e-3,
+                         "the window's start")
             fuzzyCompare(timeline.visibleSpanMs, span, 1e-6)
             if (data.pan === 0 && !data.closes)
                 compare(timeline.expandedClusterId, opened, "the list stays open")
@@ -565,8 +568,9 @@ Item {
                   deltas: [[0, 40]], steps: 0 },
                 { tag: "touchpad gesture in", window: four, at: 0.45, gesture: [10, 10, 10],
                   steps: 3 },
-                { tag: "touchpad gesture out", window: four, at: 0.5, gesture: [-10, -10],
-                  steps: -2 },
+                // Two steps out of the four seconds about seven would pass the span's start.
+                { tag: "touchpad gesture out", window: ["thirty", -2000, 2000], at: 0.5,
+                  gesture: [-10, -10], steps: -2 },
                 { tag: "touchpad gesture that moves nothing", window: four, at: 0.5,
                   gesture: [], steps: 0 },
             ]
@@ -601,13 +605,14 @@ Item {
             const expected = Math.min(timeline.totalSpanMs,
                                       Math.max(timeline.minimumSpanMs,
                                                span / Math.pow(zoomStep, data.steps)))
-            // The window's ends are some 1.8e12 ms: their difference keeps no finer precision.
             fuzzyCompare(timeline.visibleSpanMs, expected, 1e-3)
             if (data.steps === 0)
                 compare(timeline.visibleStartMs, start, "the window stays")
             else
-                fuzzyCompare(timeline.visibleStartMs + x / width * timeline.visibleSpanMs,
-                             pointed, 1e-3)
+                // The events carry the pointer in whole pixels.
+                compareTimes(timeline.visibleStartMs + x / width * timeline.visibleSpanMs,
+                             pointed, Math.max(span, timeline.visibleSpanMs) / width,
+                             "the time under the pointer")
             compare(behind.wheels, 0, "no wheel passed the track")
         }
 
@@ -662,7 +667,8 @@ Item {
         }
 
         function test_keysFromMarker(data) {
-            show(clusterTimes.six - 2000, clusterTimes.six + 2000)
+            // Room to move both ways inside the span.
+            show(clusterTimes.seven - 2000, clusterTimes.seven + 2000)
             const marker = markerAt(clusterTimes.seven)
             timeline.openCluster(markerAt(clusterTimes.six).cluster)
             marker.button.forceActiveFocus(Qt.TabFocusReason)
@@ -671,7 +677,8 @@ Item {
             keyClick(data.key)
             fuzzyCompare(timeline.visibleSpanMs, span * data.span, 1e-3)
             if (data.span === 1)
-                fuzzyCompare(timeline.visibleStartMs, start + data.pan * span / 10, 1e-3)
+                compareTimes(timeline.visibleStartMs, start + data.pan * span / 10, 1e-3,
+                             "the window's start")
             if (data.closes)
                 compare(timeline.expandedClusterId, "", "the list closed")
         }

@@ -67,8 +67,8 @@ Item {
         }
 
         function expectWindow(screen, start, end, what) {
-            fuzzyCompare(screen.visibleStartMs, start, 0.001, what + ": start")
-            fuzzyCompare(screen.visibleEndMs, end, 0.001, what + ": end")
+            compareTimes(screen.visibleStartMs, start, 0.001, what + ": start")
+            compareTimes(screen.visibleEndMs, end, 0.001, what + ": end")
         }
 
         function init() {

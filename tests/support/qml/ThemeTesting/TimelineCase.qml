@@ -14,6 +14,13 @@ ThemeCase {
         tryCompare(scene.Overlay.overlay, "height", height)
     }
 
+    // Times of some 1.7e12 ms within tolerance ms. fuzzyCompare compares as 32-bit floats,
+    // which tell such times apart only by a few minutes.
+    function compareTimes(actual, expected, tolerance, message) {
+        verify(Math.abs(actual - expected) <= tolerance,
+               message + ": " + actual + " is not within " + tolerance + " ms of " + expected)
+    }
+
     function timelineAxisOf(screen) {
         return findChild(screen, "timelineAxis")
     }
