@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QUuid>
 
 namespace XSelections {
 
@@ -24,7 +25,10 @@ QString read(const QString &selection)
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
-bool write(const QString &selection, const QString &value)
+namespace {
+
+// Hands the value to a new xclip and waits until the selection reads so.
+bool claim(const QString &selection, const QString &value)
 {
     QProcess xclip;
     xclip.setProcessEnvironment(ChildProcessEnvironment::sanitized());
@@ -36,7 +40,20 @@ bool write(const QString &selection, const QString &value)
         return false;
     xclip.write(value.toUtf8());
     xclip.closeWriteChannel();
-    return xclip.waitForFinished(-1) && xclip.exitCode() == 0;
+    if (!xclip.waitForFinished(-1) || xclip.exitCode() != 0)
+        return false;
+    return QTest::qWaitFor([&] { return read(selection) == value; }, 60000);
+}
+
+} // namespace
+
+// xclip's child claims the selection after the parent has exited, and a claim
+// that came later than the caller's next one would undo it. A claim shows only
+// once the content changes: a value of its own first, then the one asked for.
+bool write(const QString &selection, const QString &value)
+{
+    const QString unique = QUuid::createUuid().toString();
+    return claim(selection, unique) && claim(selection, value);
 }
 
 } // namespace XSelections

@@ -11,7 +11,7 @@ namespace XSelections {
 QString read(const QString &selection);
 QString failed();
 // xclip takes the selection and keeps serving it from a child of its own,
-// until another owner takes it or the display ends.
+// until another owner takes it or the display ends; true once it reads back.
 bool write(const QString &selection, const QString &value);
 
 } // namespace XSelections
