@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QReadLocker>
+#include <QThread>
 #include <QWriteLocker>
 
 Alerts::Alerts(QObject *parent)
@@ -19,14 +20,28 @@ void Alerts::add(Alert *alert, const QString &title, const QString &text)
         qWarning() << "Alerts::add ignored a null alert";
         return;
     }
-    m_notification->setTitle(title);
-    m_notification->setText(text);
-    m_notification->setExist(true);
+    showBanner(title, text);
     {
         QWriteLocker locker(&m_listLock);
         m_alerts.append(alert);
     }
     emit alertsChanged();
+}
+
+void Alerts::showBanner(const QString &title, const QString &text)
+{
+    Notification *banner = m_notification.data();
+    const auto show = [banner, title, text]() {
+        banner->setTitle(title);
+        banner->setText(text);
+        banner->setExist(true);
+    };
+    // The banner keeps no lock and drives the window: another thread's add
+    // leaves it to the banner's own thread.
+    if (QThread::currentThread() == banner->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(banner, show, Qt::QueuedConnection);
 }
 
 QList<Alert *> Alerts::alerts() const

@@ -11,8 +11,8 @@
 #include <QScopedPointer>
 
 // The alert list of a workspace and the banner it drives. May be fed from
-// several threads: the lock covers only the list; alertsChanged and the
-// notification's signals are emitted on the calling thread.
+// several threads: the lock covers only the list and alertsChanged is emitted
+// on the calling thread; the banner changes on its own thread.
 class NORVALIB_EXPORT Alerts : public QObject
 {
     Q_OBJECT
@@ -24,7 +24,8 @@ public:
     ~Alerts() override;
 
     // Sets the banner's title and text, shows it and appends the alert (which
-    // is not re-parented).
+    // is not re-parented). Called from another thread, the banner changes once
+    // its own thread's event loop runs.
     void add(Alert *alert, const QString &title, const QString &text);
     // A snapshot of the list, oldest first.
     QList<Alert *> alerts() const;
@@ -40,6 +41,8 @@ signals:
     void alertsChanged();
 
 private:
+    void showBanner(const QString &title, const QString &text);
+
     QList<Alert *> m_alerts;
     mutable QReadWriteLock m_listLock;
     QScopedPointer<Notification> m_notification;

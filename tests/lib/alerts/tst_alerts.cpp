@@ -120,6 +120,13 @@ void TestAlerts::nullAlertIsRefused()
 void TestAlerts::concurrentAddsKeepEveryAlert()
 {
     Alerts alerts;
+    Notification *banner = alerts.notification();
+    QThread *bannerThread = nullptr;
+    int titleChanges = 0;
+    connect(banner, &Notification::titleChanged, this, [&]() {
+        bannerThread = QThread::currentThread();
+        ++titleChanges;
+    }, Qt::DirectConnection);
     const int perThread = 200;
     QList<QThread *> threads;
     for (int t = 0; t < 4; ++t) {
@@ -136,6 +143,14 @@ void TestAlerts::concurrentAddsKeepEveryAlert()
     }
     const QList<Alert *> added = alerts.alerts();
     QCOMPARE(added.size(), 4 * perThread);
+    // The adds' threads have ended: every banner change they left is queued.
+    QVERIFY(!banner->exist());
+    QCoreApplication::processEvents();
+    QVERIFY(banner->exist());
+    QCOMPARE(banner->title(), QStringLiteral("T"));
+    QCOMPARE(banner->text(), QStringLiteral("X"));
+    QCOMPARE(titleChanges, 1);
+    QCOMPARE(bannerThread, QThread::currentThread());
     // Their threads have ended, so deferred deletion would never run.
     qDeleteAll(added);
 }
