@@ -19,6 +19,9 @@ WebEngineView {
     // The unavailability comes from a stop before success: a later success of the same URL,
     // an old stop reported after a retry began, still recovers the preview.
     property bool stoppedPreview: false
+    // The engine has reported the requested URL's load as started. One asked for while an
+    // earlier load was still under way can be dropped by the engine without a report.
+    property bool requestStarted: false
 
     signal downloadRequested(string filePath)
 
@@ -44,6 +47,7 @@ WebEngineView {
         successfulPreviewUrl = ""
         previewUnavailable = false
         stoppedPreview = false
+        requestStarted = false
         visible = false
         path = ""
         requestedUrl = "about:blank"
@@ -64,9 +68,15 @@ WebEngineView {
         visible = false
         path = file
         requestedUrl = next
+        requestStarted = false
         if (next === "")
             url = "about:blank"
-        else if (String(url) === next)
+        else
+            loadRequested()
+    }
+
+    function loadRequested() {
+        if (String(url) === String(requestedUrl))
             reload()
         else
             url = requestedUrl
@@ -74,10 +84,15 @@ WebEngineView {
 
     // Each load report of the view, by its URL and status.
     function handleLoadStatus(loadUrl, status) {
-        if (!previewActive || !isRequestedUrl(loadUrl))
+        if (!previewActive)
             return
+        if (!isRequestedUrl(loadUrl)) {
+            retryDroppedRequest(status)
+            return
+        }
         switch (status) {
         case WebEngineView.LoadStartedStatus:
+            requestStarted = true
             successfulPreviewUrl = ""
             previewUnavailable = false
             stoppedPreview = false
@@ -101,6 +116,14 @@ WebEngineView {
                 markUnavailable(true)
             break
         }
+    }
+
+    // An earlier load has ended and the requested one never started: it was dropped, and is
+    // asked for again.
+    function retryDroppedRequest(status) {
+        if (status !== WebEngineView.LoadStartedStatus && !requestStarted && !previewUnavailable
+                && !loading)
+            loadRequested()
     }
 
     function handlePreviewDownload(download) {

@@ -306,6 +306,22 @@ Item {
             compare(view.successfulPreviewUrl, data.visible ? previewFiles["plain.pdf"].url : "")
         }
 
+        // A request made while the blank page of a clear still loads is not lost: the engine
+        // drops it when the load under way ends.
+        function test_requestWhileTheBlankPageLoads() {
+            let askedWhileLoading = false
+            onStart = () => {
+                onStart = null
+                askedWhileLoading = view.loading
+                show("plain.pdf")
+            }
+            view.clearPreview()
+            tryCompare(view, "successfulPreviewUrl", previewFiles["plain.pdf"].url, 60000)
+            verify(askedWhileLoading, "asked for during the blank page's load")
+            verify(view.visible)
+            verify(succeeded(previewFiles["plain.pdf"].url))
+        }
+
         function test_clearBlanks() {
             shown("plain.pdf")
             view.clearPreview()
