@@ -122,7 +122,16 @@ Rectangle {
         id: testCase
         name: "WebArchivePanel"
 
-        readonly property string utcToday: new Date().toISOString().slice(0, 10)
+        function utcToday() {
+            return new Date().toISOString().slice(0, 10)
+        }
+
+        // Today's UTC dates before and after `act`: a run across midnight may see either.
+        function utcDaysAround(act) {
+            const before = utcToday()
+            act()
+            return [before, utcToday()]
+        }
 
         function part(item, objectName) {
             const found = findChild(item, objectName)
@@ -400,10 +409,12 @@ Rectangle {
         // A new panel and every reset hold the range that ends today; a current page without
         // reset keeps what was typed.
         function test_rangeOnCreationAndReset() {
-            const fresh = createTemporaryObject(panelComponent, hostWindow)
+            let fresh = null
+            const days = utcDaysAround(() => fresh = createTemporaryObject(panelComponent,
+                                                                           hostWindow))
             const to = part(part(fresh, "toDate"), "dateField").text
             const from = part(part(fresh, "fromDate"), "dateField").text
-            compare(to, utcToday)
+            verify(days.includes(to), to + " is not today, " + days)
             verify(fresh.isValidDate(from), from)
             const months = t => Number(t.slice(0, 4)) * 12 + Number(t.slice(5, 7))
             compare(months(to) - months(from), 3, from + " to " + to)
@@ -414,8 +425,12 @@ Rectangle {
             setForm("", "2020-01-01", "2020-02-01")
             panel.showCurrentPage("https://example.org/", false)
             compare([field("from").text, field("to").text], ["2020-01-01", "2020-02-01"])
-            panel.showCurrentPage("https://example.org/")
-            compare([field("from").text, field("to").text], [from, to])
+            const resetDays = utcDaysAround(() => panel.showCurrentPage("https://example.org/"))
+            const reset = [field("from").text, field("to").text]
+            if (resetDays.includes(to))
+                compare(reset, [from, to])
+            else
+                verify(resetDays.includes(reset[1]), reset[1] + " is not today, " + resetDays)
         }
 
         // No tab, or a page no archive holds: its text stays in the field, the model is
@@ -481,10 +496,10 @@ Rectangle {
             hostWindow.openWebArchive()
             compare(archiveModel.calls, ["clear"], "nothing searched in the same turn")
             compare(field("url").text, "https://example.org/news/today")
-            panel.showCurrentPage(hostWindow.currentAddress, true)
+            const days = utcDaysAround(() => panel.showCurrentPage(hostWindow.currentAddress, true))
             tryCompare(archiveModel, "busy", true)
             const range = [field("from").text, field("to").text]
-            compare(range[1], utcToday)
+            verify(days.includes(range[1]), range[1] + " is not today, " + days)
             compare(archiveModel.calls, ["clear", "clear", ["searchProvider", "wayback",
                     "https://example.org/news/today"].concat(range).join("|")])
             tryVerify(() => panel.activeFocus, 5000, "the window focused the panel")
