@@ -51,7 +51,10 @@ WebEngineView {
         visible = false
         path = ""
         requestedUrl = "about:blank"
-        url = requestedUrl
+        // A view that has loaded nothing has nothing to blank; a navigation started for
+        // nothing would only be under way when the view goes.
+        if (String(url) !== "")
+            url = requestedUrl
     }
 
     function showPreview(filePath, previewUrl) {

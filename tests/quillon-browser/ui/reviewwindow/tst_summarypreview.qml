@@ -134,6 +134,8 @@ Item {
         function test_startsCleared() {
             verify(!view.visible)
             compare(String(view.requestedUrl), "about:blank")
+            view.clearPreview()
+            compare(String(view.url), "", "nothing loaded for a clear of an unused view")
             verify(!view.previewActive)
             verify(!view.previewUnavailable)
             compare(view.successfulPreviewUrl, "")
@@ -309,6 +311,8 @@ Item {
         // A request made while the blank page of a clear still loads is not lost: the engine
         // drops it when the load under way ends.
         function test_requestWhileTheBlankPageLoads() {
+            shown("other.pdf")
+            tryVerify(() => !view.loading, 30000)
             let askedWhileLoading = false
             onStart = () => {
                 onStart = null
@@ -618,7 +622,8 @@ Item {
             verify(!textShown())
             verify(!pane.webView.visible)
             verify(!pane.busy)
-            compare(String(pane.webView.url), "about:blank")
+            // Blanked once it has shown a page; a view that never loaded stays unloaded.
+            compare(String(pane.webView.url), data.name.endsWith(".pdf") ? "about:blank" : "")
         }
 
         // A result for another file than the pane's changes nothing.
