@@ -102,7 +102,9 @@ bool removeTreeRefusingLinks(const QFileInfo &entry)
         return true;
     }
     QFile file(path);
-    if (!file.remove()) {
+    // Gone already counts as removed: the engine deletes a cancelled download's
+    // partial file itself, perhaps between the listing and this removal.
+    if (!file.remove() && file.exists()) {
         qWarning() << "Cancelled video cleanup could not remove" << entry.fileName()
                    << file.errorString();
         return false;

@@ -21,5 +21,6 @@ bool removeEvidenceArtifactsAudited(const QString &directory, const QString &evi
 bool removePageSourceArtifacts(const QString &evidenceFolder, const QString &evidenceId);
 
 // Removes a file, or a directory with everything in it; refuses a symbolic link
-// (the link itself included) so nothing outside the tree is touched.
+// (the link itself included) so nothing outside the tree is touched. A file
+// already gone counts as removed.
 bool removeTreeRefusingLinks(const QFileInfo &entry);

@@ -57,6 +57,7 @@ private slots:
     void directoryStates();
     void neverFollowsALink_data();
     void neverFollowsALink();
+    void fileAlreadyGoneCountsAsRemoved();
 };
 
 void TestEvidenceArtifactRemoval::removesTheEntriesOfTheEvidence_data()
@@ -228,6 +229,17 @@ void TestEvidenceArtifactRemoval::neverFollowsALink()
         QCOMPARE(listTree(evidence), audited ? QStringList() : remaining);
         QCOMPARE(listTree(outside), outsideBefore);
     }
+}
+
+// The engine deletes a cancelled download's partial file itself, perhaps
+// between the listing of its folder and the removal of the file.
+void TestEvidenceArtifactRemoval::fileAlreadyGoneCountsAsRemoved()
+{
+    QTemporaryDir root;
+    makeTree(root.path(), {Id + "/kept.bin"});
+    QVERIFY(removeTreeRefusingLinks(QFileInfo(root.filePath(Id + "/partial.bin.download"))));
+    QVERIFY(removeTreeRefusingLinks(QFileInfo(root.filePath(Id))));
+    QCOMPARE(listTree(root.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceArtifactRemoval)
